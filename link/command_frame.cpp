@@ -1,0 +1,45 @@
+#include "link/command_frame.h"
+
+namespace screensetup {
+
+void WriteFramePreamble(std::uint8_t* buffer) {
+    buffer[0] = 0xFF;
+    buffer[1] = 0xFF;
+    buffer[2] = 0xFF;
+}
+
+std::uint32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += bytes[i];
+    }
+    return sum;
+}
+
+CommandFrame BuildCommandFrame(std::uint8_t code, std::span<const std::uint8_t> payload) {
+    const std::size_t length = kFrameOverhead + payload.size();
+    CommandFrame frame(length);
+    WriteFramePreamble(frame.data());
+    frame[3] = code;
+    frame[4] = static_cast<std::uint8_t>(length >> 8);
+    frame[5] = static_cast<std::uint8_t>(length);
+    std::copy(payload.begin(), payload.end(), frame.begin() + kFrameHeaderSize);
+    frame[length - 1] = static_cast<std::uint8_t>(FrameChecksum(frame.data(), length - 1));
+    return frame;
+}
+
+std::string CommandName(std::uint8_t code) {
+    switch (code) {
+        case CMD_TEXT_MESSAGE: return "CMD_TEXT_MESSAGE";
+        case CMD_PICTURE_MESSAGE: return "CMD_PICTURE_MESSAGE";
+        case CMD_DISPLAY_MODE: return "CMD_DISPLAY_MODE";
+        case CMD_LINK_SETTINGS: return "CMD_LINK_SETTINGS";
+        case CMD_SET_CLOCK: return "CMD_SET_CLOCK";
+        case CMD_LOGO: return "CMD_LOGO";
+        case CMD_NO_SIGNAL: return "CMD_NO_SIGNAL";
+        case CMD_LANGUAGE: return "CMD_LANGUAGE";
+        default: return {};
+    }
+}
+
+}  // namespace screensetup

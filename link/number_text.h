@@ -1,0 +1,21 @@
+// How the panel reads a number typed into a text: the leading decimal integer
+// (leading white space skipped, an optional sign, then digits up to the first other
+// character); a text without such digits counts as 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace screensetup {
+
+// The leading integer, saturated at the limits of long long, for range checks.
+long long LeadingInteger(std::string_view text);
+
+// The leading integer's low eight bits, exact however long the digits run
+// ("300" gives 44, "2014" gives 222, "-1" gives 255).
+std::uint8_t NumberInTextByte(std::string_view text);
+
+// A selector's item index as a byte: its low eight bits, so no selection (-1) gives 0xFF.
+std::uint8_t SelectionByte(int index);
+
+}  // namespace screensetup

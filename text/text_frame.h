@@ -1,0 +1,28 @@
+// The text message command: every UTF-16 code unit of the message becomes a cell of
+// glyph columns followed by one blank column, sent as CMD_TEXT_MESSAGE.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "link/command_frame.h"
+#include "text/glyph_font.h"
+
+namespace screensetup {
+
+struct TextFrameOutcome {
+    FrameOutcome outcome;           // the frame, or why nothing is sent
+    std::size_t missingGlyphs = 0;  // code units no font file holds (drawn blank)
+    std::size_t columns = 0;        // dot columns of the message, blank columns included
+};
+
+// Builds the frame for text with the font files of fontFolder. Refused when a glyph
+// has width byte 0xFF ("character U+0041 abandons the message") or when the frame
+// would exceed kMaxFrameLength ("message needs 70,001 bytes; a frame holds at most
+// 65,535").
+TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
+                                       const std::filesystem::path& fontFolder,
+                                       std::uint8_t code = CMD_TEXT_MESSAGE);
+
+}  // namespace screensetup
