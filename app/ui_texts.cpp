@@ -1,1 +1,163 @@
-// Being written.
+#include "app/ui_texts.h"
+
+#include <cstddef>
+
+namespace screensetup {
+namespace {
+
+// Indexes 0 to 62 carry the panel's labels; the rest of each table is reserved.
+constexpr std::size_t kLabelCount = 63;
+constexpr std::string_view kReserved = "预留";
+
+using Labels = std::array<std::string_view, kLabelCount>;
+
+constexpr Labels kChineseLabels = {
+    "关于 VORANT(&A)...",       // 0
+    "点阵大屏幕显示设置 2.0",   // 1
+    "串口设置",                 // 2
+    "大屏幕时间设置",           // 3
+    "大屏幕通讯设置",           // 4
+    "显示模式设置",             // 5
+    "重量模拟",                 // 6
+    "显示内容",                 // 7
+    "设置",                     // 8
+    "高级",                     // 9
+    "开始",                     // 10
+    "停止",                     // 11
+    "导入",                     // 12
+    "保存",                     // 13
+    "串口：",                   // 14
+    "校验：",                   // 15
+    "波特率：",                 // 16
+    "时间：",                   // 17
+    "日期：",                   // 18
+    "字幕滚动速度(秒/屏)：",    // 19
+    "重量稳定延迟：",           // 20
+    "单位：",                   // 21
+    "循环内容间隔(1～64点)：",  // 22
+    "对比度(1～250)：",         // 23
+    "精细度(1～5)：",           // 24
+    "显示重量：",               // 25
+    "通讯协议：",               // 26
+    "循环显示设置",             // 27
+    "文本信息",                 // 28
+    "图片信息",                 // 29
+    "导入图片",                 // 30
+    "显示日期",                 // 31
+    "显示时间",                 // 32
+    "显示农历",                 // 33
+    "无信号显示设置",           // 34
+    "显示“欢迎光临”",           // 35
+    "显示“- - - - - -”",        // 36
+    "显示“0kg”",                // 37
+    "显示客户图片",             // 38
+    "LOGO设置",                 // 39
+    "显示AmbrelLOGO",           // 40
+    "不显示LOGO",               // 41
+    "显示图片LOGO",             // 42
+    "导入图片",                 // 43
+    "偶校验",                   // 44
+    "奇校验",                   // 45
+    "无校验",                   // 46
+    "公斤",                     // 47
+    "吨",                       // 48
+    "无",                       // 49
+    "10秒",                     // 50
+    "30秒",                     // 51
+    "60秒",                     // 52
+    "3分钟",                    // 53
+    "5分钟",                    // 54
+    "常显",                     // 55
+    "通讯协议1",                // 56
+    "通讯协议2",                // 57
+    "通讯协议3",                // 58
+    "从左向右",                 // 59
+    "从右向左",                 // 60
+    "滚动：",                   // 61
+    "语言设置",                 // 62
+};
+
+constexpr Labels kEnglishLabels = {
+    "预留",                           // 0
+    "Screen Settings 2.0",            // 1
+    "Communication Settings",         // 2
+    "Screen Time Settings",           // 3
+    "Screen Communication Settings",  // 4
+    "Displaying Mode",                // 5
+    "weighting analog",               // 6
+    "Circulating Message",            // 7
+    "apply",                          // 8
+    "预留",                           // 9
+    "start",                          // 10
+    "stop",                           // 11
+    "Import",                         // 12
+    "Save",                           // 13
+    "COM:",                           // 14
+    "parity:",                        // 15
+    "baudrate:",                      // 16
+    "time:",                          // 17
+    "date:",                          // 18
+    "scrolling speed(S/Line):",       // 19
+    "stable holding time:",           // 20
+    "unit:",                          // 21
+    "interval between ad(1~64dot):",  // 22
+    "contrast(1~250):",               // 23
+    "fineness(1~50):",                // 24
+    "weight:",                        // 25
+    "protocol:",                      // 26
+    "Loop1:",                         // 27
+    "text",                           // 28
+    "Picture",                        // 29
+    "Loop4:",                         // 30
+    "displaying date",                // 31
+    "displaying time",                // 32
+    "displaying week",                // 33
+    "Message when No Signal",         // 34
+    "\"welcome\"",                    // 35
+    "\"- - - - - -\"",                // 36
+    "\"0kg\"",                        // 37
+    "picture",                        // 38
+    "Showing Logo when  startup",     // 39
+    "\"ambrel\"",                     // 40
+    "No",                             // 41
+    "picture",                        // 42
+    "Import",                         // 43
+    "odd",                            // 44
+    "even",                           // 45
+    "none",                           // 46
+    "kg",                             // 47
+    "t",                              // 48
+    "No",                             // 49
+    "10sec",                          // 50
+    "30sec",                          // 51
+    "60sec",                          // 52
+    "3min",                           // 53
+    "5min",                           // 54
+    "always",                         // 55
+    "protocol1",                      // 56
+    "protocol2",                      // 57
+    "protocol3",                      // 58
+    "left to right",                  // 59
+    "right to left",                  // 60
+    "roll：",                         // 61
+    "Language Select",                // 62
+};
+
+constexpr UiTextTable WithReserved(const Labels& labels) {
+    UiTextTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = i < labels.size() ? labels[i] : kReserved;
+    }
+    return table;
+}
+
+constexpr UiTextTable kChineseTexts = WithReserved(kChineseLabels);
+constexpr UiTextTable kEnglishTexts = WithReserved(kEnglishLabels);
+
+}  // namespace
+
+UiTextTable LoadUiTextTable(int languageIndex) {
+    return languageIndex == kLanguageChinese ? kChineseTexts : kEnglishTexts;
+}
+
+}  // namespace screensetup

@@ -1,1 +1,67 @@
-// Being written.
+#include "link/pacing.h"
+
+#include <algorithm>
+
+namespace screensetup {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::size_t kPieceSize = 128;
+constexpr milliseconds kTextPause{200};
+constexpr milliseconds kPicturePause{500};
+constexpr milliseconds kLanguagePause{500};
+
+// Consecutive 128-byte pieces and then the rest, each followed by pause.
+PiecePlan InPieces(std::size_t size, milliseconds pause) {
+    PiecePlan plan;
+    for (std::size_t offset = 0; offset < size; offset += kPieceSize) {
+        plan.push_back({offset, std::min(kPieceSize, size - offset), pause});
+    }
+    return plan;
+}
+
+// The first 128 bytes and then all the rest, each followed by pause.
+PiecePlan InTwoPieces(std::size_t size, milliseconds pause) {
+    PiecePlan plan{{0, std::min(kPieceSize, size), pause}};
+    if (size > kPieceSize) {
+        plan.push_back({kPieceSize, size - kPieceSize, pause});
+    }
+    return plan;
+}
+
+}  // namespace
+
+PiecePlan PlanWrites(const CommandFrame& frame) {
+    const std::size_t size = frame.size();
+    if (size == 0) {
+        return {};
+    }
+    if (size <= 3) {  // too short to carry a command code
+        return {{0, size, milliseconds{0}}};
+    }
+    switch (frame[3]) {
+        case CMD_TEXT_MESSAGE:
+            return InPieces(size, kTextPause);
+        // A picture frame is 136 bytes, so 128 + 8; the 7-byte message frame without a
+        // picture goes out whole.
+        case CMD_PICTURE_MESSAGE:
+        case CMD_LOGO:
+        case CMD_NO_SIGNAL:
+            return InTwoPieces(size, kPicturePause);
+        case CMD_LANGUAGE:
+            return {{0, size, kLanguagePause}};
+        default:
+            return {{0, size, milliseconds{0}}};
+    }
+}
+
+std::chrono::milliseconds TotalPause(const PiecePlan& plan) {
+    milliseconds total{0};
+    for (const WritePiece& piece : plan) {
+        total += piece.pauseAfter;
+    }
+    return total;
+}
+
+}  // namespace screensetup

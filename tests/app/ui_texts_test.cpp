@@ -1,0 +1,103 @@
+#include "app/ui_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace screensetup {
+namespace {
+
+// The look-alike characters, spelled as UTF-8 bytes so that an ASCII stand-in in the
+// table cannot pass: full-width colon U+FF1A, full-width tilde U+FF5E, curly quotes
+// U+201C and U+201D.
+#define FULL_COLON "\xEF\xBC\x9A"
+#define FULL_TILDE "\xEF\xBD\x9E"
+#define OPEN_QUOTE "\xE2\x80\x9C"
+#define CLOSE_QUOTE "\xE2\x80\x9D"
+
+TEST(UiTexts, BothLanguagesHaveAHundredTexts) {
+    for (int language : {kLanguageChinese, kLanguageEnglish}) {
+        const UiTextTable table = LoadUiTextTable(language);
+        for (int i = 0; i < kUiTextCount; ++i) {
+            EXPECT_FALSE(table[i].empty()) << "language " << language << ", index " << i;
+        }
+    }
+}
+
+TEST(UiTexts, TextsAsTheOperatorReadsThem) {
+    struct Case {
+        int language;
+        int index;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {kLanguageChinese, 0, kAboutMenuText},
+        {kLanguageEnglish, 0, "预留"},
+        {kLanguageChinese, 1, "点阵大屏幕显示设置 2.0"},
+        {kLanguageEnglish, 1, "Screen Settings 2.0"},
+        {kLanguageChinese, 8, "设置"},
+        {kLanguageEnglish, 8, "apply"},
+        {kLanguageChinese, 14, "串口" FULL_COLON},
+        {kLanguageEnglish, 14, "COM:"},
+        {kLanguageChinese, 22, "循环内容间隔(1" FULL_TILDE "64点)" FULL_COLON},
+        {kLanguageEnglish, 22, "interval between ad(1~64dot):"},
+        {kLanguageChinese, 24, "精细度(1" FULL_TILDE "5)" FULL_COLON},
+        {kLanguageEnglish, 24, "fineness(1~50):"},
+        {kLanguageChinese, 33, "显示农历"},
+        {kLanguageEnglish, 33, "displaying week"},
+        {kLanguageChinese, 35, "显示" OPEN_QUOTE "欢迎光临" CLOSE_QUOTE},
+        {kLanguageEnglish, 35, "\"welcome\""},
+        {kLanguageChinese, 36, "显示" OPEN_QUOTE "- - - - - -" CLOSE_QUOTE},
+        {kLanguageEnglish, 36, "\"- - - - - -\""},
+        {kLanguageEnglish, 37, "\"0kg\""},
+        {kLanguageEnglish, 39, "Showing Logo when  startup"},
+        {kLanguageEnglish, 40, "\"ambrel\""},
+        // the parity items say different things in the two languages
+        {kLanguageChinese, 44, "偶校验"},
+        {kLanguageChinese, 45, "奇校验"},
+        {kLanguageChinese, 46, "无校验"},
+        {kLanguageEnglish, 44, "odd"},
+        {kLanguageEnglish, 45, "even"},
+        {kLanguageEnglish, 46, "none"},
+        {kLanguageChinese, 47, "公斤"},
+        {kLanguageChinese, 48, "吨"},
+        {kLanguageChinese, 49, "无"},
+        {kLanguageEnglish, 47, "kg"},
+        {kLanguageEnglish, 48, "t"},
+        {kLanguageEnglish, 49, "No"},
+        {kLanguageChinese, 61, "滚动" FULL_COLON},
+        {kLanguageEnglish, 61, "roll" FULL_COLON},
+        {kLanguageChinese, 62, "语言设置"},
+        {kLanguageEnglish, 62, "Language Select"},
+        {kLanguageChinese, 63, "预留"},
+        {kLanguageEnglish, 99, "预留"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadUiTextTable(c.language)[c.index], c.text)
+            << "language " << c.language << ", index " << c.index;
+    }
+}
+
+TEST(UiTexts, ChineseLabelsUseFullWidthColonsAndTildes) {
+    const UiTextTable chinese = LoadUiTextTable(kLanguageChinese);
+    for (int i = 0; i < kUiTextCount; ++i) {
+        EXPECT_EQ(chinese[i].find_first_of(":~\""), std::string_view::npos) << "index " << i;
+    }
+    const UiTextTable english = LoadUiTextTable(kLanguageEnglish);
+    for (int i = 0; i < kUiTextCount; ++i) {
+        if (i != 61) {
+            EXPECT_EQ(english[i].find(FULL_COLON), std::string_view::npos) << "index " << i;
+        }
+    }
+}
+
+TEST(UiTexts, AnyLanguageIndexButZeroIsEnglish) {
+    const UiTextTable english = LoadUiTextTable(kLanguageEnglish);
+    for (int language : {5, -1, 2}) {
+        EXPECT_EQ(LoadUiTextTable(language), english) << "language " << language;
+    }
+    EXPECT_NE(LoadUiTextTable(kLanguageChinese), english);
+}
+
+}  // namespace
+}  // namespace screensetup
