@@ -16,6 +16,9 @@ struct GlyphColumns {
 
 // The bytes of a font file holding glyphs[i] for code firstCode + i, with records
 // of recordSize bytes (at least 2 + 2 * the widest glyph, at most kGlyphRecordCapacity).
+// A glyph with no columns gets width byte 0 (drawn seven columns wide from its zero
+// padding). Empty when the glyphs do not fit: a record size outside 2..80, a glyph with
+// an odd number of column bytes or wider than its record, or codes past 0xFFFF.
 std::vector<std::uint8_t> BuildFontFile(char16_t firstCode, const std::vector<GlyphColumns>& glyphs,
                                         int recordSize);
 

@@ -1,1 +1,180 @@
-// Being written.
+#include "text/glyph_font.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "text/font_file_set.h"
+
+namespace screensetup {
+namespace {
+
+std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+// Nothing for fewer than 40 bytes: such a file has no header and is passed over like one
+// with a wrong magic.
+std::optional<FontFileHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kFontFileHeaderSize) {
+        return std::nullopt;
+    }
+    std::array<std::uint32_t, kFontFileHeaderSize / 4> field{};
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        field[i] = ReadLittleEndian32(bytes.data() + 4 * i);
+    }
+    const auto signedField = [&](std::size_t i) { return static_cast<std::int32_t>(field[i]); };
+    return FontFileHeader{field[0], field[1],       signedField(2), signedField(3), field[4],
+                          field[5], signedField(6), signedField(7), field[8],       field[9]};
+}
+
+std::optional<FontFileHeader> ReadHeader(std::istream& in) {
+    std::array<std::uint8_t, kFontFileHeaderSize> bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        return std::nullopt;
+    }
+    return ParseHeader(bytes);
+}
+
+// The code is widened without sign, so codes from 0x8000 up compare as positive numbers.
+bool Holds(const FontFileHeader& header, char16_t code) {
+    const std::int32_t wide = code;
+    return header.magic == FontFileMagic && header.firstCode <= wide && wide <= header.lastCode;
+}
+
+GlyphLookup Miss(GlyphRecord& record) {
+    record.fill(0);
+    return {};
+}
+
+// Reads the record of code from the file whose header holds it and checks that it can be
+// drawn. That file decides the lookup, so an unusable record is a miss rather than a reason
+// to try the next file. readAt(position, bytes) fills bytes from that file offset and
+// says whether it could read them whole.
+template <typename ReadAt>
+GlyphLookup TakeRecord(const FontFileHeader& header, char16_t code, GlyphRecord& record,
+                       ReadAt&& readAt) {
+    // Zeroed first, so a width-0 glyph in a record shorter than its seven columns
+    // draws zeros for the columns the record lacks.
+    record.fill(0);
+    if (header.dataOffset < 0 || header.recordSize < 2 ||
+        header.recordSize > static_cast<std::int32_t>(kGlyphRecordCapacity)) {
+        return Miss(record);
+    }
+    // 64-bit: offset and index times record size can pass 2^31 in a hostile header.
+    const std::int64_t index = std::int64_t{code} - header.firstCode;
+    const std::int64_t position = std::int64_t{header.dataOffset} + index * header.recordSize;
+    const std::span<std::uint8_t> bytes(record.data(), static_cast<std::size_t>(header.recordSize));
+    if (!readAt(position, bytes)) {
+        return Miss(record);
+    }
+    const int width = static_cast<std::int8_t>(record[0]);
+    if (width == 0 || width == kAbandonGlyphWidth) {
+        return {width, true};
+    }
+    if (width < 1 || width > kMaxGlyphWidth || 2 + 2 * width > header.recordSize) {
+        return Miss(record);
+    }
+    return {width, true};
+}
+
+bool ReadStreamAt(std::istream& in, std::int64_t position, std::span<std::uint8_t> bytes) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(position));
+    if (!in) {
+        return false;
+    }
+    const auto wanted = static_cast<std::streamsize>(bytes.size());
+    in.read(reinterpret_cast<char*>(bytes.data()), wanted);
+    return in.gcount() == wanted;
+}
+
+bool ReadSpanAt(std::span<const std::uint8_t> file, std::int64_t position,
+                std::span<std::uint8_t> bytes) {
+    const auto size = static_cast<std::int64_t>(file.size());
+    if (position < 0 || position > size || size - position < std::ssize(bytes)) {
+        return false;
+    }
+    std::copy_n(file.begin() + position, bytes.size(), bytes.begin());
+    return true;
+}
+
+}  // namespace
+
+int FindGlyph(char16_t code, GlyphRecord& record, const std::filesystem::path& folder) {
+    for (const auto name : FontFileNameTable) {
+        // Closed at the end of each pass: one font file open at a time.
+        std::ifstream file(folder / name, std::ios::binary);
+        if (!file) {
+            continue;
+        }
+        const auto header = ReadHeader(file);
+        if (!header || !Holds(*header, code)) {
+            continue;
+        }
+        return TakeRecord(*header, code, record,
+                          [&](std::int64_t position, auto bytes) {
+                              return ReadStreamAt(file, position, bytes);
+                          })
+            .width;
+    }
+    return Miss(record).width;
+}
+
+int FindGlyphInFiles(char16_t code, GlyphRecord& record,
+                     std::span<const std::span<const std::uint8_t>> files) {
+    for (const auto file : files) {
+        const auto header = ParseHeader(file);
+        if (!header || !Holds(*header, code)) {
+            continue;
+        }
+        return TakeRecord(*header, code, record,
+                          [&](std::int64_t position, auto bytes) {
+                              return ReadSpanAt(file, position, bytes);
+                          })
+            .width;
+    }
+    return Miss(record).width;
+}
+
+FontFileSet::FontFileSet(const std::filesystem::path& folder) {
+    for (std::size_t i = 0; i < FontFileNameTable.size(); ++i) {
+        auto stream = std::make_unique<std::ifstream>();
+        // Unbuffered: every record is one seek and one read, and a buffer would only
+        // read ahead bytes that the next seek throws away.
+        stream->rdbuf()->pubsetbuf(nullptr, 0);
+        stream->open(folder / FontFileNameTable[i], std::ios::binary);
+        if (!*stream) {
+            continue;
+        }
+        const auto header = ReadHeader(*stream);
+        if (header && header->magic == FontFileMagic) {
+            fonts_[i] = OpenFont{*header, std::move(stream)};
+        }
+    }
+}
+
+GlyphLookup FontFileSet::Find(char16_t code, GlyphRecord& record) {
+    if (const auto known = seen_.find(code); known != seen_.end()) {
+        record = known->second.record;
+        return known->second.lookup;
+    }
+    std::optional<GlyphLookup> lookup;
+    for (auto& font : fonts_) {
+        if (font && Holds(font->header, code)) {
+            lookup = TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
+                return ReadStreamAt(*font->stream, position, bytes);
+            });
+            break;
+        }
+    }
+    if (!lookup) {
+        lookup = Miss(record);
+    }
+    seen_.emplace(code, Remembered{*lookup, record});
+    return *lookup;
+}
+
+}  // namespace screensetup

@@ -45,9 +45,11 @@ using GlyphRecord = std::array<std::uint8_t, kGlyphRecordCapacity>;
 // Looks code up in the font files of folder, in table order; the first file whose
 // magic matches and whose range holds the code decides. Returns the record's width
 // byte as a signed value (0 and -1 included) with the record in record, or, on a miss,
-// kMissingGlyphWidth with record all zero. A record that cannot be read whole, lies
-// outside its file, is larger than kGlyphRecordCapacity or shorter than its width's
-// columns, and a width byte from 0x27 to 0xFE, count as a miss.
+// kMissingGlyphWidth with record all zero. A file shorter than its header is passed
+// over. A record that cannot be read whole, lies outside its file (a negative data offset
+// included), has fewer than 2 or more than kGlyphRecordCapacity bytes or fewer than its
+// width's columns, and a width byte from 0x27 to 0xFE, count as a miss of the whole
+// lookup, not a reason to try the next file.
 int FindGlyph(char16_t code, GlyphRecord& record,
               const std::filesystem::path& folder = std::filesystem::path("."));
 

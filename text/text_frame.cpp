@@ -1,1 +1,80 @@
-// Being written.
+#include "text/text_frame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "text/font_file_set.h"
+
+namespace screensetup {
+namespace {
+
+// "65535" -> "65,535".
+std::string WithThousands(std::size_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, ',');
+    }
+    return digits;
+}
+
+std::string AbandonRefusal(char16_t code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
+    return "character U+" + std::string(hex) + " abandons the message: its font file marks it so";
+}
+
+std::string TooLongRefusal(std::size_t needed) {
+    return "message needs " + WithThousands(needed) + " bytes; a frame holds at most " +
+           WithThousands(kMaxFrameLength);
+}
+
+}  // namespace
+
+TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
+                                       const std::filesystem::path& fontFolder, std::uint8_t code) {
+    FontFileSet fonts(fontFolder);
+    GlyphRecord record{};
+    TextFrameOutcome result;
+
+    CommandFrame frame(kFrameHeaderSize);
+    // Most glyphs are about as wide as the seven-column blank: 16 bytes a cell.
+    frame.reserve(std::min(kMaxFrameLength, kFrameOverhead + 16 * text.size()));
+    WriteFramePreamble(frame.data());
+    std::size_t needed = kFrameOverhead;  // whole frame, checksum included
+
+    // The whole text is looked up even once the frame is too long: an abandoning
+    // character anywhere refuses the message, and the refusal states the full size.
+    for (const char16_t unit : text) {
+        const GlyphLookup glyph = fonts.Find(unit, record);
+        if (glyph.width == kAbandonGlyphWidth) {
+            return {FrameOutcome::Refused(AbandonRefusal(unit)), result.missingGlyphs,
+                    result.columns};
+        }
+        if (!glyph.held) {
+            ++result.missingGlyphs;
+        }
+        // Width 0 draws seven columns from the record, like a missing glyph's seven blank ones.
+        const std::size_t width = glyph.width == 0 ? 7 : static_cast<std::size_t>(glyph.width);
+        const std::size_t cellBytes = 2 * width + 2;
+        result.columns += width + 1;
+        needed += cellBytes;
+        if (needed <= kMaxFrameLength) {
+            frame.insert(frame.end(), record.begin() + 2, record.begin() + 2 + 2 * width);
+            frame.insert(frame.end(), {0x00, 0x00});  // the blank column after every glyph
+        }
+    }
+    if (needed > kMaxFrameLength) {
+        result.outcome = FrameOutcome::Refused(TooLongRefusal(needed));
+        return result;
+    }
+
+    frame[3] = code;
+    frame[4] = static_cast<std::uint8_t>(needed >> 8);
+    frame[5] = static_cast<std::uint8_t>(needed);
+    frame.push_back(static_cast<std::uint8_t>(FrameChecksum(frame.data(), frame.size())));
+    result.outcome = FrameOutcome::Built(std::move(frame));
+    return result;
+}
+
+}  // namespace screensetup

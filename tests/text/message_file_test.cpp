@@ -1,0 +1,160 @@
+#include "text/message_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "text/atomic_file.h"
+
+namespace screensetup {
+namespace {
+
+using namespace std::string_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes AsBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(LoadMessageText, TakesTheFirstLineOfAtMost127Characters) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<std::u16string> text;
+    } cases[] = {
+        {"line ended by CR LF", "abc\r\n", u"abc"},
+        {"only the first line", "abc\r\ndef\r\n", u"abc"},
+        {"no line feed at all", "abc", u"abc"},
+        {"a bare LF ends the line", "ab\ncd", u"ab"},
+        {"a CR alone stays", "a\rb\r\n", u"a\rb"},
+        {"a final CR alone stays", "abc\r", u"abc\r"},
+        {"only a line end", "\r\n", u""},
+        {"empty file", "", std::nullopt},
+        {"Latin-1 bytes", "\xE9t\xE9\xFF\r\n", u"\u00E9t\u00E9\u00FF"},
+        {"NUL ends the line", "ab\0cd\r\n"s, u"ab"},
+        {"NUL first", "\0abc"s, u""},
+        {"longer than 127", std::string(200, 'x'), std::u16string(127, u'x')},
+        {"127 then CR LF", std::string(127, 'x') + "\r\n", std::u16string(127, u'x')},
+        {"126 then CR LF", std::string(126, 'x') + "\r\nyz", std::u16string(126, u'x')},
+        {"126 then CR CR LF", std::string(126, 'x') + "\r\r\n", std::u16string(126, u'x') + u"\r"},
+    };
+    const testing::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeMessageFile(c.bytes), c.text);
+        EXPECT_EQ(LoadMessageText(dir.Write("message.txt", c.bytes)), c.text);
+    }
+}
+
+TEST(LoadMessageText, NothingFromAFileThatCannotBeRead) {
+    const testing::TempDir dir;
+    EXPECT_EQ(LoadMessageText(dir / "absent.txt"), std::nullopt);
+    EXPECT_EQ(LoadMessageText(dir.path()), std::nullopt);
+}
+
+TEST(LoadMessageText, ReadOnlyFileLoads) {
+    const testing::TempDir dir;
+    const auto file = dir.Write("message.txt", "abc\r\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(LoadMessageText(file), u"abc");
+}
+
+TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"abc", u"abc", "abc\r\n"},
+        {"empty", u"", "\r\n"},
+        {"LF becomes CR LF", u"a\nb", "a\r\nb\r\n"},
+        {"CR alone unchanged", u"a\rb", "a\rb\r\n"},
+        {"Latin-1", u"\u00E9\u00FF", "\xE9\xFF\r\n"},
+        {"cut before U+0100", u"ab\u0100cd", "ab\r\n"},
+        {"cut before a CJK character", u"\u4E2D\u6587", "\r\n"},
+        {"cut at NUL", u"ab\0cd"s, "ab\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeMessageFile(c.text), c.bytes) << c.what;
+    }
+}
+
+TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
+    const testing::TempDir dir;
+    const auto file = dir / "message.txt";
+    ASSERT_TRUE(SaveMessageText(file, u"abc"));
+    EXPECT_EQ(testing::ReadAll(file), AsBytes("abc\r\n"));
+
+    for (const std::u16string text : {u"abc", u"", u"a\rb", u"\u00E9t\u00E9"}) {
+        ASSERT_TRUE(SaveMessageText(file, text));
+        EXPECT_EQ(LoadMessageText(file), text);
+    }
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::filesystem::path>{"message.txt"});
+}
+
+TEST(WriteFileAtomically, ReplacesTheWholeFileAndKeepsItsPermissions) {
+    const testing::TempDir dir;
+    const auto file = dir.Write("message.txt", std::string(1000, 'x'));
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(WriteFileAtomically(file, "short"));
+    EXPECT_EQ(testing::ReadAll(file), AsBytes("short"));
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"message.txt"});
+}
+
+TEST(WriteFileAtomically, ThroughALinkReplacesTheFileItNames) {
+    const testing::TempDir dir;
+    const auto file = dir.Write("message.txt", "old");
+    std::filesystem::create_symlink("message.txt", dir / "link.txt");
+    ASSERT_TRUE(WriteFileAtomically(dir / "link.txt", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(testing::ReadAll(file), AsBytes("new"));
+}
+
+TEST(WriteFileAtomically, AFailedWriteLeavesWhatWasThere) {
+    const testing::TempDir dir;
+    const auto kept = dir.Write("kept.txt", "old\r\n");
+    std::filesystem::create_directory(dir / "folder.txt");
+    dir.Write("folder.txt/inside.txt", "inside");
+    const auto before = Entries(dir.path());
+
+    EXPECT_FALSE(SaveMessageText(dir / "folder.txt", u"new"));  // the rename cannot happen
+    EXPECT_FALSE(SaveMessageText(dir / "absent" / "m.txt", u"new"));
+    EXPECT_FALSE(SaveMessageText(kept / "m.txt", u"new"));  // parent is a file
+    EXPECT_FALSE(SaveMessageText(std::filesystem::path(), u"new"));
+
+    EXPECT_EQ(Entries(dir.path()), before);  // no temporary file left behind
+    EXPECT_EQ(testing::ReadAll(kept), AsBytes("old\r\n"));
+    EXPECT_EQ(testing::ReadAll(dir / "folder.txt" / "inside.txt"), AsBytes("inside"));
+}
+
+TEST(WriteFileAtomically, AReadOnlyFolderKeepsItsFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const testing::TempDir dir;
+    const auto file = dir.Write("message.txt", "old\r\n");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(SaveMessageText(file, u"new"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(testing::ReadAll(file), AsBytes("old\r\n"));
+    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"message.txt"});
+}
+
+}  // namespace
+}  // namespace screensetup
