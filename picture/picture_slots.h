@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "link/command_frame.h"
+#include "picture/bitmap_reader.h"
 #include "picture/picture_packing.h"
 
 namespace screensetup {
@@ -38,10 +39,18 @@ inline constexpr std::uint8_t kPictureMessageTrailer = 0x00;
 // ("contrast 251 is outside 1-250").
 std::string CheckImportParameters(std::string_view contrastText, std::string_view finenessText);
 
-// Reads file into slot: fills an image buffer with kImageFillByte, reads the BMP, packs
-// it and marks the slot ready. On any other result the slot is left as it was.
-int ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast,
-                  int fineness);
+// A BMP read as an import reads it: the image buffer is filled with kImageFillByte first,
+// then the reader writes bytesWritten bytes of it on PICTURE_READ_OK.
+struct PictureImport {
+    int result = PICTURE_READ_FAILED;
+    std::array<std::uint8_t, kPictureImageSize> image{};
+    std::size_t bytesWritten = 0;
+};
+PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, int fineness);
+
+// Reads file into slot: ReadPictureImage, then on PICTURE_READ_OK packs the image into
+// the slot and marks it ready. On any other result the slot is left as it was.
+int ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast, int fineness);
 
 // CMD_PICTURE_MESSAGE: 136 bytes with the complemented picture and the trailer byte when
 // the slot is ready, else the 7-byte frame FF FF FF 82 00 07 86.
