@@ -1,1 +1,167 @@
-int main() { return 0; }
+// screenctl: builds, shows and sends the screen's frames from the command line.
+//
+// Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), 4 port error,
+// 1 an unexpected failure of the machine (a folder that vanished, say).
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "link/hex.h"
+#include "link/number_text.h"
+#include "picture/bitmap_reader.h"
+#include "picture/picture_dots.h"
+#include "picture/picture_slots.h"
+#include "tools/screenctl/exit_codes.h"
+#include "tools/screenctl/frame_request.h"
+
+namespace screensetup::screenctl {
+namespace {
+
+constexpr FrameKind kFrameKinds[] = {
+    FrameKind::Link,    FrameKind::Clock, FrameKind::Mode,     FrameKind::Language, FrameKind::Text,
+    FrameKind::Picture, FrameKind::Logo,  FrameKind::NoSignal, FrameKind::Indicator};
+
+const char* FrameDescription(FrameKind kind) {
+    switch (kind) {
+        case FrameKind::Link:
+            return "the screen's own baud rate and parity (CMD_LINK_SETTINGS)";
+        case FrameKind::Clock:
+            return "the screen's clock (CMD_SET_CLOCK)";
+        case FrameKind::Mode:
+            return "the display mode (CMD_DISPLAY_MODE)";
+        case FrameKind::Language:
+            return "the screen's language (CMD_LANGUAGE)";
+        case FrameKind::Text:
+            return "a scrolling text message drawn from the font files";
+        case FrameKind::Picture:
+            return "the message picture (CMD_PICTURE_MESSAGE)";
+        case FrameKind::Logo:
+            return "the start-up logo (CMD_LOGO)";
+        case FrameKind::NoSignal:
+            return "the no-signal screen (CMD_NO_SIGNAL)";
+        case FrameKind::Indicator:
+            return "one weighing-indicator frame of the weight simulator";
+    }
+    return "";
+}
+
+int PrintFrame(FrameKind kind, const FrameRequest& request) {
+    std::string notes;
+    const FrameOutcome built = BuildRequestedFrame(kind, request, notes);
+    std::cerr << notes;
+    if (!built.sent()) {
+        std::cerr << "refused: " << built.refusal << '\n';
+        return kExitRefused;
+    }
+    std::cout << FormatHex(built.frame) << '\n';
+    return kExitOk;
+}
+
+struct BitmapRequest {
+    std::string file;
+    std::string contrast = "100";
+    std::string fineness = "3";
+    bool preview = false;
+};
+
+const char* ResultName(int result) {
+    switch (result) {
+        case PICTURE_READ_OK:
+            return "PICTURE_READ_OK";
+        case PICTURE_TOO_LARGE:
+            return "PICTURE_TOO_LARGE";
+        default:
+            return "PICTURE_READ_FAILED";
+    }
+}
+
+int PrintBitmap(const BitmapRequest& request) {
+    if (std::string why = CheckImportParameters(request.contrast, request.fineness); !why.empty()) {
+        std::cerr << "refused: " << why << '\n';
+        return kExitRefused;
+    }
+    const PictureImport import =
+        ReadPictureImage(request.file, static_cast<int>(LeadingInteger(request.contrast)),
+                         static_cast<int>(LeadingInteger(request.fineness)));
+    std::cout << ResultName(import.result) << '\n';
+    if (import.result != PICTURE_READ_OK) {
+        std::cerr << "refused: " << request.file
+                  << (import.result == PICTURE_TOO_LARGE
+                          ? ": its one-bit image exceeds 128 bytes\n"
+                          : ": missing, not a BMP, cut short, or an unsupported kind\n");
+        return kExitRefused;
+    }
+    std::cout << FormatHex(std::span(import.image).first(import.bytesWritten)) << '\n';
+    const MonoPicture packed = PackPicture(import.image);
+    std::cout << FormatHex(packed) << '\n';
+    if (request.preview) {
+        std::cout << DrawPictureDots(packed);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    CLI::App app{
+        "screenctl: build, show and send the LED screen's frames.\n"
+        "Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), "
+        "4 port error."};
+    app.name("screenctl");
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "screenctl 0.1.0");
+
+    int result = kExitOk;
+    FrameRequest request;
+
+    CLI::App* frame = app.add_subcommand("frame", "print a frame as hex pairs on one line");
+    frame->require_subcommand(1);
+    for (const FrameKind kind : kFrameKinds) {
+        CLI::App* sub = frame->add_subcommand(FrameKindName(kind), FrameDescription(kind));
+        AddFrameOptions(*sub, kind, request);
+        sub->callback([&result, &request, kind] { result = PrintFrame(kind, request); });
+    }
+
+    BitmapRequest bitmap;
+    CLI::App* bitmapCommand = app.add_subcommand(
+        "bitmap",
+        "read a BMP as the picture import does; prints the result name, then on success the "
+        "bytes the reader wrote and the packed picture (hex)");
+    bitmapCommand->add_option("file", bitmap.file, "BMP file")->required();
+    bitmapCommand->add_option("--contrast", bitmap.contrast, "effect level, 1-250")
+        ->capture_default_str();
+    bitmapCommand->add_option("--fineness", bitmap.fineness, "picture area, 1-5")
+        ->capture_default_str();
+    bitmapCommand->add_flag("--preview", bitmap.preview,
+                            "also draw the 64 x 16 dots the screen lights (# lit, . dark)");
+    bitmapCommand->callback([&] { result = PrintBitmap(bitmap); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kExitUsage;
+    }
+    return result;
+}
+
+}  // namespace screensetup::screenctl
+
+int main(int argc, char** argv) {
+    try {
+        return screensetup::screenctl::Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "screenctl: unexpected failure: " << e.what() << '\n';
+        return screensetup::screenctl::kExitUnexpected;
+    }
+}

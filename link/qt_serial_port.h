@@ -1,0 +1,49 @@
+// The SerialPort of real devices, on QSerialPort. It needs no event loop: writes wait
+// for the bytes to leave, so a port can live on any thread, the one that created it.
+// With a QCoreApplication running, a thread without an event dispatcher gets one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/serial_port.h"
+
+class QSerialPort;
+
+namespace screensetup {
+
+class QtSerialPort : public SerialPort {
+  public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+
+    QtSerialPort(const QtSerialPort&) = delete;
+    QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+    PortError Open(const std::string& name) override;
+    PortError Configure(const LineSettings& settings) override;
+    PortError Write(std::span<const std::uint8_t> bytes) override;
+    void Close() override;
+    bool IsOpen() const override;
+
+  private:
+    PortError SetModemLinesOff();
+    PortError WriteError(const char* fallback);
+
+    std::unique_ptr<QSerialPort> serial_;
+    std::string name_;  // as the user typed it, for messages
+    std::uint32_t baudRate_ = 600;
+};
+
+// A serial port the system reports (a USB adapter, an on-board port).
+struct DetectedPort {
+    std::string name;         // "ttyUSB0"
+    std::string devicePath;   // "/dev/ttyUSB0"
+    std::string description;  // as the system describes it; may be empty
+    std::string vidPid;       // "0403:6001" for USB devices, else empty
+};
+
+std::vector<DetectedPort> ListDetectedPorts();
+
+}  // namespace screensetup

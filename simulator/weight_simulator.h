@@ -1,0 +1,108 @@
+// The weight simulator: a worker thread that stands in for a weighing indicator. It
+// opens the port once, then writes the frame of the panel's current protocol and
+// reading, pauses 100 ms, and repeats until stopped.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "link/serial_port.h"
+
+namespace screensetup {
+
+// How one run ended.
+struct SimulationOutcome {
+    enum class End {
+        Refused,        // no PC baud rate chosen; the port was not opened
+        NotOpened,      // the port could not be opened; nothing sent
+        NotConfigured,  // the line settings could not be applied; nothing sent
+        Stopped,        // stopped, or the requested number of frames went out
+        WriteFailed,    // a write failed (the device vanished, say); the stream ended there
+    };
+    End end = End::Stopped;
+    PortError error;      // for NotOpened, NotConfigured and WriteFailed
+    std::string refusal;  // for Refused
+    std::size_t framesSent = 0;
+
+    // One line for a status bar or stderr: "sent 42 frames to /dev/ttyUSB0",
+    // "not started: /dev/ttyUSB0 is busy", "failed after 42 frames: <port error>".
+    std::string Describe(const std::string& portName) const;
+};
+
+// What the worker needs of the panel; the panel implements it. The worker calls these
+// from its own thread, and SetRunning(false) also comes from the thread that calls
+// Stop(). An implementation must not wait for the thread that calls Stop() or
+// Shutdown(): keep the two indexes where the worker can read them, and hand button
+// changes to the UI thread in the order they arrive, also when called on it. It must
+// not call back into the WeightSimulator either.
+class SimulatorPanel {
+  public:
+    virtual ~SimulatorPanel() = default;
+
+    // The current items of the protocol and reading selectors; -1 when none is current.
+    virtual int ProtocolIndex() = 0;
+    virtual int ReadingIndex() = 0;
+    // running: Start, every Set button and the message-picture import disabled, Stop
+    // enabled; not running: the reverse. Each true is followed by exactly one false,
+    // unless Shutdown() cuts the run off.
+    virtual void SetRunning(bool running) = 0;
+    // Once per run, when its worker ends (never after Shutdown()).
+    virtual void SimulationEnded(const SimulationOutcome& outcome) = 0;
+};
+
+// Makes the port a run uses; called on the worker thread, which then owns the port.
+using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+class WeightSimulator {
+  public:
+    static constexpr std::chrono::milliseconds kFramePause{100};
+
+    // framePause, when given, takes the place of the wait between frames (tests record
+    // it instead of sleeping). Without it the worker waits on its own, and Stop() cuts
+    // that wait short.
+    WeightSimulator(SimulatorPanel& panel, PortFactory makePort, Pause* framePause = nullptr);
+    ~WeightSimulator();  // Shutdown()
+
+    WeightSimulator(const WeightSimulator&) = delete;
+    WeightSimulator& operator=(const WeightSimulator&) = delete;
+
+    // Starts a run on portName at BaudRateTable[pcBaudIndex]; frameLimit > 0 ends it
+    // after that many frames. Waits for a stopped run's worker to end first (at most one
+    // write). Returns false, starting nothing, while a run streams unstopped or after
+    // Shutdown().
+    bool Start(const std::string& portName, int pcBaudIndex, std::size_t frameLimit = 0);
+    // Asks the current run to stop and returns at once; the panel's buttons are switched
+    // back before it returns, while the worker ends after its current write.
+    void Stop();
+    // Blocks until the current run's worker has ended (by Stop(), its frame limit or an
+    // error).
+    void Wait();
+    // Stops and joins the worker; the panel hears nothing more from it. Safe to repeat.
+    void Shutdown();
+
+  private:
+    struct Run;
+
+    void Work(std::shared_ptr<Run> run, std::string portName, int pcBaudIndex,
+              std::size_t frameLimit);
+    SimulationOutcome Stream(Run& run, const std::string& portName, int pcBaudIndex,
+                             std::size_t frameLimit);
+    void WaitBetweenFrames(Run& run);
+    void Finish(Run& run, const SimulationOutcome& outcome);
+
+    SimulatorPanel& panel_;
+    PortFactory makePort_;
+    Pause* framePause_;
+
+    std::mutex control_;  // serialises Start, Stop, Wait and Shutdown
+    std::shared_ptr<Run> run_;
+    std::thread worker_;
+    bool shutDown_ = false;
+};
+
+}  // namespace screensetup

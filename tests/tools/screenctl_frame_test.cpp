@@ -1,0 +1,187 @@
+// screenctl as scripts use it: frames printed as hex, refusals and usage errors as exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/bmp_writer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace screensetup::testing {
+namespace {
+
+ProcessResult Screenctl(const std::vector<std::string>& args, const std::string& dir = {}) {
+    return RunProcess(SCREENCTL_PATH, args, dir);
+}
+
+std::string Repeat(const std::string& pair, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += " " + pair;
+    }
+    return text;
+}
+
+struct FrameCase {
+    std::vector<std::string> args;
+    std::string hex;
+};
+
+TEST(ScreenctlFrame, PrintsTheFrameAsUppercaseHexPairs) {
+    const std::vector<FrameCase> cases = {
+        {{"frame", "link", "--screen-baud", "0", "--screen-parity", "0"},
+         "FF FF FF 87 00 09 00 00 8D"},
+        {{"frame", "link", "--screen-baud", "4", "--screen-parity", "2"},
+         "FF FF FF 87 00 09 04 02 93"},
+        {{"frame", "link", "--screen-baud", "-1", "--screen-parity", "0"},
+         "FF FF FF 87 00 09 FF 00 8C"},
+        {{"frame", "clock", "--date", "14-05-06", "--time", "12:30:45"},
+         "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"},
+        {{"frame", "clock", "--date", "16-02-29", "--time", "23:59:59"},
+         "FF FF FF 88 00 0D 10 02 1D 17 3B 3B 4E"},
+        {{"frame", "mode", "--speed", "2", "--delay", "2", "--unit", "1", "--spacing", "64",
+          "--direction", "0"},
+         "FF FF FF 86 00 0F 01 02 01 80 00 00 00 00 16"},
+        {{"frame", "mode", "--show-date"}, "FF FF FF 86 00 0F 01 02 01 80 01 00 00 00 17"},
+        {{"frame", "language", "0"}, "FF FF FF 8B 00 08 00 90"},
+        {{"frame", "language", "1"}, "FF FF FF 8B 00 08 01 91"},
+        {{"frame", "picture"}, "FF FF FF 82 00 07 86"},
+        {{"frame", "logo", "--mode", "0"}, "FF FF FF 89 00 88 00" + Repeat("00", 128) + " 0E"},
+        {{"frame", "no-signal", "--mode", "1"}, "FF FF FF 8A 00 88 01" + Repeat("00", 128) + " 10"},
+        {{"frame", "indicator", "--protocol", "0", "--reading", "3"}, "33 32 31 30 30 30 2D 3D"},
+        {{"frame", "indicator", "--protocol", "2", "--reading", "2"},
+         "02 24 30 20 30 30 30 31 32 33 0D 0A"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Screenctl(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, c.hex + "\n") << c.args[1];
+    }
+}
+
+TEST(ScreenctlFrame, TextUsesTheFontFolderAndDrawsMissingCharactersBlank) {
+    TempDir noFonts;
+    const ProcessResult empty =
+        Screenctl({"frame", "text", "--text", "", "--fonts", noFonts.path().string()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "FF FF FF 81 00 07 85\n");
+
+    // One character no font file holds: seven blank columns and the blank column.
+    const ProcessResult one =
+        Screenctl({"frame", "text", "--text", "A", "--fonts", noFonts.path().string()});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, "FF FF FF 81 00 17" + Repeat("00", 16) + " 95\n");
+    EXPECT_NE(one.err.find("1 character(s) are in no font file"), std::string::npos);
+}
+
+struct RefusalCase {
+    std::vector<std::string> args;
+    std::string reason;
+};
+
+TEST(ScreenctlFrame, RefusesOutOfRangeValuesWithExitThreeAndAReason) {
+    const std::vector<RefusalCase> cases = {
+        {{"frame", "clock", "--date", "14-04-31", "--time", "12:00:00"},
+         "day 31 is not in month 4"},
+        {{"frame", "mode", "--spacing", "65"}, "spacing 65 exceeds 64"},
+        {{"frame", "indicator", "--protocol", "3", "--reading", "0"},
+         "no indicator frame for protocol 3, reading 0"},
+        {{"frame", "picture", "--bmp", "does-not-exist.bmp"}, "does-not-exist.bmp"},
+        {{"frame", "picture", "--contrast", "251"}, "contrast"},
+        {{"frame", "logo", "--mode", "2", "--bmp", "x.bmp", "--fineness", "0"}, "fineness"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Screenctl(c.args);
+        EXPECT_EQ(r.exitCode, 3) << c.args[1];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST(ScreenctlFrame, RejectsABadCommandLineWithExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frame"},
+        {"frame", "sparkle"},
+        {"frame", "language"},
+        {"frame", "language", "2"},
+        {"frame", "link", "--screen-baud", "8"},
+        {"frame", "logo"},
+        {"frame", "text"},
+        {"frame", "clock", "--dat", "14-05-06"},
+        {"bitmap"},
+    };
+    for (const auto& args : cases) {
+        const ProcessResult r = Screenctl(args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(none)" : args.back());
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST(ScreenctlFrame, HelpDescribesEveryFrameAndExitsZero) {
+    const ProcessResult r = Screenctl({"frame", "--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* kind : {"link", "clock", "mode", "language", "text", "picture", "logo",
+                             "no-signal", "indicator"}) {
+        EXPECT_NE(r.out.find(kind), std::string::npos) << kind;
+    }
+}
+
+// 64 x 16, left half black and right half white: the screen lights the left half.
+std::vector<std::uint8_t> HalfBlackPicture(int height = 16) {
+    return MakeBmp24(64, height, [](int x, int) { return x < 32 ? kBlack : kWhite; });
+}
+
+TEST(ScreenctlBitmap, PrintsResultImageAndPackedPicture) {
+    TempDir dir;
+    const auto file = dir.Write("half.bmp", HalfBlackPicture());
+    const ProcessResult r = Screenctl({"bitmap", file.string(), "--preview"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::string imageRow = "00 00 00 00 FF FF FF FF";
+    std::string image = imageRow;
+    for (int row = 1; row < 16; ++row) {
+        image += " " + imageRow;
+    }
+    const std::string packed = "00" + Repeat("00", 63) + Repeat("FF", 64);
+    std::string preview;
+    for (int row = 0; row < 16; ++row) {
+        preview += std::string(32, '#') + std::string(32, '.') + "\n";
+    }
+    EXPECT_EQ(r.out, "PICTURE_READ_OK\n" + image + "\n" + packed + "\n" + preview);
+}
+
+TEST(ScreenctlBitmap, NamesTheFailureAndExitsThree) {
+    TempDir dir;
+    const auto tall = dir.Write("tall.bmp", HalfBlackPicture(17));
+    const auto text = dir.Write("text.bmp", std::string_view("not a picture at all, really"));
+    const ProcessResult tooLarge = Screenctl({"bitmap", tall.string()});
+    EXPECT_EQ(tooLarge.exitCode, 3);
+    EXPECT_EQ(tooLarge.out, "PICTURE_TOO_LARGE\n");
+    const ProcessResult failed = Screenctl({"bitmap", text.string()});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.out, "PICTURE_READ_FAILED\n");
+    EXPECT_EQ(Screenctl({"bitmap", tall.string(), "--contrast", "0"}).exitCode, 3);
+}
+
+TEST(ScreenctlFrame, PictureFramesCarryTheComplementedImport) {
+    TempDir dir;
+    const auto file = dir.Write("half.bmp", HalfBlackPicture());
+    const ProcessResult picture = Screenctl({"frame", "picture", "--bmp", file.string()});
+    EXPECT_EQ(picture.exitCode, 0) << picture.err;
+    EXPECT_EQ(picture.out, "FF FF FF 82 00 88" + Repeat("FF", 64) + Repeat("00", 64) + " 00 C7\n");
+
+    const ProcessResult logo = Screenctl({"frame", "logo", "--mode", "2", "--bmp", file.string()});
+    EXPECT_EQ(logo.exitCode, 0) << logo.err;
+    EXPECT_EQ(logo.out, "FF FF FF 89 00 88 02" + Repeat("FF", 64) + Repeat("00", 64) + " D0\n");
+
+    // Another mode sends no picture, and says so.
+    const ProcessResult maker = Screenctl({"frame", "logo", "--mode", "0", "--bmp", file.string()});
+    EXPECT_EQ(maker.out, "FF FF FF 89 00 88 00" + Repeat("00", 128) + " 0E\n");
+    EXPECT_NE(maker.err.find("only with --mode 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace screensetup::testing

@@ -1,0 +1,57 @@
+// The frames screenctl can build, with the options that feed each one. The same
+// requests serve `screenctl frame` (print) and `screenctl send` (write to a port).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "link/command_frame.h"
+
+namespace screensetup::screenctl {
+
+enum class FrameKind { Link, Clock, Mode, Language, Text, Picture, Logo, NoSignal, Indicator };
+
+struct FrameRequest {
+    // link
+    int screenBaud = 0;
+    int screenParity = 0;
+    // clock
+    std::optional<std::string> date;
+    std::optional<std::string> time;
+    // mode (defaults: the panel's start-up values)
+    std::string speed = "2";
+    int delay = 2;
+    int unit = 1;
+    std::string spacing = "64";
+    int direction = 0;
+    bool showDate = false;
+    bool showTime = false;
+    bool showCalendar = false;
+    // language
+    int language = 1;
+    // text
+    std::string text;
+    std::optional<std::string> fonts;
+    // picture, logo, no-signal
+    std::optional<std::string> bmp;
+    std::string contrast = "100";
+    std::string fineness = "3";
+    int pictureMode = 0;
+    // indicator
+    int protocol = 0;
+    int reading = 0;
+};
+
+// Adds the options of kind to command, stored into request.
+void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request);
+
+// The frame, or why nothing is sent. Notes for the user (a picture that a mode does not
+// send, characters no font file holds) go to notes, one per line.
+FrameOutcome BuildRequestedFrame(FrameKind kind, const FrameRequest& request, std::string& notes);
+
+// Names as the command line spells them ("no-signal").
+const char* FrameKindName(FrameKind kind);
+
+}  // namespace screensetup::screenctl
