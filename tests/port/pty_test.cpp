@@ -24,10 +24,13 @@
 #include "link/qt_serial_port.h"
 #include "link/serial_session.h"
 #include "simulator/weight_simulator.h"
+#include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup {
 namespace {
+
+using testing::Pty;
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
@@ -45,60 +48,6 @@ class QtApplication : public ::testing::Environment {
     std::unique_ptr<QCoreApplication> app_;
 };
 const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
-class Pty {
-  public:
-    // The test keeps a slave descriptor of its own, so the master does not see a hang-up
-    // between the code's opens; the code under test opens the device by its path.
-    Pty() {
-        char name[256] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-            path_ = name;
-        }
-    }
-    ~Pty() {
-        CloseMaster();
-        if (slave_ >= 0) {
-            ::close(slave_);
-        }
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    bool ok() const { return master_ >= 0 && !path_.empty(); }
-    const std::string& path() const { return path_; }
-
-    // Reads until count bytes have come or nothing more comes for a while.
-    Bytes Read(std::size_t count, std::chrono::milliseconds quiet = 2s) {
-        Bytes bytes;
-        while (bytes.size() < count) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, static_cast<int>(quiet.count())) != 1) {
-                break;
-            }
-            std::uint8_t buffer[512];
-            const ssize_t got =
-                ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
-            if (got <= 0) {
-                break;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        return bytes;
-    }
-
-    void CloseMaster() {
-        if (master_ >= 0) {
-            ::close(master_);
-            master_ = -1;
-        }
-    }
-
-  private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-};
 
 FrameBuilder Sends(CommandFrame frame) {
     return [frame = std::move(frame)] { return FrameOutcome::Built(frame); };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <stdexcept>
 
 namespace screensetup::testing {
@@ -37,10 +38,14 @@ void Drain(int outFd, int errFd, ProcessResult& result) {
     }
 }
 
-}  // namespace
+struct Spawned {
+    pid_t pid;
+    int outFd;
+    int errFd;
+};
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir) {
+Spawned Spawn(const std::string& program, const std::vector<std::string>& args,
+              const std::string& workingDir) {
     int outPipe[2];
     int errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -71,11 +76,51 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    return {child, outPipe[0], errPipe[0]};
+}
+
+ProcessResult Collect(const Spawned& child) {
     ProcessResult result;
-    Drain(outPipe[0], errPipe[0], result);
+    Drain(child.outFd, child.errFd, result);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingDir) {
+    return Collect(Spawn(program, args, workingDir));
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+    const Spawned child = Spawn(program, args, {});
+    pid_ = child.pid;
+    outFd_ = child.outFd;
+    errFd_ = child.errFd;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        Finish();
+    }
+}
+
+void ChildProcess::Signal(int signal) const {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
+ProcessResult ChildProcess::Finish() {
+    if (pid_ <= 0) {
+        return {};
+    }
+    const ProcessResult result = Collect({pid_, outFd_, errFd_});
+    pid_ = -1;
     return result;
 }
 

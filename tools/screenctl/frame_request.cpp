@@ -109,6 +109,30 @@ FrameOutcome BuildClockFrame(const FrameRequest& request) {
 
 }  // namespace
 
+const char* FrameDescription(FrameKind kind) {
+    switch (kind) {
+        case FrameKind::Link:
+            return "the screen's own baud rate and parity (CMD_LINK_SETTINGS)";
+        case FrameKind::Clock:
+            return "the screen's clock (CMD_SET_CLOCK)";
+        case FrameKind::Mode:
+            return "the display mode (CMD_DISPLAY_MODE)";
+        case FrameKind::Language:
+            return "the screen's language (CMD_LANGUAGE)";
+        case FrameKind::Text:
+            return "a scrolling text message drawn from the font files";
+        case FrameKind::Picture:
+            return "the message picture (CMD_PICTURE_MESSAGE)";
+        case FrameKind::Logo:
+            return "the start-up logo (CMD_LOGO)";
+        case FrameKind::NoSignal:
+            return "the no-signal screen (CMD_NO_SIGNAL)";
+        case FrameKind::Indicator:
+            return "one weighing-indicator frame of the weight simulator";
+    }
+    return "";
+}
+
 const char* FrameKindName(FrameKind kind) {
     switch (kind) {
         case FrameKind::Link:

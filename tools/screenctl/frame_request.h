@@ -54,4 +54,7 @@ FrameOutcome BuildRequestedFrame(FrameKind kind, const FrameRequest& request, st
 // Names as the command line spells them ("no-signal").
 const char* FrameKindName(FrameKind kind);
 
+// One line for --help: what the frame sets on the screen.
+const char* FrameDescription(FrameKind kind);
+
 }  // namespace screensetup::screenctl

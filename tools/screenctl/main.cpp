@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <QCoreApplication>
 
 #include "link/hex.h"
 #include "link/number_text.h"
@@ -17,6 +18,7 @@
 #include "picture/picture_slots.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/frame_request.h"
+#include "tools/screenctl/port_commands.h"
 
 namespace screensetup::screenctl {
 namespace {
@@ -24,30 +26,6 @@ namespace {
 constexpr FrameKind kFrameKinds[] = {
     FrameKind::Link,    FrameKind::Clock, FrameKind::Mode,     FrameKind::Language, FrameKind::Text,
     FrameKind::Picture, FrameKind::Logo,  FrameKind::NoSignal, FrameKind::Indicator};
-
-const char* FrameDescription(FrameKind kind) {
-    switch (kind) {
-        case FrameKind::Link:
-            return "the screen's own baud rate and parity (CMD_LINK_SETTINGS)";
-        case FrameKind::Clock:
-            return "the screen's clock (CMD_SET_CLOCK)";
-        case FrameKind::Mode:
-            return "the display mode (CMD_DISPLAY_MODE)";
-        case FrameKind::Language:
-            return "the screen's language (CMD_LANGUAGE)";
-        case FrameKind::Text:
-            return "a scrolling text message drawn from the font files";
-        case FrameKind::Picture:
-            return "the message picture (CMD_PICTURE_MESSAGE)";
-        case FrameKind::Logo:
-            return "the start-up logo (CMD_LOGO)";
-        case FrameKind::NoSignal:
-            return "the no-signal screen (CMD_NO_SIGNAL)";
-        case FrameKind::Indicator:
-            return "one weighing-indicator frame of the weight simulator";
-    }
-    return "";
-}
 
 int PrintFrame(FrameKind kind, const FrameRequest& request) {
     std::string notes;
@@ -107,8 +85,11 @@ int PrintBitmap(const BitmapRequest& request) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+    // The serial ports need an application object; screenctl runs no event loop.
+    QCoreApplication qt(argc, argv);
     CLI::App app{
-        "screenctl: build, show and send the LED screen's frames.\n"
+        "screenctl: build, show and send the LED screen's frames, run the weight simulator, list "
+        "ports.\n"
         "Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), "
         "4 port error."};
     app.name("screenctl");
@@ -139,6 +120,10 @@ int Main(int argc, char** argv) {
     bitmapCommand->add_flag("--preview", bitmap.preview,
                             "also draw the 64 x 16 dots the screen lights (# lit, . dark)");
     bitmapCommand->callback([&] { result = PrintBitmap(bitmap); });
+
+    AddSendCommand(app, request, result);
+    AddSimulateCommand(app, result);
+    AddPortsCommand(app, result);
 
     try {
         app.parse(argc, argv);

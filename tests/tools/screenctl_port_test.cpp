@@ -1,0 +1,154 @@
+// screenctl send, simulate and ports against real pseudo-terminals: the test holds the
+// master side and reads what screenctl writes to the device.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace screensetup::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+ProcessResult Screenctl(const std::vector<std::string>& args) {
+    return RunProcess(SCREENCTL_PATH, args);
+}
+
+Bytes Repeated(const Bytes& frame, int times) {
+    Bytes bytes;
+    for (int i = 0; i < times; ++i) {
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
+TEST(ScreenctlSend, TheScreenReceivesExactlyTheFrame) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    TempDir noFonts;
+    struct Case {
+        std::vector<std::string> args;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {
+        {{"clock", "--date", "14-05-06", "--time", "12:30:45", "--baud", "9600"},
+         {0xFF, 0xFF, 0xFF, 0x88, 0x00, 0x0D, 0x0E, 0x05, 0x06, 0x0C, 0x1E, 0x2D, 0x02}},
+        {{"link", "--screen-baud", "4", "--screen-parity", "2"},
+         {0xFF, 0xFF, 0xFF, 0x87, 0x00, 0x09, 0x04, 0x02, 0x93}},
+        {{"language", "0"}, {0xFF, 0xFF, 0xFF, 0x8B, 0x00, 0x08, 0x00, 0x90}},
+        {{"text", "--text", "", "--fonts", noFonts.path().string()},
+         {0xFF, 0xFF, 0xFF, 0x81, 0x00, 0x07, 0x85}},
+        {{"picture"}, {0xFF, 0xFF, 0xFF, 0x82, 0x00, 0x07, 0x86}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"send", c.args[0], "--port", pty.path()};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        const ProcessResult r = Screenctl(args);
+        EXPECT_EQ(r.exitCode, 0) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out,
+                  "sent " + std::to_string(c.bytes.size()) + " bytes to " + pty.path() + "\n");
+        EXPECT_EQ(pty.Read(c.bytes.size() + 1, 300ms), c.bytes) << c.args[0];
+    }
+}
+
+TEST(ScreenctlSend, RefusedValuesOpenNothingVisibleAndExitThree) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const ProcessResult r = Screenctl(
+        {"send", "clock", "--port", pty.path(), "--date", "14-04-31", "--time", "12:00:00"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "not sent: day 31 is not in month 4\n");
+    EXPECT_TRUE(pty.Read(1, 200ms).empty());
+}
+
+TEST(ScreenctlSend, PortErrorsExitFourWithTheReason) {
+    const ProcessResult missing =
+        Screenctl({"send", "language", "1", "--port", "/dev/screensetup-no-such-port"});
+    EXPECT_EQ(missing.exitCode, 4);
+    EXPECT_NE(missing.err.find("no such device"), std::string::npos) << missing.err;
+    EXPECT_EQ(Screenctl({"send", "language", "1", "--port", "/dev/null", "--baud", "7"}).exitCode,
+              4);
+    EXPECT_EQ(Screenctl({"send", "language", "1", "--port", "/dev/null", "--baud", "500"}).exitCode,
+              2);
+}
+
+TEST(ScreenctlSimulate, StreamsTheRequestedNumberOfFrames) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    // Protocol 2 with "0.000": STX - 0 SP, twelve "0", CR.
+    Bytes frame = {0x02, 0x2D, 0x30, 0x20};
+    frame.insert(frame.end(), 12, 0x30);
+    frame.push_back(0x0D);
+    const ProcessResult r = Screenctl({"simulate", "--port", pty.path(), "--protocol", "1",
+                                       "--reading", "0", "--frames", "3", "--baud", "19200"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "sent 3 frames to " + pty.path() + "\n");
+    EXPECT_EQ(pty.Read(3 * frame.size() + 1, 300ms), Repeated(frame, 3));
+}
+
+TEST(ScreenctlSimulate, HoldsThePortUntilSignalledThenClosesIt) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const Bytes frame = {0x33, 0x32, 0x31, 0x30, 0x30, 0x30, 0x2D, 0x3D};  // "-123", protocol 1
+    const auto link = std::filesystem::temp_directory_path() /
+                      ("screensetup-pty-link-" + std::to_string(getpid()));
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(pty.path(), link);
+
+    ChildProcess simulate(SCREENCTL_PATH,
+                          {"simulate", "--port", pty.path(), "--protocol", "0", "--reading", "3"});
+    EXPECT_EQ(pty.Read(2 * frame.size()), Repeated(frame, 2));
+
+    // While it streams, the port is busy for every other sender, also through a link.
+    for (const std::string& port : {pty.path(), link.string()}) {
+        const ProcessResult busy = Screenctl({"send", "language", "1", "--port", port});
+        EXPECT_EQ(busy.exitCode, 4) << port;
+        EXPECT_NE(busy.err.find("is busy"), std::string::npos) << busy.err;
+    }
+
+    simulate.Signal(SIGTERM);
+    const ProcessResult stopped = simulate.Finish();
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_EQ(stopped.out.rfind("sent ", 0), 0u) << stopped.out;
+
+    // Closed: the next send gets through.
+    pty.Read(4096, 200ms);
+    EXPECT_EQ(Screenctl({"send", "language", "1", "--port", link.string()}).exitCode, 0);
+    EXPECT_EQ(pty.Read(9, 300ms), (Bytes{0xFF, 0xFF, 0xFF, 0x8B, 0x00, 0x08, 0x01, 0x91}));
+    std::filesystem::remove(link);
+}
+
+TEST(ScreenctlSimulate, EndsWithAClearErrorWhenTheDeviceGoesAway) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    ChildProcess simulate(SCREENCTL_PATH,
+                          {"simulate", "--port", pty.path(), "--protocol", "2", "--reading", "1"});
+    ASSERT_EQ(pty.Read(12).size(), 12u);
+    const auto closedAt = std::chrono::steady_clock::now();
+    pty.CloseMaster();
+    const ProcessResult r = simulate.Finish();
+    const auto took = std::chrono::steady_clock::now() - closedAt;
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.err.find("failed after"), std::string::npos) << r.err;
+    EXPECT_LT(took, 5s);
+}
+
+TEST(ScreenctlPorts, ListsTheComNamesWithTheirDevices) {
+    const ProcessResult r = Screenctl({"ports"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("COM1\t/dev/ttyS0\n", 0), 0u);
+    EXPECT_NE(r.out.find("COM30\t/dev/ttyS29\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace screensetup::testing

@@ -1,0 +1,228 @@
+#include "tools/screenctl/port_commands.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "link/command_frame.h"
+#include "link/qt_serial_port.h"
+#include "link/serial_session.h"
+#include "simulator/indicator_frames.h"
+#include "simulator/weight_simulator.h"
+#include "tools/screenctl/exit_codes.h"
+
+namespace screensetup::screenctl {
+namespace {
+
+constexpr FrameKind kSendKinds[] = {FrameKind::Link,     FrameKind::Clock,   FrameKind::Mode,
+                                    FrameKind::Language, FrameKind::Text,    FrameKind::Picture,
+                                    FrameKind::Logo,     FrameKind::NoSignal};
+
+constexpr const char* kBaudHelp =
+    "PC baud rate: an index 0-7 or a rate 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400";
+
+struct PortOptions {
+    std::string port;
+    long baud = 0;  // the panel starts at 600 baud
+};
+
+void AddPortOptions(CLI::App& command, PortOptions& options) {
+    command
+        .add_option("--port", options.port,
+                    "serial port: COMn (COM1 = /dev/ttyS0) or a device path")
+        ->required();
+    command.add_option("--baud", options.baud, kBaudHelp)
+        ->capture_default_str()
+        ->check([](const std::string& text) -> std::string {
+            try {
+                return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
+            } catch (const std::exception&) {
+                return "not a number";
+            }
+        });
+}
+
+int ExitCodeFor(SessionOutcome::Stage stage) {
+    switch (stage) {
+        case SessionOutcome::Stage::Sent:
+            return kExitOk;
+        case SessionOutcome::Stage::Refused:
+            return kExitRefused;
+        default:
+            return kExitPortError;
+    }
+}
+
+int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options) {
+    QtSerialPort port;
+    SleepPause pause;
+    SerialSession session(port, pause);
+    std::string notes;
+    const SessionRequest sessionRequest{options.port, BaudIndexFromOption(options.baud),
+                                        kind == FrameKind::Text};
+    const SessionOutcome outcome =
+        session.Run(sessionRequest, [&] { return BuildRequestedFrame(kind, request, notes); });
+    std::cerr << notes;
+    const std::string line = outcome.Describe(options.port);
+    (outcome.sent() ? std::cout : std::cerr) << line << '\n';
+    return ExitCodeFor(outcome.stage);
+}
+
+// The simulator's view of a command line: fixed protocol and reading, no buttons.
+class CommandLinePanel : public SimulatorPanel {
+  public:
+    CommandLinePanel(int protocol, int reading) : protocol_(protocol), reading_(reading) {}
+
+    int ProtocolIndex() override { return protocol_; }
+    int ReadingIndex() override { return reading_; }
+    void SetRunning(bool) override {}
+    void SimulationEnded(const SimulationOutcome& outcome) override {
+        std::lock_guard lock(mutex_);
+        outcome_ = outcome;
+        ended_ = true;
+        endedSignal_.notify_all();
+    }
+
+    // Waits up to timeout for the run to end; true once it has.
+    bool WaitEnded(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return endedSignal_.wait_for(lock, timeout, [this] { return ended_; });
+    }
+    SimulationOutcome Outcome() {
+        std::lock_guard lock(mutex_);
+        return outcome_;
+    }
+
+  private:
+    const int protocol_;
+    const int reading_;
+    std::mutex mutex_;
+    std::condition_variable endedSignal_;
+    bool ended_ = false;
+    SimulationOutcome outcome_;
+};
+
+int ExitCodeFor(SimulationOutcome::End end) {
+    switch (end) {
+        case SimulationOutcome::End::Stopped:
+            return kExitOk;
+        case SimulationOutcome::End::Refused:
+            return kExitRefused;
+        default:
+            return kExitPortError;
+    }
+}
+
+struct SimulateOptions {
+    PortOptions port;
+    int protocol = 0;
+    int reading = 0;
+    std::size_t frames = 0;
+};
+
+// Streams until the frame limit, an error, or SIGINT/SIGTERM. The two signals are
+// blocked before the worker starts and taken here with sigtimedwait, so no handler runs
+// in the middle of the simulator's locks.
+int Simulate(const SimulateOptions& options) {
+    if (!BuildIndicatorFrame(options.protocol, options.reading)) {
+        std::cerr << "not started: no indicator frame for protocol " << options.protocol
+                  << ", reading " << options.reading << '\n';
+        return kExitRefused;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CommandLinePanel panel(options.protocol, options.reading);
+    WeightSimulator simulator(panel, [] { return std::make_unique<QtSerialPort>(); });
+    simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
+    const timespec tick{0, 50'000'000};
+    while (!panel.WaitEnded(std::chrono::milliseconds(0))) {
+        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+            simulator.Stop();
+            simulator.Wait();
+            panel.WaitEnded(std::chrono::seconds(5));
+            break;
+        }
+    }
+    simulator.Shutdown();
+    const SimulationOutcome outcome = panel.Outcome();
+    const std::string line = outcome.Describe(options.port.port);
+    (outcome.end == SimulationOutcome::End::Stopped ? std::cout : std::cerr) << line << '\n';
+    return ExitCodeFor(outcome.end);
+}
+
+int ListPorts() {
+    constexpr int kComNames = 30;  // what the panel's port selector offers
+    for (int n = 1; n <= kComNames; ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        std::cout << name << '\t' << MapPortName(name) << '\n';
+    }
+    for (const DetectedPort& port : ListDetectedPorts()) {
+        std::cout << port.devicePath << '\t' << port.description << '\t' << port.vidPid << '\n';
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int BaudIndexFromOption(long value) {
+    if (value >= 0 && static_cast<std::size_t>(value) < BaudRateTable.size()) {
+        return static_cast<int>(value);
+    }
+    for (std::size_t i = 0; i < BaudRateTable.size(); ++i) {
+        if (BaudRateTable[i] == value) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void AddSendCommand(CLI::App& app, FrameRequest& request, int& exitCode) {
+    CLI::App* send = app.add_subcommand(
+        "send", "build a frame and send it to the screen, paced as the panel sends it");
+    send->require_subcommand(1);
+    auto options = std::make_shared<PortOptions>();
+    for (const FrameKind kind : kSendKinds) {
+        CLI::App* sub = send->add_subcommand(FrameKindName(kind), FrameDescription(kind));
+        AddPortOptions(*sub, *options);
+        AddFrameOptions(*sub, kind, request);
+        sub->callback(
+            [&exitCode, &request, options, kind] { exitCode = Send(kind, request, *options); });
+    }
+}
+
+void AddSimulateCommand(CLI::App& app, int& exitCode) {
+    auto options = std::make_shared<SimulateOptions>();
+    CLI::App* simulate = app.add_subcommand(
+        "simulate",
+        "stream a weighing indicator's frames: one frame, then 100 ms, until --frames or Ctrl-C");
+    AddPortOptions(*simulate, options->port);
+    simulate->add_option("--protocol", options->protocol, "indicator protocol index 0-2")
+        ->required();
+    simulate
+        ->add_option("--reading", options->reading,
+                     "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
+        ->required();
+    simulate->add_option("--frames", options->frames,
+                         "stop after N frames (default: until Ctrl-C)");
+    simulate->callback([&exitCode, options] { exitCode = Simulate(*options); });
+}
+
+void AddPortsCommand(CLI::App& app, int& exitCode) {
+    CLI::App* ports = app.add_subcommand(
+        "ports",
+        "list the port names COM1-COM30 with their devices, then the ports the system detects "
+        "(device, description, VID:PID), one per line, tab-separated");
+    ports->callback([&exitCode] { exitCode = ListPorts(); });
+}
+
+}  // namespace screensetup::screenctl
