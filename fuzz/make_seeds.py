@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Writes the small seed inputs of the fuzz targets into fuzz/corpus/<target>/."""
+import os
+import struct
+import sys
+
+root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(root, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def bmp(width, height, bits, rows, palette=b""):
+    header = b"BM" + struct.pack("<IHHI", 0, 0, 0, 54 + len(palette))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, 0, 0, 0, 0, 0)
+    return header + info + palette + rows
+
+
+def font(first, last, record_size, records):
+    header = struct.pack("<IIiiIIiiII", 0x5A4B, 0, 40, record_size, 0, 0, first, last, 0, 0)
+    return header + b"".join(r.ljust(record_size, b"\0") for r in records)
+
+
+# BMP reader: contrast and fineness bytes, then the file.
+row24 = (b"\0\0\0" * 32 + b"\xff\xff\xff" * 32)
+put("fuzz_bmp_reader", "half-64x16-24bit", b"\x64\x03" + bmp(64, 16, 24, row24 * 16))
+palette = b"\0\0\0\0" + b"\xff\xff\xff\0"
+put("fuzz_bmp_reader", "stripes-64x16-1bit",
+    b"\x1e\x01" + bmp(64, 16, 1, (b"\x0f\xf0" * 4) * 16, palette))
+put("fuzz_bmp_reader", "huge-header", b"\x64\x03" + bmp(20000, 20000, 24, b""))
+
+glyph_a = bytes([5, 0]) + bytes(range(1, 11))
+glyph_b = bytes([3, 0]) + bytes(range(20, 26))
+small_font = font(0x41, 0x42, 34, [glyph_a, glyph_b])
+# Glyph lookup: two 16-bit cut points, a probe code, then the files.
+put("fuzz_glyph_font", "two-files",
+    struct.pack("<HHH", len(small_font), len(small_font), 0x41) + small_font)
+# Text frame: a count of code units, the units, then TrueType01.txt.
+put("fuzz_text_frame", "ab", bytes([2]) + struct.pack("<HH", 0x41, 0x42) + small_font)
+
+put("fuzz_message_file", "abc", b"abc\r\n")
+put("fuzz_message_file", "two-lines", b"first line\r\nsecond\r\n")
+put("fuzz_message_file", "latin1", b"caf\xe9 \r alone\n")
+
+put("fuzz_clock_text", "date-time", b"14-05-0612:30:45")
+put("fuzz_clock_text", "signs", b" -2014--05:+0612-:60")
+print("seeds written under", root, file=sys.stderr)
