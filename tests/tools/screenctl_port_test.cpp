@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -141,6 +142,34 @@ TEST(ScreenctlSimulate, EndsWithAClearErrorWhenTheDeviceGoesAway) {
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_NE(r.err.find("failed after"), std::string::npos) << r.err;
     EXPECT_LT(took, 5s);
+}
+
+TEST(ScreenctlSend, PermissionDeniedSaysWhatToDo) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::vector<std::string> command = {"send", "language", "1", "--port", pty.path()};
+    ProcessResult r;
+    if (geteuid() == 0) {
+        // Root opens anything: ask as an ordinary user for the root-owned device, with a
+        // copy of screenctl that user may run wherever the build lies.
+        ASSERT_EQ(chmod(pty.path().c_str(), 0600), 0);
+        TempDir shared;
+        std::filesystem::permissions(shared.path(), std::filesystem::perms(0755));
+        const auto copy = shared / "screenctl";
+        std::filesystem::copy_file(SCREENCTL_PATH, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms(0755));
+        command.insert(command.begin(),
+                       {"--reuid=65534", "--regid=65534", "--clear-groups", copy.string()});
+        r = RunProcess("/usr/bin/setpriv", command);
+    } else {
+        ASSERT_EQ(chmod(pty.path().c_str(), 0), 0);
+        r = Screenctl(command);
+    }
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("permission denied: add your user to the group that owns the device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(pty.Read(1, 200ms).empty());
 }
 
 TEST(ScreenctlPorts, ListsTheComNamesWithTheirDevices) {
