@@ -1,0 +1,182 @@
+// The main panel: every setting the tool knows, grouped by what it configures on the
+// screen, with one Set button per group. Handlers gather the panel's values, ask the core
+// for the frame and run a serial session; the panel holds no protocol logic.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/panel_values.h"
+#include "link/serial_port.h"
+#include "link/serial_session.h"
+#include "picture/picture_slots.h"
+#include "simulator/weight_simulator.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace screensetup {
+
+class MessageEdit;
+class PortSelector;
+class Selector;
+
+// The files the panel asks the operator for.
+enum class FileChoice { OpenPicture, OpenMessage, SaveMessage };
+// Returns the chosen file's full path, or an empty string when the operator cancels.
+using FileChooser = std::function<QString(FileChoice, QWidget* parent)>;
+
+// What the panel works with; every part left empty takes the real one.
+struct PanelSetup {
+    PortFactory makePort;    // the port of each session and simulator run: QtSerialPort
+    Pause* pause = nullptr;  // the waits between pieces of a frame: SleepPause
+    std::optional<std::filesystem::path> fontFolder;  // given by --fonts
+    FileChooser chooseFile;                           // QFileDialog
+};
+
+// The three picture slots, in the order of their groups.
+enum class SlotKind { Logo = 0, NoSignal = 1, Message = 2 };
+
+class CScreenSetupDlg : public QDialog, public SimulatorPanel {
+    Q_OBJECT
+
+  public:
+    static constexpr int kClockPeriodMs = 600;
+
+    explicit CScreenSetupDlg(PanelSetup setup = {}, QWidget* parent = nullptr);
+    ~CScreenSetupDlg() override;
+
+    const PanelValues& Values() const { return values_; }
+    bool ClockRunning() const;
+    QString StatusText() const;
+
+    // Labels the panel in a language (0 Chinese, 1 English) without telling the screen,
+    // keeping the start-up selections: for screenshots.
+    void ShowLanguage(int languageIndex);
+
+    // The panel's context menu: the About item below a separator.
+    std::unique_ptr<QMenu> CreatePanelMenu();
+
+    // SimulatorPanel: called from the simulator's worker.
+    int ProtocolIndex() override { return protocolIndex_.load(); }
+    int ReadingIndex() override { return readingIndex_.load(); }
+    void SetRunning(bool running) override;
+    void SimulationEnded(const SimulationOutcome& outcome) override;
+
+    void done(int result) override;
+    void setVisible(bool visible) override;
+
+  public slots:
+    void OnTimer();
+    void OnLanguageChanged();
+    void OnSetLinkSettings();
+    void OnSetClock();
+    void OnSetDisplayMode();
+    void OnSendTextMessage();
+    void OnLoadMessageText();
+    void OnSaveMessageText();
+    void OnImportPicture(SlotKind slot);
+    void OnLogoModeChosen(int mode);
+    void OnNoSignalModeChosen(int mode);
+    void OnSetPictureMessage();
+    void OnSetLogo();
+    void OnSetNoSignal();
+    void OnStartSimulation();
+    void OnStopSimulation();
+    void OnAbout();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct SendResult {
+        SessionOutcome outcome;
+        bool portSetUp = false;  // the port opened and took its line settings
+    };
+
+    // Building and labelling (panel_layout.cpp, panel_labels.cpp).
+    void CreateControls();
+    void ApplyUiTexts(int languageIndex, bool emptySelectors);
+    void SelectFirstItems();
+    void OnInitDialog();
+
+    // Copies every control into values_ (save) or values_ into the controls.
+    void UpdateData(bool save);
+
+    // One serial session off the UI thread while the panel waits for it.
+    SendResult Send(const FrameBuilder& build, bool modemLinesOff = false);
+    void ShowRunning(bool running);
+    void SetStatus(const QString& text);
+    std::filesystem::path FontFolder() const;
+    QString ChooseFile(FileChoice choice);
+
+    QPushButton* Button(int id) const;
+    PictureSlot& Slot(SlotKind kind) { return slots_[static_cast<std::size_t>(kind)]; }
+
+    PanelSetup setup_;
+    std::unique_ptr<Pause> ownPause_;
+    PanelValues values_;
+    std::array<PictureSlot, 3> slots_{};
+
+    Selector* language_ = nullptr;           // 1113
+    PortSelector* port_ = nullptr;           // 1001
+    Selector* pcBaud_ = nullptr;             // 1002
+    Selector* screenBaud_ = nullptr;         // 1003
+    Selector* pcParity_ = nullptr;           // 1004
+    Selector* scrollSpeed_ = nullptr;        // 1010
+    Selector* screenParity_ = nullptr;       // 1011
+    Selector* unit_ = nullptr;               // 1025
+    Selector* protocol_ = nullptr;           // 1026
+    Selector* reading_ = nullptr;            // 1029
+    Selector* direction_ = nullptr;          // 1030
+    Selector* stableDelay_ = nullptr;        // 1031
+    QLineEdit* time_ = nullptr;              // 1013
+    QLineEdit* date_ = nullptr;              // 1014
+    QLineEdit* spacing_ = nullptr;           // 1032
+    MessageEdit* message_ = nullptr;         // 1005
+    QLineEdit* logoEffect_ = nullptr;        // 1093
+    QLineEdit* noSignalEffect_ = nullptr;    // 1092
+    QLineEdit* logoArea_ = nullptr;          // 1095
+    QLineEdit* noSignalArea_ = nullptr;      // 1094
+    QLineEdit* pictureEffect_ = nullptr;     // 1096
+    QLineEdit* pictureArea_ = nullptr;       // 1097
+    QCheckBox* showDate_ = nullptr;          // 1027
+    QCheckBox* showTime_ = nullptr;          // 1066
+    QCheckBox* showCalendar_ = nullptr;      // 1028
+    QButtonGroup* logoModes_ = nullptr;      // 1085, 1086, 1079 by LogoMode
+    QButtonGroup* noSignalModes_ = nullptr;  // 1081 ... 1084 by NoSignalMode
+    QLabel* status_ = nullptr;
+    QAction* loadMessage_ = nullptr;  // command 1034
+    QAction* saveMessage_ = nullptr;  // command 1033
+    QTimer* clock_ = nullptr;         // the clock timer
+
+    int shownLanguage_ = 1;  // the language of the captions shown
+    bool sending_ = false;
+    bool closePending_ = false;  // the panel was closed during a send
+    bool simulatorRunning_ = false;
+
+    // Read by the simulator's worker before every frame.
+    std::atomic<int> protocolIndex_{-1};
+    std::atomic<int> readingIndex_{-1};
+    std::deque<std::string> simulatorPorts_;  // the port of each run not yet ended
+    std::unique_ptr<WeightSimulator> simulator_;
+};
+
+}  // namespace screensetup

@@ -1,0 +1,131 @@
+#include "tests/panel/panel_fixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "link/hex.h"
+
+namespace screensetup::testing {
+namespace {
+
+// One application object for every test; the panel's windows never reach a screen.
+class WidgetApplication : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[16] = "panel_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kWidgetApplication = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+
+}  // namespace
+
+Bytes Hex(std::string_view text) {
+    const std::optional<Bytes> bytes = ParseHex(text);
+    EXPECT_TRUE(bytes.has_value()) << text;
+    return bytes.value_or(Bytes{});
+}
+
+Bytes Repeat(std::uint8_t value, std::size_t count) {
+    return Bytes(count, value);
+}
+
+Bytes operator+(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+void ProcessEvents() {
+    QCoreApplication::processEvents();
+}
+
+PanelTest::PanelTest() {
+    absent_.FailOpen(PortErrorKind::NotFound);
+    PanelSetup setup;
+    setup.makePort = [this]() -> std::unique_ptr<SerialPort> {
+        return std::make_unique<MemorySerialPort>(portPresent_ ? device_ : absent_);
+    };
+    setup.pause = &pause_;
+    setup.fontFolder = folder_.path();
+    setup.chooseFile = [this](FileChoice, QWidget*) {
+        ++fileDialogsShown_;
+        return nextFile_;
+    };
+    panel_ = std::make_unique<CScreenSetupDlg>(std::move(setup));
+}
+
+PanelTest::~PanelTest() {
+    panel_.reset();
+}
+
+void PanelTest::Click(int id) {
+    QPushButton* button = Button(id);
+    ASSERT_TRUE(button->isEnabled()) << id << " is disabled";
+    button->click();
+}
+
+std::vector<std::string> PanelTest::Items(int id) {
+    std::vector<std::string> items;
+    QComboBox* selector = SelectorOf(id);
+    for (int i = 0; i < selector->count(); ++i) {
+        items.push_back(selector->itemText(i).toStdString());
+    }
+    return items;
+}
+
+std::vector<std::uint32_t> PanelTest::BaudRates() const {
+    std::vector<std::uint32_t> rates;
+    for (const PortEvent& event : device_.Events()) {
+        if (event.kind == PortEvent::Kind::Configure) {
+            rates.push_back(event.settings.baudRate);
+        }
+    }
+    return rates;
+}
+
+std::string PanelTest::Pacing() const {
+    std::string pacing;
+    for (const PortEvent& event : device_.Events()) {
+        if (event.kind == PortEvent::Kind::Write) {
+            pacing += " W" + std::to_string(event.bytes.size());
+        } else if (event.kind == PortEvent::Kind::Pause) {
+            pacing += " P" + std::to_string(event.pause.count());
+        }
+    }
+    return pacing.empty() ? pacing : pacing.substr(1);
+}
+
+std::vector<std::string> PanelTest::Sessions() const {
+    std::vector<std::string> sessions;
+    Bytes current;
+    bool open = false;
+    for (const PortEvent& event : device_.Events()) {
+        switch (event.kind) {
+            case PortEvent::Kind::Open:
+                open = !event.failed;
+                current.clear();
+                break;
+            case PortEvent::Kind::Write:
+                current.insert(current.end(), event.bytes.begin(), event.bytes.end());
+                break;
+            case PortEvent::Kind::Close:
+                if (open) {
+                    sessions.push_back(FormatHex(current));
+                }
+                open = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return sessions;
+}
+
+}  // namespace screensetup::testing

@@ -1,0 +1,84 @@
+// The panel under test: the real dialog on an in-memory serial device, with recorded
+// pauses and a file chooser that answers from the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/screen_setup_dlg.h"
+#include "app/selector.h"
+#include "link/memory_serial_port.h"
+#include "tests/support/temp_dir.h"
+
+namespace screensetup::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// "FF FF FF 8B" as bytes.
+Bytes Hex(std::string_view text);
+// count copies of value.
+Bytes Repeat(std::uint8_t value, std::size_t count);
+Bytes operator+(Bytes first, const Bytes& second);
+
+// Lets queued calls (button switches from the simulator, say) reach the panel.
+void ProcessEvents();
+
+// Helpers are public so that tables of cases can hold steps that use them.
+class PanelTest : public ::testing::Test {
+  public:
+    PanelTest();
+    ~PanelTest() override;
+
+    CScreenSetupDlg& panel() { return *panel_; }
+
+    template <typename Widget>
+    Widget* Control(int id) {
+        auto* widget = panel_->findChild<Widget*>(QString::number(id));
+        EXPECT_NE(widget, nullptr) << "no control " << id;
+        return widget;
+    }
+    QPushButton* Button(int id) { return Control<QPushButton>(id); }
+    Selector* SelectorOf(int id) { return Control<Selector>(id); }
+    QLineEdit* Edit(int id) { return Control<QLineEdit>(id); }
+    void Click(int id);
+    // Selector items as a list of texts.
+    std::vector<std::string> Items(int id);
+
+    // The bytes of each session that opened the port, in order, as hex.
+    std::vector<std::string> Sessions() const;
+    // Every event the device saw.
+    std::vector<PortEvent> Events() const { return device_.Events(); }
+    // The baud rate of each line setting applied, in order.
+    std::vector<std::uint32_t> BaudRates() const;
+    // The lengths of the writes and the pauses, in order: "W128 P500 W8 P500".
+    std::string Pacing() const;
+    // A port that cannot be opened from now on, or one that can again.
+    void SetPortPresent(bool present) { portPresent_ = present; }
+
+    // The file the next file dialog returns; empty for a cancelled dialog.
+    void AnswerFileDialog(QString file) { nextFile_ = std::move(file); }
+    int fileDialogsShown() const { return fileDialogsShown_; }
+
+    MemoryDevice device_;
+    TempDir folder_;  // holds no font file, so every character draws blank
+
+  private:
+    MemoryDevice absent_;
+    RecordingPause pause_{device_};
+    bool portPresent_ = true;
+    QString nextFile_;
+    int fileDialogsShown_ = 0;
+    std::unique_ptr<CScreenSetupDlg> panel_;
+};
+
+}  // namespace screensetup::testing

@@ -1,0 +1,204 @@
+// The three picture groups: import refusals, the radio buttons and ready flags, and the
+// frames the Set buttons send after an import.
+#include <gmock/gmock.h>
+
+#include <QRadioButton>
+
+#include "link/hex.h"
+#include "tests/panel/panel_fixture.h"
+#include "tests/support/bmp_writer.h"
+
+namespace screensetup::testing {
+namespace {
+
+// A white 64 x 16 picture: no dot is brighter than the picture's mean, so every bit of
+// its MonoPicture is 0 and every complemented byte on the wire is FF.
+QString UniformPicture(const TempDir& folder) {
+    const auto file =
+        folder.Write("uniform.bmp", MakeBmp24(64, 16, [](int, int) { return kWhite; }));
+    return QString::fromStdString(file.string());
+}
+
+class PictureTest : public PanelTest {
+  public:
+    void Import(int importButton, const QString& file) {
+        AnswerFileDialog(file);
+        Click(importButton);
+    }
+    void ClickRadio(int id) { Control<QRadioButton>(id)->click(); }
+};
+
+TEST_F(PictureTest, ImportChecksTheStoredEffectLevelAndAreaBeforeTheDialog) {
+    const struct {
+        const char* effect;
+        const char* area;
+        const char* refusal;  // nullptr: the dialog opens
+    } cases[] = {
+        {"0", "3", "contrast 0 is outside 1-250"},
+        {"251", "3", "contrast 251 is outside 1-250"},
+        {"-5", "3", "contrast -5 is outside 1-250"},
+        {"abc", "3", "contrast 0 is outside 1-250"},
+        {"100", "0", "fineness 0 is outside 1-5"},
+        {"", "3", "contrast 0 is outside 1-250"},
+        {"100", "6", "fineness 6 is outside 1-5"},
+        {"250", "5", nullptr},
+        {"1", "1", nullptr},
+        {"100abc", "3", nullptr},
+        {" 7", "3", nullptr},
+    };
+    AnswerFileDialog(QString());  // every dialog that opens is cancelled
+    int dialogs = 0;
+    for (const auto& c : cases) {
+        Edit(1096)->setText(c.effect);
+        Edit(1097)->setText(c.area);
+        panel().OnTimer();  // the import reads the values the last tick stored
+        Click(1091);
+        if (c.refusal == nullptr) {
+            ++dialogs;
+        } else {
+            EXPECT_EQ(panel().StatusText().toStdString(),
+                      std::string("not imported: ") + c.refusal);
+        }
+        EXPECT_EQ(fileDialogsShown(), dialogs) << c.effect << " " << c.area;
+    }
+}
+
+TEST_F(PictureTest, ImportUsesTheValuesOfTheLastTickNotTheEdits) {
+    AnswerFileDialog(QString());
+    Edit(1096)->setText("0");
+
+    Click(1091);
+    EXPECT_EQ(fileDialogsShown(), 1);  // still 100 until the next tick
+
+    panel().OnTimer();
+    Click(1091);
+    EXPECT_EQ(fileDialogsShown(), 1);
+    EXPECT_EQ(panel().StatusText().toStdString(), "not imported: contrast 0 is outside 1-250");
+}
+
+TEST_F(PictureTest, PictureRadiosAloneEnableTheirImportButton) {
+    const struct {
+        int radio;
+        int importButton;
+        bool enabled;
+    } cases[] = {
+        {1079, 1080, true}, {1085, 1080, false}, {1079, 1080, true}, {1086, 1080, false},
+        {1084, 1087, true}, {1081, 1087, false}, {1084, 1087, true}, {1082, 1087, false},
+        {1084, 1087, true}, {1083, 1087, false},
+    };
+    for (const auto& c : cases) {
+        ClickRadio(c.radio);
+        EXPECT_EQ(Button(c.importButton)->isEnabled(), c.enabled) << c.radio;
+        EXPECT_TRUE(Button(1091)->isEnabled());
+    }
+}
+
+struct PictureGroup {
+    const char* name;
+    int pictureRadio;
+    int otherRadio;
+    int importButton;
+    int setButton;
+    // The frame's first seven bytes in picture mode, and its checksum with the
+    // complemented picture (128 bytes FF) and without (128 bytes 00).
+    const char* head;
+    std::uint8_t pictureChecksum;
+    std::uint8_t emptyChecksum;
+};
+
+void PrintTo(const PictureGroup& group, std::ostream* out) {
+    *out << group.name;
+}
+
+class PictureGroups : public PictureTest, public ::testing::WithParamInterface<PictureGroup> {
+  public:
+    std::string WithPicture() const {
+        return FormatHex(Hex(GetParam().head) + Repeat(0xFF, 128) +
+                         Bytes{GetParam().pictureChecksum});
+    }
+    std::string WithoutPicture() const {
+        return FormatHex(Hex(GetParam().head) + Repeat(0x00, 128) +
+                         Bytes{GetParam().emptyChecksum});
+    }
+    void ImportInPictureMode() {
+        ClickRadio(GetParam().pictureRadio);
+        Import(GetParam().importButton, UniformPicture(folder_));
+        ASSERT_EQ(panel().StatusText().toStdString(), "imported uniform.bmp");
+    }
+};
+
+TEST_P(PictureGroups, AnImportGoesOutWithOneSetOnly) {
+    ImportInPictureMode();
+
+    Click(GetParam().setButton);
+    Click(GetParam().setButton);
+
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{WithPicture(), WithoutPicture()}));
+    EXPECT_EQ(Pacing(), "W128 P500 W8 P500 W128 P500 W8 P500");
+}
+
+TEST_P(PictureGroups, AnotherRadioDropsTheImport) {
+    ImportInPictureMode();
+    ClickRadio(GetParam().otherRadio);
+    ClickRadio(GetParam().pictureRadio);
+
+    Click(GetParam().setButton);
+
+    EXPECT_EQ(Sessions(), std::vector<std::string>{WithoutPicture()});
+}
+
+TEST_P(PictureGroups, AnImportSurvivesASetOnAPortThatCannotOpen) {
+    ImportInPictureMode();
+
+    SetPortPresent(false);
+    Click(GetParam().setButton);
+    SetPortPresent(true);
+    Click(GetParam().setButton);
+
+    EXPECT_EQ(Sessions(), std::vector<std::string>{WithPicture()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PictureGroups,
+                         ::testing::Values(PictureGroup{"Logo", 1079, 1085, 1080, 1036,
+                                                        "FF FF FF 89 00 88 02", 0x90, 0x10},
+                                           PictureGroup{"NoSignal", 1084, 1081, 1087, 1037,
+                                                        "FF FF FF 8A 00 88 03", 0x92, 0x12}),
+                         [](const ::testing::TestParamInfo<PictureGroup>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PictureTest, LogoAndNoSignalWithoutAPictureSendTheirModeAndBlankBytes) {
+    ClickRadio(1082);  // dashes
+
+    Click(1036);
+    Click(1037);
+
+    EXPECT_EQ(Sessions(),
+              (std::vector<std::string>{
+                  FormatHex(Hex("FF FF FF 89 00 88 00") + Repeat(0x00, 128) + Hex("0E")),
+                  FormatHex(Hex("FF FF FF 8A 00 88 01") + Repeat(0x00, 128) + Hex("10"))}));
+}
+
+TEST_F(PictureTest, MessagePictureKeepsItsImportThroughFailedImportsAndSendsItOnce) {
+    Import(1091, UniformPicture(folder_));
+    // Neither a picture that needs more than 128 bytes nor a file that is no BMP replaces it.
+    const auto tall = folder_.Write("tall.bmp", MakeBmp24(64, 17, [](int, int) { return kBlack; }));
+    Import(1091, QString::fromStdString(tall.string()));
+    EXPECT_THAT(panel().StatusText().toStdString(),
+                ::testing::StartsWith("not imported: tall.bmp"));
+    const auto text = folder_.Write("notes.bmp", std::string_view("not a picture"));
+    Import(1091, QString::fromStdString(text.string()));
+    EXPECT_THAT(panel().StatusText().toStdString(),
+                ::testing::StartsWith("not imported: notes.bmp"));
+
+    Click(1021);
+    Click(1021);
+
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{FormatHex(Hex("FF FF FF 82 00 88") +
+                                                              Repeat(0xFF, 128) + Hex("00 87")),
+                                                    "FF FF FF 82 00 07 86"}));
+    EXPECT_EQ(Pacing(), "W128 P500 W8 P500 W7 P500");
+}
+
+}  // namespace
+}  // namespace screensetup::testing
