@@ -17,6 +17,7 @@
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"
 #include "tools/screenctl/exit_codes.h"
+#include "tools/screenctl/fontgen_command.h"
 #include "tools/screenctl/frame_request.h"
 #include "tools/screenctl/port_commands.h"
 
@@ -124,6 +125,7 @@ int Main(int argc, char** argv) {
     AddSendCommand(app, request, result);
     AddSimulateCommand(app, result);
     AddPortsCommand(app, result);
+    AddFontgenCommand(app, result);
 
     try {
         app.parse(argc, argv);

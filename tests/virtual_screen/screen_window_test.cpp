@@ -1,0 +1,99 @@
+// The virtual screen's window, drawn offscreen: pictures land on the dot matrices as
+// lit dots, the weight and the log follow the events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <memory>
+
+#include "link/command_frame.h"
+#include "link/frame_decoder.h"
+#include "link/settings_frames.h"
+#include "picture/picture_slots.h"
+#include "simulator/indicator_frames.h"
+#include "tools/virtual-screen/screen_window.h"
+
+namespace screensetup::virtual_screen {
+namespace {
+
+class QtApplication : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[32] = "virtual_screen_window_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+// A picture with the single lit dot (column, row): its bit is 0, all others 1.
+PictureSlot OneDot(int column, int row) {
+    PictureSlot slot;
+    slot.picture.fill(0xFF);
+    slot.picture[static_cast<std::size_t>(2 * column + row / 8)] &=
+        static_cast<std::uint8_t>(~(1u << (row % 8)));
+    slot.ready = true;
+    return slot;
+}
+
+void Show(ScreenWindow& window, const std::vector<std::uint8_t>& bytes) {
+    FrameDecoder decoder;
+    for (const auto& event : decoder.Feed(bytes)) {
+        window.Show(event, "12:00:00.000");
+    }
+}
+
+QColor DotColour(QWidget* matrix, int column, int row) {
+    const QImage image = matrix->grab().toImage();
+    const QPointF centre = static_cast<DotMatrix*>(matrix)->DotCentre(column, row);
+    return image.pixelColor(centre.toPoint());
+}
+
+TEST(ScreenWindowTest, PicturesAreLitDotsAndTheWeightAndLogFollowTheEvents) {
+    ScreenWindow window(64, "/dev/pts/test");
+    window.show();
+    QWidget* message = window.findChild<QWidget*>("message");
+    QWidget* logo = window.findChild<QWidget*>("logo");
+    auto* weight = window.findChild<QLabel*>("weight");
+    auto* log = window.findChild<QTableWidget*>("log");
+    ASSERT_TRUE(message && logo && weight && log);
+
+    Show(window, BuildPictureMessageFrame(OneDot(3, 5)));
+    EXPECT_EQ(DotColour(message, 3, 5), kLitColour);
+    EXPECT_EQ(DotColour(message, 4, 5), kDarkColour);
+    EXPECT_EQ(DotColour(message, 3, 6), kDarkColour);
+
+    // The logo's picture shows only in the picture mode.
+    Show(window, BuildLogoFrame(LOGO_PICTURE, OneDot(63, 15)));
+    EXPECT_EQ(DotColour(logo, 63, 15), kLitColour);
+    Show(window, BuildLogoFrame(LOGO_NONE, OneDot(63, 15)));
+    EXPECT_EQ(DotColour(logo, 63, 15), kDarkColour);
+
+    Show(window, *BuildIndicatorFrame(1, 3));
+    EXPECT_TRUE(weight->text().contains("-123 kg")) << weight->text().toStdString();
+
+    auto bad = BuildLanguageFrame(0);
+    bad.back() ^= 0xFF;
+    Show(window, bad);
+    ASSERT_EQ(log->rowCount(), 5);
+    EXPECT_EQ(log->item(0, 1)->text(), "CMD_PICTURE_MESSAGE");
+    EXPECT_EQ(log->item(3, 1)->text(), "indicator protocol 2");
+    EXPECT_EQ(log->item(4, 1)->text(), "CMD_LANGUAGE");
+    EXPECT_EQ(log->item(4, 2)->text(), "8");
+    EXPECT_EQ(log->item(4, 3)->text(), "bad");
+    EXPECT_EQ(log->item(4, 5)->text().toStdString().substr(0, 11), "FF FF FF 8B");
+}
+
+}  // namespace
+}  // namespace screensetup::virtual_screen

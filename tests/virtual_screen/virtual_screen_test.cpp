@@ -1,0 +1,323 @@
+// virtual-screen --headless as scripts use it: started as a child, it announces its
+// pseudo-terminal, prints one JSON line per frame or reading written to the device, and
+// on SIGTERM or SIGINT ends with exit code 0 and removes its link.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "link/hex.h"
+#include "link/settings_frames.h"
+#include "picture/picture_slots.h"
+#include "simulator/indicator_frames.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace screensetup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// A virtual screen running as a child process, its standard output read line by line.
+class VirtualScreen {
+  public:
+    explicit VirtualScreen(const std::vector<std::string>& args,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        int out[2];
+        int err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            ::close(out[0]);
+            ::close(err[0]);
+            for (const auto& [name, value] : env) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
+            std::vector<char*> argv{const_cast<char*>(VIRTUAL_SCREEN_PATH)};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(VIRTUAL_SCREEN_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {out_, err_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    // The next line of standard output, or nothing when none comes within timeout.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+                return std::nullopt;
+            }
+            char chunk[4096];
+            const ssize_t got = ::read(out_, chunk, sizeof chunk);
+            if (got <= 0) {
+                return std::nullopt;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    std::vector<std::string> ReadLines(std::size_t count) {
+        std::vector<std::string> lines;
+        while (lines.size() < count) {
+            auto line = ReadLine();
+            if (!line) {
+                break;
+            }
+            lines.push_back(std::move(*line));
+        }
+        return lines;
+    }
+
+    // The device from the first line, "virtual-screen listening on /dev/pts/N".
+    std::string Device() {
+        const std::string prefix = "virtual-screen listening on ";
+        const auto line = ReadLine();
+        if (!line || !line->starts_with(prefix)) {
+            ADD_FAILURE() << "first line: " << line.value_or("(none)") << "; stderr: " << Errors();
+            return {};
+        }
+        return line->substr(prefix.size());
+    }
+
+    // Sends signal and waits for the end: the exit code, -1 when it did not exit normally.
+    int Stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What it printed on stderr so far (after Stop: everything).
+    std::string Errors() {
+        std::string text;
+        pollfd ready{err_, POLLIN, 0};
+        char chunk[4096];
+        while (::poll(&ready, 1, 0) == 1) {
+            const ssize_t got = ::read(err_, chunk, sizeof chunk);
+            if (got <= 0) {
+                break;
+            }
+            text.append(chunk, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string buffer_;
+};
+
+// Writes bytes the way a sender does: open the device, write, close.
+void Send(const std::string& device, const Bytes& bytes) {
+    const int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0) << device;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+bool Has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
+
+std::string HexField(const Bytes& bytes) {
+    return "\"hex\":\"" + FormatHex(bytes) + "\"";
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(to, bytes.size()))};
+}
+
+TEST(VirtualScreenHeadless, PrintsOneJsonLinePerEventAndRemovesItsLinkOnSigterm) {
+    TempDir dir;
+    const fs::path link = dir / "screen";
+    VirtualScreen screen({"--headless", "--link", link.string()});
+    const std::string device = screen.Device();
+    ASSERT_TRUE(device.starts_with("/dev/pts/")) << device;
+    EXPECT_EQ(fs::read_symlink(link), device);
+
+    const Bytes linkFrame = BuildLinkSettingsFrame(4, 2);
+    PictureSlot slot;
+    slot.ready = true;  // a uniform picture: 128 FF bytes on the wire
+    const Bytes logo = BuildLogoFrame(LOGO_PICTURE, slot);
+    const Bytes reading = *BuildIndicatorFrame(2, 3);
+    Bytes badChecksum = BuildLanguageFrame(1);
+    badChecksum.back() ^= 0x01;
+    const Bytes noise = {'x', 'y'};
+
+    // Sent through the link, as the panel finds the device.
+    Send(link, linkFrame);
+    Send(link, logo);
+    Send(device, reading);
+    Send(device, noise);
+    Send(device, badChecksum);
+
+    const auto lines = screen.ReadLines(5);
+    ASSERT_EQ(lines.size(), 5u) << screen.Errors();
+    EXPECT_TRUE(Has(lines[0], R"("kind":"command","command":"CMD_LINK_SETTINGS")")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], R"("fields":{"baud_index":4,"baud_rate":9600,"parity_index":2})"));
+    EXPECT_TRUE(Has(lines[0], HexField(linkFrame)));
+    EXPECT_TRUE(
+        Has(lines[1], R"("command":"CMD_LOGO","code":"89","length":136,"checksum_ok":true)"))
+        << lines[1];
+    EXPECT_TRUE(Has(lines[1], R"("mode_name":"LOGO_PICTURE")"));
+    EXPECT_TRUE(Has(lines[2], R"("kind":"indicator","protocol":3,"reading":"-123")")) << lines[2];
+    EXPECT_TRUE(Has(lines[3], R"("kind":"error","error":"garbage")")) << lines[3];
+    EXPECT_TRUE(Has(lines[4], R"("command":"CMD_LANGUAGE")")) << lines[4];
+    EXPECT_TRUE(Has(lines[4], R"("checksum_ok":false)"));
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line.starts_with(R"({"time":")") && line.ends_with("\"}")) << line;
+    }
+
+    EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {
+    TempDir dir;
+    VirtualScreen screen({"--headless", "--link", (dir / "screen").string()});
+    const std::string device = screen.Device();
+    ASSERT_FALSE(device.empty());
+
+    // One frame written by two senders in turn, then a frame from a third: the device
+    // stays open throughout and the pieces join up.
+    const Bytes noSignal = BuildNoSignalFrame(NO_SIGNAL_WELCOME, PictureSlot{});
+    Send(device, Slice(noSignal, 0, 128));
+    std::this_thread::sleep_for(200ms);
+    Send(device, Slice(noSignal, 128, noSignal.size()));
+    const Bytes clock = BuildSetClockFrame("16-02-29", "23:59:59").frame;
+    Send(device, clock);
+
+    const auto lines = screen.ReadLines(2);
+    ASSERT_EQ(lines.size(), 2u) << screen.Errors();
+    EXPECT_TRUE(Has(lines[0], R"("command":"CMD_NO_SIGNAL")")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], HexField(noSignal)));
+    EXPECT_TRUE(Has(lines[1], R"("year":2016,"month":2,"day":29,"hour":23,"minute":59)"))
+        << lines[1];
+
+    // A frame the sender abandons is reported once the line has been quiet a while.
+    const Bytes cut = Slice(BuildLanguageFrame(0), 0, 5);
+    Send(device, cut);
+    const auto truncated = screen.ReadLine(4s);
+    ASSERT_TRUE(truncated.has_value());
+    EXPECT_TRUE(Has(*truncated, R"("kind":"error","error":"truncated frame")")) << *truncated;
+    EXPECT_TRUE(Has(*truncated, HexField(cut)));
+
+    EXPECT_EQ(screen.Stop(SIGINT), 0) << screen.Errors();
+}
+
+TEST(VirtualScreenHeadless, DecodesWhatScreenctlSendsAndSimulates) {
+    TempDir dir;
+    const std::string link = (dir / "screen").string();
+    VirtualScreen screen({"--headless", "--link", link});
+    ASSERT_FALSE(screen.Device().empty());
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"send", "link", "--port", link, "--screen-baud", "6", "--screen-parity", "1"},
+        {"send", "mode", "--port", link, "--speed", "4", "--direction", "1", "--show-time"},
+        {"send", "picture", "--port", link},
+        {"simulate", "--port", link, "--protocol", "0", "--reading", "2", "--frames", "2"},
+    };
+    for (const auto& args : commands) {
+        const ProcessResult sent = RunProcess(SCREENCTL_PATH, args);
+        ASSERT_EQ(sent.exitCode, 0) << args[1] << ": " << sent.err;
+    }
+    const auto lines = screen.ReadLines(5);
+    ASSERT_EQ(lines.size(), 5u) << screen.Errors();
+    EXPECT_TRUE(Has(lines[0], R"("baud_index":6,"baud_rate":19200,"parity_index":1)")) << lines[0];
+    EXPECT_TRUE(Has(lines[1], R"("speed_seconds":4)")) << lines[1];
+    EXPECT_TRUE(Has(lines[1], R"("show_time":true)"));
+    EXPECT_TRUE(Has(lines[1], R"("direction":"left to right")"));
+    EXPECT_TRUE(Has(lines[2], R"("command":"CMD_PICTURE_MESSAGE")")) << lines[2];
+    EXPECT_TRUE(Has(lines[2], HexField(ParseHex("FF FF FF 82 00 07 86").value())));
+    for (const std::size_t i : {3u, 4u}) {
+        EXPECT_TRUE(Has(lines[i], R"("kind":"indicator","protocol":1,"reading":"1.23")"))
+            << lines[i];
+    }
+    EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
+}
+
+TEST(VirtualScreenHeadless, AnnouncesOnTheDefaultLinkInTheRuntimeFolder) {
+    TempDir runtime;
+    const fs::path link = runtime / "screensetup" / "virtual-screen";
+    VirtualScreen screen({"--headless"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});
+    const std::string device = screen.Device();
+    ASSERT_FALSE(device.empty());
+    EXPECT_EQ(fs::read_symlink(link), device);
+    struct stat folder {};
+    ASSERT_EQ(::stat(link.parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(VirtualScreenHeadless, LeavesAFileInPlaceOfItsLinkAlone) {
+    TempDir dir;
+    const fs::path occupied = dir.Write("screen", std::string_view("keep me"));
+    VirtualScreen screen({"--headless", "--link", occupied.string()});
+    EXPECT_EQ(screen.Stop(0), 3);  // signal 0: only wait for it to end by itself
+    EXPECT_EQ(ReadAll(occupied), (Bytes{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+}
+
+TEST(VirtualScreenHeadless, RefusesUnknownOptionsAndAPortItCannotOpen) {
+    EXPECT_EQ(RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--colums", "80"}).exitCode, 2);
+    EXPECT_EQ(RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--columns", "0"}).exitCode, 2);
+    TempDir dir;
+    const ProcessResult absent =
+        RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--port", (dir / "no-such-port").string()});
+    EXPECT_EQ(absent.exitCode, 4);
+    EXPECT_NE(absent.err.find("no-such-port"), std::string::npos) << absent.err;
+}
+
+}  // namespace
+}  // namespace screensetup::testing

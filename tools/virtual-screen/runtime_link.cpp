@@ -1,0 +1,77 @@
+#include "tools/virtual-screen/runtime_link.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace screensetup::virtual_screen {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLinkName = "virtual-screen";
+
+}  // namespace
+
+fs::path DefaultLinkPath() {
+    std::error_code ignored;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime == '/' && fs::is_directory(runtime, ignored)) {
+        return fs::path(runtime) / "screensetup" / kLinkName;
+    }
+    const fs::path temp = fs::temp_directory_path(ignored);
+    return (temp.empty() ? fs::path("/tmp") : temp) /
+           ("screensetup-" + std::to_string(::getuid())) / kLinkName;
+}
+
+fs::path PrepareDefaultLinkFolder(const fs::path& link, std::string& error) {
+    const fs::path folder = link.parent_path();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + folder.string() + ": " + std::generic_category().message(errno);
+        return {};
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        error = folder.string() + " is not a private folder of this user; not announcing there";
+        return {};
+    }
+    return folder;
+}
+
+bool AnnounceDevice(const fs::path& link, const std::string& device, std::string& error) {
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(link, code);
+    if (fs::exists(status) && !fs::is_symlink(status)) {
+        error = link.string() + " exists and is not a link; not replacing it";
+        return false;
+    }
+    if (!link.parent_path().empty()) {
+        fs::create_directories(link.parent_path(), code);
+    }
+    // A fresh link beside the old one, renamed over it: readers never find no link.
+    const fs::path fresh = link.string() + ".new-" + std::to_string(::getpid());
+    fs::remove(fresh, code);
+    fs::create_symlink(device, fresh, code);
+    if (!code) {
+        fs::rename(fresh, link, code);
+    }
+    if (code) {
+        error = "cannot create the link " + link.string() + ": " + code.message();
+        fs::remove(fresh, code);
+        return false;
+    }
+    return true;
+}
+
+void WithdrawDevice(const fs::path& link, const std::string& device) {
+    std::error_code code;
+    if (fs::is_symlink(fs::symlink_status(link, code)) && fs::read_symlink(link, code) == device) {
+        fs::remove(link, code);
+    }
+}
+
+}  // namespace screensetup::virtual_screen

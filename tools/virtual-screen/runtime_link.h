@@ -1,0 +1,29 @@
+// Where a running virtual screen announces its pseudo-terminal: a symbolic link to the
+// device, which the panel and `screenctl ports` offer while it exists.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace screensetup::virtual_screen {
+
+// $XDG_RUNTIME_DIR/screensetup/virtual-screen when that variable names a folder, else
+// <temp>/screensetup-<uid>/virtual-screen.
+std::filesystem::path DefaultLinkPath();
+
+// The folder of the default link, made private to the user when it is missing. Refused
+// (empty result, reason in error) when it exists but is not a folder of this user's that
+// only they may write to, since anyone could then redirect the link.
+std::filesystem::path PrepareDefaultLinkFolder(const std::filesystem::path& link,
+                                               std::string& error);
+
+// Points link at device, replacing a link left behind by an earlier run in one step.
+// Refused when link names something that is not a symbolic link.
+bool AnnounceDevice(const std::filesystem::path& link, const std::string& device,
+                    std::string& error);
+
+// Removes link if it still points at device (another virtual screen may have taken it
+// over since).
+void WithdrawDevice(const std::filesystem::path& link, const std::string& device);
+
+}  // namespace screensetup::virtual_screen

@@ -1,0 +1,251 @@
+#include "tools/virtual-screen/screen_window.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "link/command_frame.h"
+#include "link/hex.h"
+#include "picture/picture_dots.h"
+#include "tools/virtual-screen/event_format.h"
+
+namespace screensetup::virtual_screen {
+namespace {
+
+constexpr int kDotPitch = 10;      // pixels per dot at the preferred size
+constexpr int kMaxLogRows = 2000;  // older rows are dropped
+constexpr int kScrollTickMs = 30;  // redraws of the scrolling text
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::function<bool(int, int)> PictureDots(const MonoPicture& picture) {
+    return [picture](int column, int row) {
+        return column < kPictureColumns && IsDotLit(picture, column, row);
+    };
+}
+
+std::string PictureCaption(const char* what, const std::optional<ScreenPictureFields>& fields) {
+    if (!fields) {
+        return std::string(what) + ": not set";
+    }
+    const std::string mode = fields->modeName.empty() ? "mode " + std::to_string(fields->mode)
+                                                      : std::string(fields->modeName);
+    return std::string(what) + ": " + mode;
+}
+
+std::string StatusText(const ScreenState& state) {
+    std::string text;
+    if (state.clock) {
+        char clock[64];
+        std::snprintf(clock, sizeof clock, "clock set to %04d-%02d-%02d %02d:%02d:%02d",
+                      state.clock->year, state.clock->month, state.clock->day, state.clock->hour,
+                      state.clock->minute, state.clock->second);
+        text += clock;
+    } else {
+        text += "clock not set";
+    }
+    const DisplayModeFields& m = state.mode;
+    text += "\n" + std::to_string(m.scrollSeconds) + " s per screen, " +
+            std::string(m.direction.empty() ? "direction ?" : m.direction) + ", spacing " +
+            std::to_string(m.spacingDots) + " dots, weight held " +
+            std::string(m.stableDelay.empty() ? "?" : m.stableDelay) +
+            (m.showDate ? ", date" : "") + (m.showTime ? ", time" : "") +
+            (m.showCalendar ? ", calendar" : "");
+    text += "\nlanguage: " +
+            (state.language
+                 ? (state.language->name.empty() ? "index " + std::to_string(state.language->index)
+                                                 : std::string(state.language->name))
+                 : std::string("not set"));
+    if (state.link) {
+        text +=
+            "\nscreen port: " +
+            (state.link->baudRate != 0 ? std::to_string(state.link->baudRate) + " baud"
+                                       : "baud index " + std::to_string(state.link->baudIndex)) +
+            ", parity index " + std::to_string(state.link->parityIndex);
+    }
+    return text;
+}
+
+}  // namespace
+
+DotMatrix::DotMatrix(int columns, QWidget* parent) : QWidget(parent), columns_(columns) {
+    setMinimumSize(columns_ * 2, kScreenRows * 2);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DotMatrix::SetDots(std::function<bool(int, int)> lit) {
+    lit_ = std::move(lit);
+    update();
+}
+
+QSize DotMatrix::sizeHint() const {
+    return {columns_ * kDotPitch, kScreenRows * kDotPitch};
+}
+
+double DotMatrix::Pitch() const {
+    return std::min(width() / static_cast<double>(columns_), height() / double{kScreenRows});
+}
+
+QPointF DotMatrix::DotCentre(int column, int row) const {
+    const double pitch = Pitch();
+    const double left = (width() - pitch * columns_) / 2;
+    const double top = (height() - pitch * kScreenRows) / 2;
+    return {left + (column + 0.5) * pitch, top + (row + 0.5) * pitch};
+}
+
+void DotMatrix::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(12, 12, 12));
+    const double pitch = Pitch();
+    const double radius = pitch * 0.4;
+    painter.setRenderHint(QPainter::Antialiasing, pitch >= 4);
+    painter.setPen(Qt::NoPen);
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            painter.setBrush(lit_ && lit_(column, row) ? kLitColour : kDarkColour);
+            painter.drawEllipse(DotCentre(column, row), radius, radius);
+        }
+    }
+}
+
+ScreenWindow::ScreenWindow(int columns, const std::string& device)
+    : columns_(columns),
+      message_(new DotMatrix(columns, this)),
+      logo_(new DotMatrix(kPictureColumns, this)),
+      noSignal_(new DotMatrix(kPictureColumns, this)),
+      weight_(new QLabel(this)),
+      status_(new QLabel(this)),
+      logoCaption_(new QLabel(this)),
+      noSignalCaption_(new QLabel(this)),
+      log_(new QTableWidget(0, 6, this)) {
+    setWindowTitle(Text("virtual-screen on " + device));
+    message_->setObjectName("message");
+    logo_->setObjectName("logo");
+    noSignal_->setObjectName("no-signal");
+    weight_->setObjectName("weight");
+    status_->setObjectName("status");
+    log_->setObjectName("log");
+
+    QFont big = weight_->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    weight_->setFont(big);
+    weight_->setText("weight: none received");
+
+    log_->setHorizontalHeaderLabels({"time", "command", "length", "checksum", "fields", "hex"});
+    log_->horizontalHeader()->setStretchLastSection(true);
+    log_->verticalHeader()->hide();
+    log_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    log_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto* pictures = new QGridLayout;
+    pictures->addWidget(logoCaption_, 0, 0);
+    pictures->addWidget(noSignalCaption_, 0, 1);
+    pictures->addWidget(logo_, 1, 0);
+    pictures->addWidget(noSignal_, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(Text("listening on " + device), this));
+    layout->addWidget(message_, 3);
+    layout->addWidget(weight_);
+    layout->addWidget(status_);
+    layout->addLayout(pictures, 1);
+    layout->addWidget(log_, 4);
+    resize(std::max(900, columns_ * kDotPitch + 40), 760);
+
+    message_->SetDots([this](int column, int row) {
+        switch (state_.shown) {
+            case MessageShown::Text:
+                return ScrollingDotLit(state_.textColumns, state_.mode.spacingDots,
+                                       state_.mode.directionIndex == 1, columns_, scrolled_, column,
+                                       row);
+            case MessageShown::Picture:
+                return column < kPictureColumns && IsDotLit(state_.picture, column, row);
+            case MessageShown::Nothing:
+                break;
+        }
+        return false;
+    });
+    sinceMessage_.start();
+    connect(&scrollTimer_, &QTimer::timeout, this, [this] { Tick(); });
+    scrollTimer_.start(kScrollTickMs);
+    Refresh();
+}
+
+void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
+    Log(event, time);
+    const auto* command = event.command();
+    const bool restartsScroll =
+        command != nullptr && command->checksumOk &&
+        (command->code == CMD_TEXT_MESSAGE || command->code == CMD_DISPLAY_MODE);
+    if (state_.Apply(event)) {
+        if (restartsScroll) {
+            sinceMessage_.restart();
+            scrolled_ = 0;
+        }
+        Refresh();
+    }
+}
+
+void ScreenWindow::Log(const DecodedEvent& event, const std::string& time) {
+    if (log_->rowCount() >= kMaxLogRows) {
+        log_->removeRow(0);
+    }
+    const int row = log_->rowCount();
+    log_->insertRow(row);
+    const auto* command = event.command();
+    const std::string checksum = command == nullptr ? "" : command->checksumOk ? "ok" : "bad";
+    const std::string cells[] = {
+        time,     DescribeKind(event),   std::to_string(event.bytes.size()),
+        checksum, DescribeFields(event), FormatHex(event.bytes)};
+    for (int column = 0; column < 6; ++column) {
+        auto* item = new QTableWidgetItem(Text(cells[column]));
+        if (event.kind() == DecodedKind::Error || checksum == "bad") {
+            item->setForeground(QColor(200, 40, 40));
+        }
+        log_->setItem(row, column, item);
+    }
+    log_->resizeColumnsToContents();
+    log_->scrollToBottom();
+}
+
+void ScreenWindow::Refresh() {
+    const std::string weight = WeightText(state_);
+    weight_->setText(Text(weight.empty() ? "weight: none received"
+                                         : "weight: " + weight + "   (protocol " +
+                                               std::to_string(state_.weight->protocol) + ")"));
+    status_->setText(Text(StatusText(state_)));
+    logoCaption_->setText(Text(PictureCaption("start-up logo", state_.logo)));
+    noSignalCaption_->setText(Text(PictureCaption("no signal", state_.noSignal)));
+    const auto pictureOf = [](const std::optional<ScreenPictureFields>& fields) {
+        return fields && fields->pictureMode ? PictureDots(fields->picture)
+                                             : std::function<bool(int, int)>{};
+    };
+    logo_->SetDots(pictureOf(state_.logo));
+    noSignal_->SetDots(pictureOf(state_.noSignal));
+    message_->update();
+}
+
+void ScreenWindow::Tick() {
+    if (state_.shown != MessageShown::Text) {
+        return;
+    }
+    const long long scrolled =
+        ScrolledColumns(sinceMessage_.elapsed(), state_.mode.scrollSeconds, columns_);
+    if (scrolled != scrolled_) {
+        scrolled_ = scrolled;
+        message_->update();
+    }
+}
+
+}  // namespace screensetup::virtual_screen
