@@ -48,4 +48,10 @@ put("fuzz_message_file", "latin1", b"caf\xe9 \r alone\n")
 
 put("fuzz_clock_text", "date-time", b"14-05-0612:30:45")
 put("fuzz_clock_text", "signs", b" -2014--05:+0612-:60")
+# Frame decoder: a chunk size, then a stream of frames and indicator output.
+clock = bytes.fromhex("FFFFFF88000D0E05060C1E2D02")
+link = bytes.fromhex("FFFFFF87000902008F")
+indicator = bytes.fromhex("3332313030302D3D") + bytes.fromhex("02243020303030313233 0D0A".replace(" ", ""))
+put("fuzz_frame_decoder", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
+put("fuzz_frame_decoder", "logo", bytes([63]) + bytes.fromhex("FFFFFF89008800") + b"\xff" * 128 + bytes([0x0E]))
 print("seeds written under", root, file=sys.stderr)
