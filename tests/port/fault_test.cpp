@@ -2,8 +2,6 @@
 // pseudo-terminals: clear outcomes, no crash, nothing left behind.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
@@ -22,25 +20,13 @@
 #include "link/serial_session.h"
 #include "simulator/weight_simulator.h"
 #include "tests/support/pty.h"
+#include "tests/support/qt_core_application.h"
 
 namespace screensetup {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::Pty;
-
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "port_soak_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 std::size_t CountEntries(const char* folder) {
     std::size_t count = 0;

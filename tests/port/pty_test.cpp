@@ -2,8 +2,6 @@
 // a session or the simulator writes to the slave device by its path.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +23,7 @@
 #include "link/serial_session.h"
 #include "simulator/weight_simulator.h"
 #include "tests/support/pty.h"
+#include "tests/support/qt_core_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup {
@@ -36,18 +35,6 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 // QSerialPort is at home with an application object, as in the front ends.
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "port_pty_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 FrameBuilder Sends(CommandFrame frame) {
     return [frame = std::move(frame)] { return FrameOutcome::Built(frame); };
