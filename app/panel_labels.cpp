@@ -129,6 +129,9 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     Fill(unit_, table, {48, 47, 49});
     Fill(stableDelay_, table, {50, 51, 52, 53, 54, 55});
     Fill(protocol_, table, {56, 57, 58});
+    // The previews' captions follow the language too.
+    ShowPicturePreviews();
+    ShowTextPreview();
 }
 
 void CScreenSetupDlg::SelectFirstItems() {

@@ -13,11 +13,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <initializer_list>
 
+#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
@@ -77,6 +80,13 @@ QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows
     return grid;
 }
 
+// A picture slot's preview: 64 x 16 dots as the screen will light them.
+DotPreview* PicturePreview(const char* name) {
+    auto* preview = new DotPreview(64);
+    preview->setObjectName(QString::fromLatin1(name));
+    return preview;
+}
+
 // A row of buttons at the right end of a group.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
     auto* row = new QHBoxLayout;
@@ -114,7 +124,7 @@ void CScreenSetupDlg::CreateControls() {
     languageLine->addStretch(1);
 
     // The PC's port.
-    port_ = Named(new PortSelector, 1001);
+    port_ = Named(new PortSelector(setup_.listPorts), 1001);
     pcBaud_ = NewSelector(1002, BaudItems());
     pcParity_ = NewSelector(1004);
     QGroupBox* pcPort = Group(1047);
@@ -189,34 +199,36 @@ void CScreenSetupDlg::CreateControls() {
     displayModeLayout->addLayout(ButtonRow({button(1019, &CScreenSetupDlg::OnSetDisplayMode)}));
 
     // A picture group's radio buttons, import button, effect level and picture area.
-    const auto pictureGroup = [&](int groupId, QButtonGroup*& modes,
-                                  std::initializer_list<int> radios, int importId, SlotKind slot,
-                                  int effectLabel, QLineEdit*& effect, int effectId, int areaLabel,
-                                  QLineEdit*& area, int areaId, QPushButton* set) {
-        QGroupBox* group = Group(groupId);
-        auto* layout = new QVBoxLayout(group);
-        modes = new QButtonGroup(this);
-        int mode = 0;
-        for (const int radioId : radios) {
-            auto* radio = Named(new QRadioButton, radioId);
-            modes->addButton(radio, mode++);
-            layout->addWidget(radio);
-        }
-        effect = NewNumberEdit(effectId);
-        area = NewNumberEdit(areaId);
-        layout->addLayout(ButtonRow({importButton(importId, slot)}));
-        layout->addLayout(FieldRows({{Label(effectLabel), effect}, {Label(areaLabel), area}}));
-        layout->addStretch(1);
-        layout->addLayout(ButtonRow({set}));
-        return group;
-    };
-    QGroupBox* noSignal =
-        pictureGroup(1098, noSignalModes_, {1081, 1082, 1083, 1084}, 1087, SlotKind::NoSignal, 1101,
-                     noSignalEffect_, 1092, 1104, noSignalArea_, 1094,
-                     button(1037, &CScreenSetupDlg::OnSetNoSignal));
-    QGroupBox* logo =
-        pictureGroup(1099, logoModes_, {1085, 1086, 1079}, 1080, SlotKind::Logo, 1100, logoEffect_,
-                     1093, 1103, logoArea_, 1095, button(1036, &CScreenSetupDlg::OnSetLogo));
+    const auto pictureGroup =
+        [&](int groupId, QButtonGroup*& modes, std::initializer_list<int> radios, int importId,
+            SlotKind slot, int effectLabel, QLineEdit*& effect, int effectId, int areaLabel,
+            QLineEdit*& area, int areaId, QPushButton* set, DotPreview* preview) {
+            QGroupBox* group = Group(groupId);
+            auto* layout = new QVBoxLayout(group);
+            modes = new QButtonGroup(this);
+            int mode = 0;
+            for (const int radioId : radios) {
+                auto* radio = Named(new QRadioButton, radioId);
+                modes->addButton(radio, mode++);
+                layout->addWidget(radio);
+            }
+            effect = NewNumberEdit(effectId);
+            area = NewNumberEdit(areaId);
+            layout->addLayout(ButtonRow({importButton(importId, slot)}));
+            layout->addWidget(preview);
+            picturePreviews_[static_cast<std::size_t>(slot)] = preview;
+            layout->addLayout(FieldRows({{Label(effectLabel), effect}, {Label(areaLabel), area}}));
+            layout->addStretch(1);
+            layout->addLayout(ButtonRow({set}));
+            return group;
+        };
+    QGroupBox* noSignal = pictureGroup(
+        1098, noSignalModes_, {1081, 1082, 1083, 1084}, 1087, SlotKind::NoSignal, 1101,
+        noSignalEffect_, 1092, 1104, noSignalArea_, 1094,
+        button(1037, &CScreenSetupDlg::OnSetNoSignal), PicturePreview("no-signal-preview"));
+    QGroupBox* logo = pictureGroup(
+        1099, logoModes_, {1085, 1086, 1079}, 1080, SlotKind::Logo, 1100, logoEffect_, 1093, 1103,
+        logoArea_, 1095, button(1036, &CScreenSetupDlg::OnSetLogo), PicturePreview("logo-preview"));
     connect(logoModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnLogoModeChosen);
     connect(noSignalModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnNoSignalModeChosen);
 
@@ -225,10 +237,42 @@ void CScreenSetupDlg::CreateControls() {
     const int lines = 3;
     message_->setFixedHeight(message_->fontMetrics().lineSpacing() * lines +
                              2 * (message_->frameWidth() + 4));
+    // Under the edit, the message as the font files draw it, scrolled sideways when it is
+    // longer than the panel is wide.
+    textPreview_ = new DotPreview(64);
+    textPreview_->setObjectName(QStringLiteral("text-preview"));
+    auto* textStrip = new QScrollArea;
+    textStrip->setWidget(textPreview_);
+    textStrip->setWidgetResizable(false);
+    textStrip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    textStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Room for the scroll bar whether it shows or not, so the panel keeps its height.
+    textStrip->setFixedHeight(textPreview_->sizeHint().height() + 2 * textStrip->frameWidth() +
+                              textStrip->horizontalScrollBar()->sizeHint().height());
+    QPalette stripPalette = textStrip->viewport()->palette();
+    stripPalette.setColor(QPalette::Window, QColor(12, 12, 12));  // the strip's own
+    textStrip->viewport()->setPalette(stripPalette);
+    textStrip->viewport()->setAutoFillBackground(true);
+    textPreviewInfo_ = new QLabel;
+    textPreviewInfo_->setObjectName(QStringLiteral("text-preview-info"));
+    // A long message or refusal is cut at the group's edge rather than widening the panel.
+    textStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    textPreviewInfo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    textPreviewDelay_ = new QTimer(this);
+    textPreviewDelay_->setSingleShot(true);
+    textPreviewDelay_->setInterval(kTextPreviewDelayMs);
+    connect(textPreviewDelay_, &QTimer::timeout, this, &CScreenSetupDlg::ShowTextPreview);
+    connect(message_, &QPlainTextEdit::textChanged, textPreviewDelay_, qOverload<>(&QTimer::start));
+
     QGroupBox* text = Group(1106);
-    auto* textLayout = new QHBoxLayout(text);
-    textLayout->addWidget(message_, 1);
-    textLayout->addWidget(button(1020, &CScreenSetupDlg::OnSendTextMessage), 0, Qt::AlignBottom);
+    auto* textLayout = new QGridLayout(text);
+    textLayout->addWidget(message_, 0, 0);
+    textLayout->addWidget(textStrip, 1, 0);
+    textLayout->addWidget(textPreviewInfo_, 2, 0);
+    textLayout->addWidget(button(1020, &CScreenSetupDlg::OnSendTextMessage), 0, 1, 3, 1,
+                          Qt::AlignBottom);
+    textLayout->setColumnStretch(0, 1);
 
     pictureEffect_ = NewNumberEdit(1096);
     pictureArea_ = NewNumberEdit(1097);
@@ -239,6 +283,10 @@ void CScreenSetupDlg::CreateControls() {
     pictureLayout->addSpacing(12);
     pictureLayout->addWidget(Label(1105));
     pictureLayout->addWidget(pictureArea_);
+    pictureLayout->addSpacing(12);
+    picturePreviews_[static_cast<std::size_t>(SlotKind::Message)] =
+        PicturePreview("picture-preview");
+    pictureLayout->addWidget(picturePreviews_[static_cast<std::size_t>(SlotKind::Message)]);
     pictureLayout->addStretch(1);
     pictureLayout->addWidget(importButton(1091, SlotKind::Message));
     pictureLayout->addWidget(button(1021, &CScreenSetupDlg::OnSetPictureMessage));

@@ -22,7 +22,16 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
         QStringLiteral("language"),
         QStringLiteral("The screenshot's language: zh or en (the default)."),
         QStringLiteral("zh|en"));
-    parser.addOptions({fonts, screenshot, language});
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Run a virtual screen beside the panel and select its port, so every "
+                       "Set button shows what it sends; the virtual screen ends with the panel."));
+    const QCommandLineOption virtualScreen(
+        QStringLiteral("virtual-screen"),
+        QStringLiteral("The virtual-screen program --demo runs (default: the one beside this "
+                       "program, else the first on PATH)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({fonts, demo, virtualScreen, screenshot, language});
 
     ParsedPanelOptions parsed;
     parsed.helpText = parser.helpText();
@@ -49,6 +58,19 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
             parsed.error = QStringLiteral("--screenshot needs a file name");
             return parsed;
         }
+    }
+    parsed.options.demo = parser.isSet(demo);
+    if (parser.isSet(virtualScreen)) {
+        parsed.options.virtualScreenProgram = parser.value(virtualScreen);
+        if (!parsed.options.demo || parsed.options.virtualScreenProgram.isEmpty()) {
+            parsed.error = QStringLiteral("--virtual-screen names a program for --demo");
+            return parsed;
+        }
+    }
+    if (parsed.options.demo && parser.isSet(screenshot)) {
+        // A screenshot opens no port, so a virtual screen would listen for nothing.
+        parsed.error = QStringLiteral("--demo and --screenshot do not go together");
+        return parsed;
     }
     if (parser.isSet(language)) {
         const QString value = parser.value(language);

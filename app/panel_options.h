@@ -1,5 +1,7 @@
-// The panel's command line: --fonts DIR, and --screenshot FILE [--language zh|en], which
-// renders the panel to a PNG file and ends without touching a port.
+// The panel's command line: --fonts DIR; --demo [--virtual-screen FILE], which runs a
+// virtual screen beside the panel and selects its port; and --screenshot FILE
+// [--language zh|en], which renders the panel to a PNG file and ends without touching a
+// port.
 #pragma once
 
 #include <QString>
@@ -14,6 +16,8 @@ struct PanelOptions {
     std::optional<std::filesystem::path> fontFolder;
     QString screenshotFile;      // empty: run the panel
     int screenshotLanguage = 1;  // 0 Chinese, 1 English
+    bool demo = false;
+    QString virtualScreenProgram;  // empty: the one beside the panel, else from PATH
 };
 
 struct ParsedPanelOptions {

@@ -1,44 +1,44 @@
 #include "app/port_choices.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <system_error>
+#include <string>
 
 #include "link/qt_serial_port.h"
+#include "link/runtime_link.h"
 
 namespace screensetup {
+namespace {
 
-std::filesystem::path VirtualScreenLinkPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime != '\0') {
-        return std::filesystem::path(runtime) / "screensetup" / "virtual-screen";
+QString Tooltip(const DetectedPort& port) {
+    QString tooltip = QString::fromStdString(port.description);
+    if (!port.vidPid.empty()) {
+        if (!tooltip.isEmpty()) {
+            tooltip += QStringLiteral(", ");
+        }
+        tooltip += QStringLiteral("VID:PID ") + QString::fromStdString(port.vidPid);
     }
-    std::error_code error;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    if (error) {
-        temp = "/tmp";
-    }
-    return temp / ("screensetup-" + std::to_string(::getuid())) / "virtual-screen";
+    return tooltip;
 }
 
-std::vector<std::string> DetectedPortPaths() {
-    std::vector<std::string> paths;
+}  // namespace
+
+std::vector<PortChoice> DetectedPortChoices() {
+    std::vector<PortChoice> choices;
+    const auto offered = [&choices](const QString& device) {
+        return std::any_of(choices.begin(), choices.end(),
+                           [&device](const PortChoice& choice) { return choice.device == device; });
+    };
     for (const DetectedPort& port : ListDetectedPorts()) {
-        if (!port.devicePath.empty() &&
-            std::find(paths.begin(), paths.end(), port.devicePath) == paths.end()) {
-            paths.push_back(port.devicePath);
+        const QString device = QString::fromStdString(port.devicePath);
+        if (!device.isEmpty() && !offered(device)) {
+            choices.push_back({device, Tooltip(port)});
         }
     }
-    // A link left behind by a virtual-screen that has ended leads nowhere; offer it
-    // only while its device exists.
-    const std::filesystem::path link = VirtualScreenLinkPath();
-    std::error_code error;
-    if (std::filesystem::is_character_file(link, error)) {
-        paths.push_back(link.string());
+    const QString virtualScreen = QString::fromStdString(RunningVirtualScreenDevice());
+    if (!virtualScreen.isEmpty() && !offered(virtualScreen)) {
+        choices.push_back({virtualScreen, QStringLiteral("virtual screen")});
     }
-    return paths;
+    return choices;
 }
 
 }  // namespace screensetup

@@ -1,20 +1,23 @@
 // The serial ports the panel offers after "COM1" ... "COM30": the devices the system
-// reports and the pseudo-terminal of a running virtual-screen.
+// reports and the pseudo-terminal of a running virtual screen.
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include <QString>
+
+#include <functional>
 #include <vector>
 
 namespace screensetup {
 
-// Where a running virtual-screen keeps a link to its pseudo-terminal:
-// $XDG_RUNTIME_DIR/screensetup/virtual-screen, else screensetup-<user id>/virtual-screen
-// in the temporary folder.
-std::filesystem::path VirtualScreenLinkPath();
+struct PortChoice {
+    QString device;   // "/dev/ttyUSB0"
+    QString tooltip;  // "FT232R USB UART, VID:PID 0403:6001"; "virtual screen"
+};
 
-// Device paths to offer, each once: the system's serial devices, then the virtual-screen
-// link while it leads to a device.
-std::vector<std::string> DetectedPortPaths();
+// Lists the ports to offer as they are now; the port selector calls it each time it opens.
+using PortLister = std::function<std::vector<PortChoice>()>;
+
+// The system's serial devices, each once, then the device of a running virtual screen.
+std::vector<PortChoice> DetectedPortChoices();
 
 }  // namespace screensetup

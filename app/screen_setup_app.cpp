@@ -3,8 +3,10 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/app_icon.h"
+#include "app/demo_screen.h"
 #include "app/panel_options.h"
 #include "app/screen_setup_dlg.h"
 
@@ -23,9 +25,15 @@ int RenderScreenshot(const PanelOptions& options) {
     panel.ShowLanguage(options.screenshotLanguage);
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.show();
-    // Layouts settle through posted events; the picture waits until all have run.
-    QCoreApplication::processEvents();
-    panel.adjustSize();
+    // Layouts settle through posted events, each group's own layout after the panel's has
+    // sized the group; the picture waits until a round changes nothing more.
+    QSize settled;
+    for (int round = 0; round < 10 && panel.size() != settled; ++round) {
+        settled = panel.size();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        panel.adjustSize();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     const QPixmap shot = panel.grab();
@@ -59,9 +67,19 @@ int CScreenSetupApp::InitInstance() {
     }
     PanelSetup setup;
     setup.fontFolder = parsed.options.fontFolder;
+    std::unique_ptr<DemoScreen> demo;
+    if (parsed.options.demo) {
+        QString error;
+        demo = StartDemo(parsed.options.virtualScreenProgram, error);
+        if (!demo) {
+            PrintLine(stderr, QStringLiteral("no demo: ") + error);
+            return 1;
+        }
+        setup.demoPort = demo->Device();
+    }
     CScreenSetupDlg panel(setup);
     panel.exec();  // the panel's result does not matter: closing it ends the program
-    return 0;
+    return 0;      // the demo's virtual screen is stopped on the way out
 }
 
 }  // namespace screensetup

@@ -13,7 +13,8 @@ class CScreenSetupApp : public QApplication {
     CScreenSetupApp(int& argc, char** argv);
 
     // The process's exit code: 0 after the panel or a written screenshot, 1 when the
-    // screenshot cannot be written, 2 for a wrong command line.
+    // screenshot cannot be written or the demo's virtual screen cannot start, 2 for a
+    // wrong command line.
     int InitInstance();
 };
 

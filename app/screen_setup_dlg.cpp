@@ -24,6 +24,7 @@
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
 #include "app/clock_format.h"
+#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
 #include "app/send_progress.h"
@@ -68,6 +69,35 @@ void CheckRadio(QButtonGroup* group, int index) {
         each->setChecked(false);
     }
     group->setExclusive(true);
+}
+
+QString NoPictureText(int language) {
+    return language == kLanguageChinese ? QStringLiteral("无图片") : QStringLiteral("no picture");
+}
+
+// "frame of 23 bytes, 3 characters in no font file".
+QString TextFrameSummary(int language, std::size_t bytes, std::size_t missing) {
+    if (language == kLanguageChinese) {
+        QString summary = QStringLiteral("帧长 %1 字节").arg(bytes);
+        if (missing > 0) {
+            summary += QStringLiteral("，%1 个字符不在任何字库文件中").arg(missing);
+        }
+        return summary;
+    }
+    QString summary = QStringLiteral("frame of %1 bytes").arg(bytes);
+    if (missing > 0) {
+        summary +=
+            QStringLiteral(", %1 %2 in no font file")
+                .arg(missing)
+                .arg(missing == 1 ? QStringLiteral("character") : QStringLiteral("characters"));
+    }
+    return summary;
+}
+
+QString TextRefusal(int language, const std::string& refusal) {
+    return (language == kLanguageChinese ? QStringLiteral("无法发送：")
+                                         : QStringLiteral("not sendable: ")) +
+           QString::fromStdString(refusal);
 }
 
 // The first character a message text file cannot hold, if any.
@@ -123,6 +153,11 @@ void CScreenSetupDlg::OnInitDialog() {
     protocol_->setCurrentIndex(0);      // protocol 1
     reading_->setCurrentIndex(0);       // 0.000
     direction_->setCurrentIndex(0);     // right to left
+    if (!setup_.demoPort.isEmpty()) {
+        // The demo's virtual screen: every Set button reaches it from the start.
+        port_->OfferPort({setup_.demoPort, QStringLiteral("virtual screen (demo)")});
+        port_->setCurrentIndex(port_->findText(setup_.demoPort, Qt::MatchExactly));
+    }
 
     Button(1024)->setEnabled(false);
     Button(1080)->setEnabled(false);
@@ -143,6 +178,8 @@ void CScreenSetupDlg::OnInitDialog() {
         values_.time = FromUtf8(now->time);
     }
     UpdateData(false);
+    ShowPicturePreviews();
+    ShowTextPreview();
 }
 
 void CScreenSetupDlg::UpdateData(bool save) {
@@ -215,6 +252,39 @@ QString CScreenSetupDlg::StatusText() const {
 void CScreenSetupDlg::SetStatus(const QString& text) {
     status_->setText(text);
     status_->setToolTip(text);
+}
+
+// ---- previews ------------------------------------------------------------------------
+
+void CScreenSetupDlg::ShowPicturePreviews() {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        // A slot's bytes mean nothing once its flag is down: after a Set, or a radio
+        // that dropped the import.
+        if (slots_[i].ready) {
+            picturePreviews_[i]->ShowPicture(slots_[i].picture);
+        } else {
+            picturePreviews_[i]->ShowText(NoPictureText(shownLanguage_));
+        }
+    }
+}
+
+void CScreenSetupDlg::ShowTextPreview() {
+    textPreviewDelay_->stop();
+    const TextFrameOutcome built =
+        BuildTextMessageFrame(message_->MessageText().toStdU16String(), FontFolder());
+    const CommandFrame& frame = built.outcome.frame;
+    if (built.outcome.sent() && frame.size() >= kFrameOverhead) {
+        // The cells lie between the header and the checksum, two bytes a column.
+        textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
+        textPreviewInfo_->setText(
+            TextFrameSummary(shownLanguage_, frame.size(), built.missingGlyphs));
+    } else {
+        textPreview_->ShowColumns(nullptr, 0);
+        textPreviewInfo_->setText(TextRefusal(shownLanguage_, built.outcome.refusal));
+    }
+    textPreviewInfo_->setToolTip(textPreviewInfo_->text());
+    // The strip sits in a scroll area, which leaves its size to it.
+    textPreview_->resize(textPreview_->sizeHint());
 }
 
 // ---- the clock -----------------------------------------------------------------------
@@ -443,6 +513,7 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
                           .arg(FileName(file)));
             break;
     }
+    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnLogoModeChosen(int mode) {
@@ -451,6 +522,7 @@ void CScreenSetupDlg::OnLogoModeChosen(int mode) {
     if (!picture) {
         Slot(SlotKind::Logo).ready = false;
     }
+    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnNoSignalModeChosen(int mode) {
@@ -459,6 +531,7 @@ void CScreenSetupDlg::OnNoSignalModeChosen(int mode) {
     if (!picture) {
         Slot(SlotKind::NoSignal).ready = false;
     }
+    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnSetPictureMessage() {
@@ -470,6 +543,7 @@ void CScreenSetupDlg::OnSetPictureMessage() {
     if (Send([&slot] { return FrameOutcome::Built(TakePictureMessageFrame(slot)); }).portSetUp) {
         Slot(SlotKind::Message) = slot;  // an import goes out once
     }
+    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnSetLogo() {
@@ -482,6 +556,7 @@ void CScreenSetupDlg::OnSetLogo() {
     if (Send([mode, &slot] { return FrameOutcome::Built(TakeLogoFrame(mode, slot)); }).portSetUp) {
         Slot(SlotKind::Logo) = slot;
     }
+    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnSetNoSignal() {
@@ -496,6 +571,7 @@ void CScreenSetupDlg::OnSetNoSignal() {
         }).portSetUp) {
         Slot(SlotKind::NoSignal) = slot;
     }
+    ShowPicturePreviews();
 }
 
 // ---- message text files --------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/panel_values.h"
+#include "app/port_choices.h"
 #include "link/serial_port.h"
 #include "link/serial_session.h"
 #include "picture/picture_slots.h"
@@ -32,6 +33,7 @@ class QTimer;
 
 namespace screensetup {
 
+class DotPreview;
 class MessageEdit;
 class PortSelector;
 class Selector;
@@ -47,6 +49,8 @@ struct PanelSetup {
     Pause* pause = nullptr;  // the waits between pieces of a frame: SleepPause
     std::optional<std::filesystem::path> fontFolder;  // given by --fonts
     FileChooser chooseFile;                           // QFileDialog
+    PortLister listPorts;                             // the ports after COM30: DetectedPortChoices
+    QString demoPort;  // the demo's virtual screen: offered and selected at start
 };
 
 // The three picture slots, in the order of their groups.
@@ -57,6 +61,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
 
   public:
     static constexpr int kClockPeriodMs = 600;
+    // The text preview is drawn once typing has paused this long.
+    static constexpr int kTextPreviewDelayMs = 150;
 
     explicit CScreenSetupDlg(PanelSetup setup = {}, QWidget* parent = nullptr);
     ~CScreenSetupDlg() override;
@@ -124,6 +130,10 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     SendResult Send(const FrameBuilder& build, bool modemLinesOff = false);
     void ShowRunning(bool running);
     void SetStatus(const QString& text);
+    // The previews: each picture slot as the screen will light it, and the message as
+    // the font files draw it, with its frame size and the characters no font file holds.
+    void ShowPicturePreviews();
+    void ShowTextPreview();
     std::filesystem::path FontFolder() const;
     QString ChooseFile(FileChoice choice);
 
@@ -163,6 +173,10 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     QButtonGroup* logoModes_ = nullptr;      // 1085, 1086, 1079 by LogoMode
     QButtonGroup* noSignalModes_ = nullptr;  // 1081 ... 1084 by NoSignalMode
     QLabel* status_ = nullptr;
+    std::array<DotPreview*, 3> picturePreviews_{};  // by SlotKind
+    DotPreview* textPreview_ = nullptr;
+    QLabel* textPreviewInfo_ = nullptr;
+    QTimer* textPreviewDelay_ = nullptr;
     QAction* loadMessage_ = nullptr;  // command 1034
     QAction* saveMessage_ = nullptr;  // command 1033
     QTimer* clock_ = nullptr;         // the clock timer

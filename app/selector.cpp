@@ -3,14 +3,12 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
-#include "app/port_choices.h"
+#include <string>
+#include <utility>
+
+#include "link/serial_port.h"
 
 namespace screensetup {
-namespace {
-
-constexpr int kComPortCount = 30;
-
-}  // namespace
 
 Selector::Selector(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -48,10 +46,22 @@ void Selector::NoteSelection() {
     }
 }
 
-PortSelector::PortSelector(QWidget* parent) : Selector(parent) {
-    for (int n = 1; n <= kComPortCount; ++n) {
-        addItem(QStringLiteral("COM%1").arg(n));
+PortSelector::PortSelector(PortLister listPorts, QWidget* parent)
+    : Selector(parent), listPorts_(std::move(listPorts)) {
+    if (!listPorts_) {
+        listPorts_ = DetectedPortChoices;
     }
+    for (int n = 1; n <= kComPortCount; ++n) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        addItem(name);
+        setItemData(count() - 1, QString::fromStdString(MapPortName(name.toStdString())),
+                    Qt::ToolTipRole);
+    }
+    RelistDetectedPorts();
+}
+
+void PortSelector::OfferPort(const PortChoice& port) {
+    offered_.push_back(port);
     RelistDetectedPorts();
 }
 
@@ -69,10 +79,13 @@ void PortSelector::RelistDetectedPorts() {
         while (count() > kComPortCount) {
             removeItem(count() - 1);
         }
-        for (const std::string& path : DetectedPortPaths()) {
-            const QString name = QString::fromStdString(path);
-            if (findText(name, Qt::MatchExactly) < 0) {
-                addItem(name);
+        std::vector<PortChoice> ports = listPorts_();
+        ports.insert(ports.end(), offered_.begin(), offered_.end());
+        for (const PortChoice& port : ports) {
+            // Each device once: the demo's virtual screen is also the one announced.
+            if (!port.device.isEmpty() && findText(port.device, Qt::MatchExactly) < 0) {
+                addItem(port.device);
+                setItemData(count() - 1, port.tooltip, Qt::ToolTipRole);
             }
         }
     }

@@ -4,6 +4,10 @@
 #include <QComboBox>
 #include <QString>
 
+#include <vector>
+
+#include "app/port_choices.h"
+
 namespace screensetup {
 
 class Selector : public QComboBox {
@@ -30,18 +34,29 @@ class Selector : public QComboBox {
     int lastSelection_ = -1;
 };
 
-// The port selector: "COM1" ... "COM30", then the ports found on this machine, listed
-// afresh each time the list opens so an adapter plugged in meanwhile shows up.
+// The port selector: "COM1" ... "COM30", then the ports found on this machine and the
+// ports offered by the panel itself (the demo's virtual screen), listed afresh each time
+// the list opens so an adapter plugged in meanwhile shows up. Each item's tooltip tells
+// what it is: the device a COM name leads to, a port's description and VID:PID.
 class PortSelector : public Selector {
     Q_OBJECT
 
   public:
-    explicit PortSelector(QWidget* parent = nullptr);
+    static constexpr int kComPortCount = 30;
+
+    // listPorts: the ports to list after COM30; DetectedPortChoices when empty.
+    explicit PortSelector(PortLister listPorts = {}, QWidget* parent = nullptr);
+
+    // Lists port after the detected ones for as long as the selector lives.
+    void OfferPort(const PortChoice& port);
 
     void showPopup() override;
 
   private:
     void RelistDetectedPorts();
+
+    PortLister listPorts_;
+    std::vector<PortChoice> offered_;
 };
 
 }  // namespace screensetup

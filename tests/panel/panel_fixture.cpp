@@ -54,6 +54,7 @@ PanelTest::PanelTest() {
     };
     setup.pause = &pause_;
     setup.fontFolder = folder_.path();
+    setup.listPorts = [this] { return listedPorts_; };
     setup.chooseFile = [this](FileChoice, QWidget*) {
         ++fileDialogsShown_;
         return nextFile_;

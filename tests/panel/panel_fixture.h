@@ -71,6 +71,8 @@ class PanelTest : public ::testing::Test {
 
     MemoryDevice device_;
     TempDir folder_;  // holds no font file, so every character draws blank
+    // What the port selector lists after COM30 when it (re)lists: no port of this machine.
+    std::vector<PortChoice> listedPorts_;
 
   private:
     MemoryDevice absent_;

@@ -49,7 +49,7 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
     EXPECT_EQ(Items(1004), (std::vector<std::string>{"odd", "even", "none"}));
     EXPECT_EQ(Items(1011), (std::vector<std::string>{"odd", "even", "none"}));
     EXPECT_EQ(Items(1025), (std::vector<std::string>{"t", "kg", "No"}));
-    ASSERT_GE(Items(1001).size(), 30u);  // then the ports this machine has
+    ASSERT_EQ(Items(1001).size(), 30u);  // the fixture lists no port of this machine
     EXPECT_EQ(Items(1001).front(), "COM1");
     EXPECT_EQ(Items(1001).at(29), "COM30");
 
@@ -263,17 +263,23 @@ TEST(PanelOptions, CommandLine) {
         const char* screenshot;
         int language;
         const char* fonts;
+        bool demo;
+        const char* virtualScreen;
     } cases[] = {
-        {{}, true, "", 1, ""},
-        {{"--screenshot", "p.png"}, true, "p.png", 1, ""},
-        {{"--screenshot", "p.png", "--language", "zh"}, true, "p.png", 0, ""},
-        {{"--screenshot", "p.png", "--language", "en"}, true, "p.png", 1, ""},
-        {{"--fonts", "glyphs"}, true, "", 1, "glyphs"},
-        {{"--screenshot", "p.png", "--language", "fr"}, false, "", 1, ""},
-        {{"--language", "zh"}, false, "", 1, ""},
-        {{"--screenshot"}, false, "", 1, ""},
-        {{"stray"}, false, "", 1, ""},
-        {{"--bogus"}, false, "", 1, ""},
+        {{}, true, "", 1, "", false, ""},
+        {{"--screenshot", "p.png"}, true, "p.png", 1, "", false, ""},
+        {{"--screenshot", "p.png", "--language", "zh"}, true, "p.png", 0, "", false, ""},
+        {{"--screenshot", "p.png", "--language", "en"}, true, "p.png", 1, "", false, ""},
+        {{"--fonts", "glyphs"}, true, "", 1, "glyphs", false, ""},
+        {{"--demo"}, true, "", 1, "", true, ""},
+        {{"--demo", "--virtual-screen", "vs"}, true, "", 1, "", true, "vs"},
+        {{"--virtual-screen", "vs"}, false, "", 1, "", false, ""},
+        {{"--demo", "--screenshot", "p.png"}, false, "", 1, "", false, ""},
+        {{"--screenshot", "p.png", "--language", "fr"}, false, "", 1, "", false, ""},
+        {{"--language", "zh"}, false, "", 1, "", false, ""},
+        {{"--screenshot"}, false, "", 1, "", false, ""},
+        {{"stray"}, false, "", 1, "", false, ""},
+        {{"--bogus"}, false, "", 1, "", false, ""},
     };
     for (const auto& c : cases) {
         const ParsedPanelOptions parsed =
@@ -286,6 +292,8 @@ TEST(PanelOptions, CommandLine) {
         EXPECT_EQ(parsed.options.screenshotFile.toStdString(), c.screenshot) << name;
         EXPECT_EQ(parsed.options.screenshotLanguage, c.language) << name;
         EXPECT_EQ(parsed.options.fontFolder.value_or("").string(), c.fonts) << name;
+        EXPECT_EQ(parsed.options.demo, c.demo) << name;
+        EXPECT_EQ(parsed.options.virtualScreenProgram.toStdString(), c.virtualScreen) << name;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "simulator/indicator_frames.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/virtual_screen/runtime_folder.h"
 
 namespace screensetup::testing {
 namespace {
@@ -299,6 +300,26 @@ TEST(VirtualScreenHeadless, AnnouncesOnTheDefaultLinkInTheRuntimeFolder) {
 
     EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(VirtualScreenHeadless, ScreenctlPortsListsItWhileItRuns) {
+    // screenctl and the virtual screen inherit it.
+    const ScopedRuntimeFolder runtime;
+    const auto lastLine = [] {
+        const ProcessResult ports = RunProcess(SCREENCTL_PATH, {"ports"});
+        EXPECT_EQ(ports.exitCode, 0) << ports.err;
+        const std::string& out = ports.out;
+        const auto start = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+        return out.substr(start == std::string::npos ? 0 : start + 1);
+    };
+    {
+        VirtualScreen screen({"--headless"});
+        const std::string device = screen.Device();
+        ASSERT_FALSE(device.empty());
+        EXPECT_EQ(lastLine(), device + "\tvirtual screen\t\n");
+        EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
+    }
+    EXPECT_EQ(lastLine().find("virtual screen"), std::string::npos);
 }
 
 TEST(VirtualScreenHeadless, LeavesAFileInPlaceOfItsLinkAlone) {

@@ -12,6 +12,7 @@
 
 #include "link/command_frame.h"
 #include "link/qt_serial_port.h"
+#include "link/runtime_link.h"
 #include "link/serial_session.h"
 #include "simulator/indicator_frames.h"
 #include "simulator/weight_simulator.h"
@@ -169,6 +170,10 @@ int ListPorts() {
     for (const DetectedPort& port : ListDetectedPorts()) {
         std::cout << port.devicePath << '\t' << port.description << '\t' << port.vidPid << '\n';
     }
+    // A pseudo-terminal, which the system's list of serial ports never holds.
+    if (const std::string virtualScreen = RunningVirtualScreenDevice(); !virtualScreen.empty()) {
+        std::cout << virtualScreen << "\tvirtual screen\t\n";
+    }
     return kExitOk;
 }
 
@@ -221,7 +226,8 @@ void AddPortsCommand(CLI::App& app, int& exitCode) {
     CLI::App* ports = app.add_subcommand(
         "ports",
         "list the port names COM1-COM30 with their devices, then the ports the system detects "
-        "(device, description, VID:PID), one per line, tab-separated");
+        "(device, description, VID:PID) and a running virtual screen's device, one per line, "
+        "tab-separated");
     ports->callback([&exitCode] { exitCode = ListPorts(); });
 }
 

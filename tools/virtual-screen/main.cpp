@@ -3,8 +3,11 @@
 // draws the dot matrix with a log of frames, or with --headless prints one JSON line per
 // event. It runs until SIGINT or SIGTERM, or until its window is closed.
 //
-// Exit codes: 0 ended cleanly, 2 usage error, 3 the link could not be made, 4 the device
-// could not be opened or failed.
+// With --screenshot FILE it draws its window to a PNG file once the frames have stopped
+// coming for --screenshot-after milliseconds, and ends.
+//
+// Exit codes: 0 ended cleanly, 1 the screenshot could not be written, 2 usage error, 3 the
+// link could not be made, 4 the device could not be opened or failed.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "link/frame_decoder.h"
+#include "link/runtime_link.h"
 #include "link/serial_port.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/pty_device.h"
@@ -35,6 +39,7 @@ namespace screensetup::virtual_screen {
 namespace {
 
 constexpr int kExitOk = 0;
+constexpr int kExitScreenshot = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitDevice = 4;
@@ -49,6 +54,8 @@ struct Options {
     std::optional<std::string> link;
     int columns = 64;
     bool headless = false;
+    std::optional<std::string> screenshot;
+    int screenshotAfterMs = 1000;
 };
 
 // SIGINT and SIGTERM end the event loop through a pipe, the one safe way out of a handler.
@@ -118,7 +125,7 @@ int Run(const Options& options, int argc, char** argv) {
     // Only a pseudo-terminal is announced: a real port is wired to its sender already.
     std::filesystem::path link;
     if (!options.port) {
-        link = options.link ? std::filesystem::path(*options.link) : DefaultLinkPath();
+        link = options.link ? std::filesystem::path(*options.link) : VirtualScreenLinkPath();
         if (!options.link && PrepareDefaultLinkFolder(link, error).empty()) {
             std::cerr << "virtual-screen: " << error << '\n';
             link.clear();
@@ -139,6 +146,22 @@ int Run(const Options& options, int argc, char** argv) {
         window = std::make_unique<ScreenWindow>(options.columns, device);
         window->show();
     }
+    // The screenshot waits until the frames have stopped coming for a while, so a script
+    // that sends them needs no timing of its own.
+    QTimer screenshotDue;
+    screenshotDue.setSingleShot(true);
+    screenshotDue.setInterval(options.screenshotAfterMs);
+    if (options.screenshot) {
+        QObject::connect(&screenshotDue, &QTimer::timeout, [&] {
+            const QString file = QString::fromStdString(*options.screenshot);
+            if (!window->grab().save(file, "PNG")) {
+                std::cerr << "virtual-screen: cannot write " << *options.screenshot << '\n';
+                exitCode = kExitScreenshot;
+            }
+            app->quit();
+        });
+        screenshotDue.start();
+    }
     FrameDecoder decoder;
     QTimer quiet;
     quiet.setSingleShot(true);
@@ -155,6 +178,9 @@ int Run(const Options& options, int argc, char** argv) {
         }
     };
     const auto take = [&](std::span<const std::uint8_t> bytes) {
+        if (screenshotDue.isActive()) {
+            screenshotDue.start();  // counted from the last byte, also within a frame
+        }
         deliver(decoder.Feed(bytes));
         if (decoder.HasPending()) {
             quiet.start();
@@ -224,8 +250,8 @@ int main(int argc, char** argv) {
         "virtual-screen: a stand-in for the LED screen. Listens on a fresh pseudo-terminal "
         "(or --port), decodes every frame and indicator reading, and draws the dot matrix "
         "with a log of frames.\n"
-        "Exit codes: 0 ended cleanly, 2 usage error, 3 the link could not be made, "
-        "4 the device could not be opened or failed."};
+        "Exit codes: 0 ended cleanly, 1 the screenshot could not be written, 2 usage error, "
+        "3 the link could not be made, 4 the device could not be opened or failed."};
     cli.name("virtual-screen");
     cli.add_option("--port", options.port,
                    "read a real serial port instead (\"COM1\" or a device path)");
@@ -240,8 +266,19 @@ int main(int argc, char** argv) {
     cli.add_option("--columns", options.columns, "columns of the dot matrix")
         ->capture_default_str()
         ->check(CLI::Range(8, 1024));
-    cli.add_flag("--headless", options.headless,
-                 "no window: print one JSON line per frame, reading or error");
+    CLI::Option* headless =
+        cli.add_flag("--headless", options.headless,
+                     "no window: print one JSON line per frame, reading or error");
+    cli.add_option("--screenshot", options.screenshot,
+                   "draw the window to this PNG file once frames have stopped coming for "
+                   "--screenshot-after milliseconds, then end")
+        ->excludes(headless);
+    cli.add_option("--screenshot-after", options.screenshotAfterMs,
+                   "milliseconds without a frame before the screenshot (counted from the start "
+                   "while none has come)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 600000))
+        ->needs("--screenshot");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -4,28 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
+
+#include "link/runtime_link.h"
 
 namespace screensetup::virtual_screen {
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kLinkName = "virtual-screen";
-
-}  // namespace
-
-fs::path DefaultLinkPath() {
-    std::error_code ignored;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime == '/' && fs::is_directory(runtime, ignored)) {
-        return fs::path(runtime) / "screensetup" / kLinkName;
-    }
-    const fs::path temp = fs::temp_directory_path(ignored);
-    return (temp.empty() ? fs::path("/tmp") : temp) /
-           ("screensetup-" + std::to_string(::getuid())) / kLinkName;
-}
 
 fs::path PrepareDefaultLinkFolder(const fs::path& link, std::string& error) {
     const fs::path folder = link.parent_path();
@@ -33,9 +17,7 @@ fs::path PrepareDefaultLinkFolder(const fs::path& link, std::string& error) {
         error = "cannot create " + folder.string() + ": " + std::generic_category().message(errno);
         return {};
     }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!IsPrivateFolder(folder)) {
         error = folder.string() + " is not a private folder of this user; not announcing there";
         return {};
     }

@@ -1,15 +1,12 @@
-// Where a running virtual screen announces its pseudo-terminal: a symbolic link to the
-// device, which the panel and `screenctl ports` offer while it exists.
+// Announcing the virtual screen's pseudo-terminal: a symbolic link to the device, which
+// the panel and `screenctl ports` offer while it exists. Where the default link lies is
+// VirtualScreenLinkPath (link/runtime_link.h), shared with its readers.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 namespace screensetup::virtual_screen {
-
-// $XDG_RUNTIME_DIR/screensetup/virtual-screen when that variable names a folder, else
-// <temp>/screensetup-<uid>/virtual-screen.
-std::filesystem::path DefaultLinkPath();
 
 // The folder of the default link, made private to the user when it is missing. Refused
 // (empty result, reason in error) when it exists but is not a folder of this user's that

@@ -1,0 +1,56 @@
+# What `cmake --install` puts where, and the .deb that `cpack -G DEB` makes of it:
+#   bin/screensetup, bin/screenctl, bin/virtual-screen
+#   share/screensetup/fonts/TrueType*.txt   the default glyph font files, found by the
+#                                           programs as programDir/../share/screensetup/fonts
+#   share/applications/screensetup.desktop  the menu entry, named in English and Chinese
+#   share/pixmaps/screensetup.xpm           its icon
+include(GNUInstallDirs)
+
+install(TARGETS screensetup screenctl virtual-screen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Made from Unifont while building; without the unifont package there are none to ship.
+if(TARGET screensetup_default_fonts)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/fonts/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/screensetup/fonts
+          FILES_MATCHING PATTERN "TrueType*.txt")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/resources/screensetup.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/screensetup.xpm
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+
+set(CPACK_PACKAGE_NAME screensetup)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "screensetup maintainers <screensetup@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "screensetup is the panel (Qt 6 Widgets, English and Chinese), screenctl its "
+       "command-line companion, virtual-screen a stand-in screen that decodes every frame "
+       "it receives.")
+# The libraries the programs link to decide the dependencies where dpkg-shlibdeps can
+# tell; else the Debian 12 packages of the libraries they link.
+find_program(SCREENSETUP_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(SCREENSETUP_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
+         "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "
+         "libqt6serialport6 (>= 6.4), libfreetype6, libstdc++6, libc6")
+endif()
+
+include(CPack)
+
+# The install as a test: into a temporary prefix, then the installed screenctl must find
+# the installed font files. Needs the full build, as `cmake --install` does.
+if(SCREENSETUP_BUILD_TESTS AND TARGET screensetup_default_fonts)
+  add_test(NAME packaging.InstallsProgramsAndFonts
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P
+                   ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
+endif()

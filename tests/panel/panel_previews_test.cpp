@@ -1,0 +1,194 @@
+// The previews: each picture slot drawn as the screen will light it until its flag drops,
+// and the message drawn from the font files with its frame size and missing characters.
+#include <gmock/gmock.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "app/dot_preview.h"
+#include "tests/panel/panel_fixture.h"
+#include "tests/support/bmp_writer.h"
+#include "text/font_file_writer.h"
+
+namespace screensetup::testing {
+namespace {
+
+using Dot = std::pair<int, int>;  // column, row
+
+// The dots the widget paints lit: the pixel under each dot's centre is bright red, where
+// a dark dot and the background are near black.
+std::set<Dot> PaintedLitDots(DotPreview& preview) {
+    const QImage image = preview.grab().toImage();
+    std::set<Dot> lit;
+    for (int column = 0; column < preview.Columns(); ++column) {
+        for (int row = 0; row < DotPreview::kRows; ++row) {
+            const QPointF centre = preview.DotCentre(column, row);
+            const QColor colour = image.pixelColor(static_cast<int>(std::floor(centre.x())),
+                                                   static_cast<int>(std::floor(centre.y())));
+            if (colour.red() > 128) {
+                lit.insert({column, row});
+            }
+        }
+    }
+    return lit;
+}
+
+std::set<Dot> LeftHalf() {
+    std::set<Dot> dots;
+    for (int column = 0; column < 32; ++column) {
+        for (int row = 0; row < 16; ++row) {
+            dots.insert({column, row});
+        }
+    }
+    return dots;
+}
+
+class PreviewTest : public PanelTest {
+  public:
+    DotPreview& Preview(const char* name) {
+        auto* preview = panel().findChild<DotPreview*>(name);
+        EXPECT_NE(preview, nullptr) << name;
+        return *preview;
+    }
+    QString TextInfo() { return panel().findChild<QLabel*>("text-preview-info")->text(); }
+    void Type(const QString& text) {
+        panel().findChild<QPlainTextEdit*>("1005")->setPlainText(text);
+    }
+    // Waits, a few seconds at most, for the text preview to show info: it waits for a
+    // pause in typing first.
+    ::testing::AssertionResult TextInfoBecomes(const std::string& info) {
+        if (QTest::qWaitFor([&] { return TextInfo().toStdString() == info; }, 3000)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the preview says: " << TextInfo().toStdString();
+    }
+};
+
+TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
+    // Black on the left, white on the right: the screen lights the dark half.
+    const auto file = folder_.Write(
+        "half.bmp", MakeBmp24(64, 16, [](int x, int) { return x < 32 ? kBlack : kWhite; }));
+    const struct {
+        const char* preview;
+        int pictureRadio;  // 0: the message picture has none
+        int importButton;
+        int clearing;  // the Set button or radio after which it shows no picture
+    } cases[] = {
+        {"logo-preview", 1079, 1080, 1036},      {"logo-preview", 1079, 1080, 1085},
+        {"logo-preview", 1079, 1080, 1086},      {"no-signal-preview", 1084, 1087, 1037},
+        {"no-signal-preview", 1084, 1087, 1083}, {"picture-preview", 0, 1091, 1021},
+    };
+    for (const char* name : {"logo-preview", "no-signal-preview", "picture-preview"}) {
+        EXPECT_EQ(Preview(name).Text().toStdString(), "no picture") << name;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preview) + " cleared by " + std::to_string(c.clearing));
+        DotPreview& preview = Preview(c.preview);
+        if (c.pictureRadio != 0) {
+            Control<QRadioButton>(c.pictureRadio)->click();
+        }
+        AnswerFileDialog(QString::fromStdString(file.string()));
+        Click(c.importButton);
+
+        EXPECT_TRUE(preview.Text().isEmpty());
+        preview.resize(preview.sizeHint());
+        EXPECT_EQ(PaintedLitDots(preview), LeftHalf());
+
+        if (auto* radio = panel().findChild<QRadioButton*>(QString::number(c.clearing))) {
+            radio->click();
+        } else {
+            Click(c.clearing);
+        }
+        EXPECT_EQ(preview.Text().toStdString(), "no picture");
+        EXPECT_TRUE(PaintedLitDots(preview).empty());
+    }
+}
+
+TEST_F(PreviewTest, PictureRadioKeepsTheImportShown) {
+    const auto file = folder_.Write(
+        "black.bmp", MakeBmp24(64, 16, [](int x, int) { return x == 0 ? kBlack : kWhite; }));
+    Control<QRadioButton>(1079)->click();
+    AnswerFileDialog(QString::fromStdString(file.string()));
+    Click(1080);
+    Control<QRadioButton>(1079)->click();  // the chosen radio again keeps the flag
+
+    EXPECT_TRUE(Preview("logo-preview").Text().isEmpty());
+}
+
+// A font file holding "a" (2 columns) and "b" (3 columns), column bytes as the frame
+// carries them: rows 0-7 in the first byte, row 0 in its lowest bit.
+void WriteFontAb(const TempDir& folder) {
+    const std::vector<GlyphColumns> glyphs = {
+        {{0x01, 0x00, 0x00, 0x80}},              // a: (0, 0) and (1, 15)
+        {{0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01}},  // b: its first column whole, then (2, 8)
+    };
+    folder.Write(FontFileNameTable[0], BuildFontFile(u'a', glyphs, 8));
+}
+
+TEST_F(PreviewTest, TextPreviewDrawsTheFrameAndCountsWhatNoFontFileHolds) {
+    WriteFontAb(folder_);
+    // a at columns 0-1, blank 2; b at 3-5, blank 6; then a blank cell of 8 columns for
+    // each missing character.
+    std::set<Dot> ab = {{0, 0}, {1, 15}, {5, 8}};
+    for (int row = 0; row < 16; ++row) {
+        ab.insert({3, row});
+    }
+    const struct {
+        const char* text;
+        const char* info;
+        std::set<Dot> lit;
+        int columns;  // the message's columns, before the strip's screen width
+    } cases[] = {
+        {"", "frame of 7 bytes", {}, 0},
+        {"ab", "frame of 21 bytes", ab, 7},
+        {"ab中", "frame of 37 bytes, 1 character in no font file", ab, 15},
+        {"中文字", "frame of 55 bytes, 3 characters in no font file", {}, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Type(QString::fromUtf8(c.text));
+        ASSERT_TRUE(TextInfoBecomes(c.info));
+        DotPreview& strip = Preview("text-preview");
+        EXPECT_EQ(strip.Columns(), std::max(64, c.columns));
+        EXPECT_EQ(PaintedLitDots(strip), c.lit);
+    }
+}
+
+TEST_F(PreviewTest, TextPreviewWaitsForAPauseInTypingAndFollowsALoadedMessage) {
+    WriteFontAb(folder_);
+    Type("ab");
+    EXPECT_EQ(TextInfo().toStdString(), "frame of 7 bytes");  // still the empty message
+    EXPECT_TRUE(TextInfoBecomes("frame of 21 bytes"));
+
+    const auto file = folder_.Write("message.txt", std::string_view("a\r\n"));
+    AnswerFileDialog(QString::fromStdString(file.string()));
+    panel().OnLoadMessageText();
+    EXPECT_TRUE(TextInfoBecomes("frame of 13 bytes"));
+}
+
+TEST_F(PreviewTest, TextPreviewTellsWhyAMessageCannotBeSent) {
+    // 4,096 blank cells of 16 bytes and the frame's 7: one cell too many.
+    Type(QString(4096, QLatin1Char('x')));
+    ASSERT_TRUE(
+        TextInfoBecomes("not sendable: message needs 65,543 bytes; a frame holds at most 65,535"));
+    EXPECT_TRUE(PaintedLitDots(Preview("text-preview")).empty());
+}
+
+TEST_F(PreviewTest, PreviewCaptionsFollowTheLanguage) {
+    panel().ShowLanguage(0);
+    EXPECT_EQ(Preview("logo-preview").Text().toStdString(), "无图片");
+    EXPECT_EQ(TextInfo().toStdString(), "帧长 7 字节");
+    panel().ShowLanguage(1);
+    EXPECT_EQ(Preview("logo-preview").Text().toStdString(), "no picture");
+}
+
+}  // namespace
+}  // namespace screensetup::testing
