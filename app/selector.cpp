@@ -1,5 +1,7 @@
 #include "app/selector.h"
 
+#include <QWheelEvent>
+
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -16,8 +18,17 @@ Selector::Selector(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     // Both languages' item texts fit whenever the list is refilled.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::currentIndexChanged, this, &Selector::NoteSelection);
     connect(this, &QComboBox::editTextChanged, this, &Selector::NoteSelection);
+}
+
+void Selector::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 int Selector::SelectionIndex() const {

@@ -28,6 +28,11 @@ class Selector : public QComboBox {
     // The selection index changed, by a choice from the list or by typing.
     void selectionChanged(int index);
 
+  protected:
+    // The wheel turns only a selector that has the focus: scrolling the panel past the
+    // language selector must not send a language frame.
+    void wheelEvent(QWheelEvent* event) override;
+
   private:
     void NoteSelection();
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "app/panel_options.h"
 #include "tests/panel/panel_fixture.h"
@@ -151,6 +152,18 @@ TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     EXPECT_EQ(SelectorOf(1025)->currentIndex(), 1);
     EXPECT_EQ(SelectorOf(1031)->currentIndex(), 2);
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
+}
+
+TEST_F(PanelTest, TheWheelOverAnUnfocusedSelectorChangesNothing) {
+    Selector* language = SelectorOf(1113);
+    ASSERT_FALSE(language->hasFocus());
+    const QPoint middle = language->rect().center();
+    QWheelEvent turn(middle, language->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(language, &turn);
+
+    EXPECT_EQ(language->currentIndex(), 1);
+    EXPECT_TRUE(Sessions().empty());
 }
 
 TEST_F(PanelTest, ScreenshotLanguageRelabelsWithoutASendAndKeepsTheSelections) {
