@@ -4,26 +4,13 @@
 #include <QCoreApplication>
 
 #include "link/hex.h"
+#include "tests/support/qt_application.h"
 
 namespace screensetup::testing {
 namespace {
 
-// One application object for every test; the panel's windows never reach a screen.
-class WidgetApplication : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "panel_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kWidgetApplication = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+const auto* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new testing::QtApplication<QApplication>);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // pseudo-terminals: clear outcomes, no crash, nothing left behind.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
@@ -20,13 +22,16 @@
 #include "link/serial_session.h"
 #include "simulator/weight_simulator.h"
 #include "tests/support/pty.h"
-#include "tests/support/qt_core_application.h"
+#include "tests/support/qt_application.h"
 
 namespace screensetup {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::Pty;
+
+const auto* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new testing::QtApplication<QCoreApplication>);
 
 std::size_t CountEntries(const char* folder) {
     std::size_t count = 0;

@@ -2,6 +2,8 @@
 // a session or the simulator writes to the slave device by its path.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,13 +25,16 @@
 #include "link/serial_session.h"
 #include "simulator/weight_simulator.h"
 #include "tests/support/pty.h"
-#include "tests/support/qt_core_application.h"
+#include "tests/support/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup {
 namespace {
 
 using testing::Pty;
+
+const auto* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new testing::QtApplication<QCoreApplication>);
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;

@@ -7,35 +7,19 @@
 #include <QLabel>
 #include <QTableWidget>
 
-#include <memory>
-
 #include "link/command_frame.h"
 #include "link/frame_decoder.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"
+#include "tests/support/qt_application.h"
 #include "tools/virtual-screen/screen_window.h"
 
 namespace screensetup::virtual_screen {
 namespace {
 
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[32] = "virtual_screen_window_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
+const auto* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new testing::QtApplication<QApplication>);
 
 // A picture with the single lit dot (column, row): its bit is 0, all others 1.
 PictureSlot OneDot(int column, int row) {
