@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "link/qt_serial_port.h"
-#include "link/runtime_link.h"
+#include "port/qt_serial_port.h"
+#include "port/announce.h"
 
 namespace screensetup {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "app/panel_values.h"
 #include "app/port_choices.h"
-#include "link/serial_port.h"
-#include "link/serial_session.h"
+#include "port/serial_port.h"
+#include "port/serial_session.h"
 #include "picture/picture_slots.h"
 #include "simulator/weight_simulator.h"
 

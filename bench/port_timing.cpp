@@ -22,8 +22,8 @@
 
 #include "link/command_frame.h"
 #include "link/pacing.h"
-#include "link/qt_serial_port.h"
-#include "link/serial_session.h"
+#include "port/qt_serial_port.h"
+#include "port/serial_session.h"
 #include "simulator/weight_simulator.h"
 
 namespace {

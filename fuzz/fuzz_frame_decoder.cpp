@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "link/serial_port.h"
+#include "port/serial_port.h"
 
 namespace screensetup {
 

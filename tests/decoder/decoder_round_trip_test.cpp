@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"

@@ -1,6 +1,6 @@
 // The decoder against the byte examples of the screen's commands and against streams
 // that are chunked, corrupted, cut short or mixed with indicator output and noise.
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 
 #include <gtest/gtest.h>
 

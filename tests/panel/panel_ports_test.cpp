@@ -16,7 +16,7 @@
 
 #include "app/demo_screen.h"
 #include "link/hex.h"
-#include "link/runtime_link.h"
+#include "port/announce.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/virtual_screen/runtime_folder.h"
 
@@ -157,7 +157,7 @@ TEST(PanelDemo, SelectsTheVirtualScreenWhichEverySetButtonReaches) {
     // Ending the demo ends the virtual screen, which takes its link away.
     demo.reset();
     EXPECT_EQ(RunningVirtualScreenDevice(), "");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(VirtualScreenLinkPath())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(VirtualScreenAnnouncePath())));
 }
 
 TEST(PanelDemo, AProgramThatAnnouncesNoDeviceIsReported) {
@@ -224,7 +224,7 @@ TEST(PanelDemo, AKilledPanelTakesItsVirtualScreenAlong) {
 
     panel.Kill();  // no chance to stop it itself
     EXPECT_TRUE(QTest::qWaitFor([] { return RunningVirtualScreenDevice().empty(); }, 5000));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(VirtualScreenLinkPath())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(VirtualScreenAnnouncePath())));
 }
 
 }  // namespace

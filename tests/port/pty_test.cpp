@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "link/command_frame.h"
-#include "link/qt_serial_port.h"
-#include "link/serial_session.h"
+#include "port/qt_serial_port.h"
+#include "port/serial_session.h"
 #include "simulator/weight_simulator.h"
 #include "tests/support/pty.h"
 #include "tests/support/qt_application.h"

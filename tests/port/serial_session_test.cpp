@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/command_frame.h"
-#include "link/memory_serial_port.h"
-#include "link/serial_session.h"
+#include "port/memory_serial_port.h"
+#include "port/serial_session.h"
 
 namespace screensetup {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/memory_serial_port.h"
+#include "port/memory_serial_port.h"
 #include "simulator/weight_simulator.h"
 
 namespace screensetup {

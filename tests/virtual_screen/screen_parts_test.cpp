@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/command_frame.h"
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 #include "link/hex.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/screen_state.h"

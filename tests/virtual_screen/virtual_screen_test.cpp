@@ -181,7 +181,7 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
 TEST(VirtualScreenHeadless, PrintsOneJsonLinePerEventAndRemovesItsLinkOnSigterm) {
     TempDir dir;
     const fs::path link = dir / "screen";
-    VirtualScreen screen({"--headless", "--link", link.string()});
+    VirtualScreen screen({"--headless", "--announce", link.string()});
     const std::string device = screen.Device();
     ASSERT_TRUE(device.starts_with("/dev/pts/")) << device;
     EXPECT_EQ(fs::read_symlink(link), device);
@@ -225,7 +225,7 @@ TEST(VirtualScreenHeadless, PrintsOneJsonLinePerEventAndRemovesItsLinkOnSigterm)
 
 TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {
     TempDir dir;
-    VirtualScreen screen({"--headless", "--link", (dir / "screen").string()});
+    VirtualScreen screen({"--headless", "--announce", (dir / "screen").string()});
     const std::string device = screen.Device();
     ASSERT_FALSE(device.empty());
 
@@ -259,7 +259,7 @@ TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {
 TEST(VirtualScreenHeadless, DecodesWhatScreenctlSendsAndSimulates) {
     TempDir dir;
     const std::string link = (dir / "screen").string();
-    VirtualScreen screen({"--headless", "--link", link});
+    VirtualScreen screen({"--headless", "--announce", link});
     ASSERT_FALSE(screen.Device().empty());
 
     const std::vector<std::vector<std::string>> commands = {
@@ -325,7 +325,7 @@ TEST(VirtualScreenHeadless, ScreenctlPortsListsItWhileItRuns) {
 TEST(VirtualScreenHeadless, LeavesAFileInPlaceOfItsLinkAlone) {
     TempDir dir;
     const fs::path occupied = dir.Write("screen", std::string_view("keep me"));
-    VirtualScreen screen({"--headless", "--link", occupied.string()});
+    VirtualScreen screen({"--headless", "--announce", occupied.string()});
     EXPECT_EQ(screen.Stop(0), 3);  // signal 0: only wait for it to end by itself
     EXPECT_EQ(ReadAll(occupied), (Bytes{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/clock_format.h"
+#include "link/clock_format.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"

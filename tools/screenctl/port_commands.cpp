@@ -11,9 +11,9 @@
 #include <string>
 
 #include "link/command_frame.h"
-#include "link/qt_serial_port.h"
-#include "link/runtime_link.h"
-#include "link/serial_session.h"
+#include "port/qt_serial_port.h"
+#include "port/announce.h"
+#include "port/serial_session.h"
 #include "simulator/indicator_frames.h"
 #include "simulator/weight_simulator.h"
 #include "tools/screenctl/exit_codes.h"

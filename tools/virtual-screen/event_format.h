@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 
 namespace screensetup::virtual_screen {
 

@@ -27,12 +27,12 @@
 #include <optional>
 #include <string>
 
-#include "link/frame_decoder.h"
-#include "link/runtime_link.h"
-#include "link/serial_port.h"
+#include "decoder/frame_decoder.h"
+#include "port/announce.h"
+#include "port/serial_port.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/pty_device.h"
-#include "tools/virtual-screen/runtime_link.h"
+#include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/screen_window.h"
 
 namespace screensetup::virtual_screen {
@@ -125,7 +125,7 @@ int Run(const Options& options, int argc, char** argv) {
     // Only a pseudo-terminal is announced: a real port is wired to its sender already.
     std::filesystem::path link;
     if (!options.port) {
-        link = options.link ? std::filesystem::path(*options.link) : VirtualScreenLinkPath();
+        link = options.link ? std::filesystem::path(*options.link) : VirtualScreenAnnouncePath();
         if (!options.link && PrepareDefaultLinkFolder(link, error).empty()) {
             std::cerr << "virtual-screen: " << error << '\n';
             link.clear();
@@ -251,15 +251,15 @@ int main(int argc, char** argv) {
         "(or --port), decodes every frame and indicator reading, and draws the dot matrix "
         "with a log of frames.\n"
         "Exit codes: 0 ended cleanly, 1 the screenshot could not be written, 2 usage error, "
-        "3 the link could not be made, 4 the device could not be opened or failed."};
+        "3 the announcement could not be made, 4 the device could not be opened or failed."};
     cli.name("virtual-screen");
     cli.add_option("--port", options.port,
                    "read a real serial port instead (\"COM1\" or a device path)");
     cli.add_option("--baud", options.baud, "the port's rate, with --port")
         ->capture_default_str()
         ->check(CLI::Range(50u, 4000000u));
-    cli.add_option("--link", options.link,
-                   "where to announce the pseudo-terminal (default: "
+    cli.add_option("--announce,--link", options.link,
+                   "the symbolic link that announces the pseudo-terminal (default: "
                    "$XDG_RUNTIME_DIR/screensetup/virtual-screen, else a per-user folder under "
                    "the temporary folder)")
         ->excludes("--port");

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 
 namespace screensetup::virtual_screen {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 #include "tools/virtual-screen/screen_state.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial_port.h"
+#include "port/serial_port.h"
 
 class QSerialPort;
 

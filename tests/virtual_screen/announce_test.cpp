@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "link/runtime_link.h"
+#include "port/announce.h"
 #include "tests/virtual_screen/runtime_folder.h"
 
 namespace screensetup::testing {
@@ -25,16 +25,16 @@ class RuntimeLinkTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeLinkTest, LinkLiesInTheRuntimeFolderElseInAFolderOfTheUserUnderTemp) {
-    EXPECT_EQ(VirtualScreenLinkPath(), runtime_ / "screensetup/virtual-screen");
+    EXPECT_EQ(VirtualScreenAnnouncePath(), runtime_ / "screensetup/virtual-screen");
 
     const fs::path underTemp = fs::temp_directory_path() /
                                ("screensetup-" + std::to_string(::getuid())) / "virtual-screen";
     for (const char* unusable : {"", "relative/run", "/nonexistent-runtime-folder"}) {
         ::setenv("XDG_RUNTIME_DIR", unusable, 1);
-        EXPECT_EQ(VirtualScreenLinkPath(), underTemp) << unusable;
+        EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp) << unusable;
     }
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(VirtualScreenLinkPath(), underTemp);
+    EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp);
 }
 
 TEST_F(RuntimeLinkTest, OnlyAPrivateLinkToADeviceCounts) {

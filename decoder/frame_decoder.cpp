@@ -1,4 +1,4 @@
-#include "link/frame_decoder.h"
+#include "decoder/frame_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Announcing the virtual screen's pseudo-terminal: a symbolic link to the device, which
 // the panel and `screenctl ports` offer while it exists. Where the default link lies is
-// VirtualScreenLinkPath (link/runtime_link.h), shared with its readers.
+// VirtualScreenAnnouncePath (port/announce.h), shared with its readers.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/clock_format.h"
+#include "link/clock_format.h"
 
 #include <time.h>
 

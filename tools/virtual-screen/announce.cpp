@@ -1,4 +1,4 @@
-#include "tools/virtual-screen/runtime_link.h"
+#include "tools/virtual-screen/announce.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "link/runtime_link.h"
+#include "port/announce.h"
 
 namespace screensetup::virtual_screen {
 namespace fs = std::filesystem;

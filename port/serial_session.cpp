@@ -1,4 +1,4 @@
-#include "link/serial_session.h"
+#include "port/serial_session.h"
 
 #include <algorithm>
 #include <span>

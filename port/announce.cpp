@@ -1,4 +1,4 @@
-#include "link/runtime_link.h"
+#include "port/announce.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 namespace screensetup {
 namespace fs = std::filesystem;
 
-fs::path VirtualScreenLinkPath() {
+fs::path VirtualScreenAnnouncePath() {
     std::error_code ignored;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     // Only an absolute folder that exists: a relative one would move with the working
@@ -29,7 +29,7 @@ bool IsPrivateFolder(const fs::path& folder) {
 }
 
 std::string RunningVirtualScreenDevice() {
-    const fs::path link = VirtualScreenLinkPath();
+    const fs::path link = VirtualScreenAnnouncePath();
     std::error_code error;
     if (!IsPrivateFolder(link.parent_path()) || !fs::is_symlink(fs::symlink_status(link, error))) {
         return {};

@@ -1,4 +1,4 @@
-#include "link/serial_port.h"
+#include "port/serial_port.h"
 
 #include <cctype>
 #include <thread>

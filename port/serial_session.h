@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/command_frame.h"
-#include "link/serial_port.h"
+#include "port/serial_port.h"
 
 namespace screensetup {
 

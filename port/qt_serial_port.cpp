@@ -1,4 +1,4 @@
-#include "link/qt_serial_port.h"
+#include "port/qt_serial_port.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "link/memory_serial_port.h"
+#include "port/memory_serial_port.h"
 
 #include <algorithm>
 #include <utility>
