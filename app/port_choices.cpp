@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "port/qt_serial_port.h"
 #include "port/announce.h"
+#include "port/qt_serial_port.h"
 
 namespace screensetup {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "app/panel_values.h"
 #include "app/port_choices.h"
+#include "picture/picture_slots.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
-#include "picture/picture_slots.h"
 #include "simulator/weight_simulator.h"
 
 class QAction;

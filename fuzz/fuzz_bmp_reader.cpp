@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const int contrast = data[0];         // 0-255
-    const int fineness = data[1] % 8;     // 0-7
+    const int contrast = data[0];      // 0-255
+    const int fineness = data[1] % 8;  // 0-7
     std::array<std::uint8_t, screensetup::kPictureImageSize> out{};
     out.fill(0xA5);
     const auto outcome = screensetup::ReadBitmapPictureFromBytes(

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char16_t probe = static_cast<char16_t>(data[4] | (data[5] << 8));
     const std::uint8_t* body = data + 6;
-    const std::vector<std::span<const std::uint8_t>> files = {
-        std::span(body, cutA), std::span(body + cutA, cutB - cutA),
-        std::span(body + cutB, rest - cutB)};
+    const std::vector<std::span<const std::uint8_t>> files = {std::span(body, cutA),
+                                                              std::span(body + cutA, cutB - cutA),
+                                                              std::span(body + cutB, rest - cutB)};
 
     for (const char16_t code : {probe, char16_t{0x41}, char16_t{0x20}, char16_t{0xFFFF}}) {
         screensetup::GlyphRecord record;

@@ -30,15 +30,24 @@ CommandFrame BuildCommandFrame(std::uint8_t code, std::span<const std::uint8_t> 
 
 std::string CommandName(std::uint8_t code) {
     switch (code) {
-        case CMD_TEXT_MESSAGE: return "CMD_TEXT_MESSAGE";
-        case CMD_PICTURE_MESSAGE: return "CMD_PICTURE_MESSAGE";
-        case CMD_DISPLAY_MODE: return "CMD_DISPLAY_MODE";
-        case CMD_LINK_SETTINGS: return "CMD_LINK_SETTINGS";
-        case CMD_SET_CLOCK: return "CMD_SET_CLOCK";
-        case CMD_LOGO: return "CMD_LOGO";
-        case CMD_NO_SIGNAL: return "CMD_NO_SIGNAL";
-        case CMD_LANGUAGE: return "CMD_LANGUAGE";
-        default: return {};
+        case CMD_TEXT_MESSAGE:
+            return "CMD_TEXT_MESSAGE";
+        case CMD_PICTURE_MESSAGE:
+            return "CMD_PICTURE_MESSAGE";
+        case CMD_DISPLAY_MODE:
+            return "CMD_DISPLAY_MODE";
+        case CMD_LINK_SETTINGS:
+            return "CMD_LINK_SETTINGS";
+        case CMD_SET_CLOCK:
+            return "CMD_SET_CLOCK";
+        case CMD_LOGO:
+            return "CMD_LOGO";
+        case CMD_NO_SIGNAL:
+            return "CMD_NO_SIGNAL";
+        case CMD_LANGUAGE:
+            return "CMD_LANGUAGE";
+        default:
+            return {};
     }
 }
 

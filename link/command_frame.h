@@ -29,8 +29,8 @@ enum CommandCode : std::uint8_t {
 };
 
 inline constexpr std::size_t kFramePreambleSize = 3;
-inline constexpr std::size_t kFrameHeaderSize = 6;  // preamble, code, two length bytes
-inline constexpr std::size_t kFrameOverhead = 7;    // header and checksum
+inline constexpr std::size_t kFrameHeaderSize = 6;     // preamble, code, two length bytes
+inline constexpr std::size_t kFrameOverhead = 7;       // header and checksum
 inline constexpr std::size_t kMaxFrameLength = 65535;  // the 16-bit length field
 
 // Serial rates indexed by a baud selector's item; the panel offers the first seven.

@@ -9,7 +9,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Position of the first digit and whether a minus sign came before it.
 struct NumberStart {
@@ -63,6 +65,8 @@ std::uint8_t NumberInTextByte(std::string_view text) {
     return static_cast<std::uint8_t>(negative ? (0x100u - low) & 0xFFu : low);
 }
 
-std::uint8_t SelectionByte(int index) { return static_cast<std::uint8_t>(index & 0xFF); }
+std::uint8_t SelectionByte(int index) {
+    return static_cast<std::uint8_t>(index & 0xFF);
+}
 
 }  // namespace screensetup

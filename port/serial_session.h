@@ -43,13 +43,13 @@ using FrameBuilder = std::function<FrameOutcome()>;
 using ProgressCallback = std::function<void(std::size_t written, std::size_t total)>;
 
 class SerialSession {
-public:
+  public:
     SerialSession(SerialPort& port, Pause& pause) : port_(port), pause_(pause) {}
 
     SessionOutcome Run(const SessionRequest& request, const FrameBuilder& build,
                        const ProgressCallback& progress = {});
 
-private:
+  private:
     SerialPort& port_;
     Pause& pause_;
 };

@@ -9,7 +9,7 @@
 namespace screensetup::testing {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,10 +19,11 @@ public:
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
     // Writes bytes to name inside the folder and returns its path.
-    std::filesystem::path Write(std::string_view name, const std::vector<std::uint8_t>& bytes) const;
+    std::filesystem::path Write(std::string_view name,
+                                const std::vector<std::uint8_t>& bytes) const;
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "link/command_frame.h"
 #include "decoder/frame_decoder.h"
+#include "link/command_frame.h"
 #include "link/hex.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/screen_state.h"

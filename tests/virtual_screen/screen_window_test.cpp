@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
-#include "link/command_frame.h"
 #include "decoder/frame_decoder.h"
+#include "link/command_frame.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"

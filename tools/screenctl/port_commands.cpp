@@ -11,8 +11,8 @@
 #include <string>
 
 #include "link/command_frame.h"
-#include "port/qt_serial_port.h"
 #include "port/announce.h"
+#include "port/qt_serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/indicator_frames.h"
 #include "simulator/weight_simulator.h"

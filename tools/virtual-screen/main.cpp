@@ -30,9 +30,9 @@
 #include "decoder/frame_decoder.h"
 #include "port/announce.h"
 #include "port/serial_port.h"
+#include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/pty_device.h"
-#include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/screen_window.h"
 
 namespace screensetup::virtual_screen {
