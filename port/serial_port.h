@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "link/pacing.h"
+
 namespace screensetup {
 
 enum class PortErrorKind {
@@ -33,6 +35,9 @@ struct PortError {
 struct LineSettings {
     std::uint32_t baudRate = 600;
     bool modemLinesOff = false;  // hold DTR and RTS off (the text message does)
+
+    // How each character is framed on the line once these settings are in force.
+    LineFormat Format() const { return LineFormat{baudRate}; }
 };
 
 class SerialPort {

@@ -70,7 +70,7 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
     SessionOutcome outcome;
     outcome.frameLength = frame.size();
     const std::span<const std::uint8_t> bytes(frame);
-    for (const WritePiece& piece : PlanWrites(frame)) {
+    for (const WritePiece& piece : PlanWrites(frame, settings.Format())) {
         // A plan never reaches past its frame; the clamp keeps that true whatever it says.
         const std::size_t offset = std::min(piece.offset, bytes.size());
         const std::size_t length = std::min(piece.length, bytes.size() - offset);
