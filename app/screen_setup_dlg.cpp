@@ -273,7 +273,7 @@ void CScreenSetupDlg::ShowTextPreview() {
     const TextFrameOutcome built =
         BuildTextMessageFrame(message_->MessageText().toStdU16String(), FontFolder());
     const CommandFrame& frame = built.outcome.frame;
-    if (built.outcome.sent() && frame.size() >= kFrameOverhead) {
+    if (built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
         textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
         textPreviewInfo_->setText(

@@ -58,7 +58,7 @@ struct FrameOutcome {
     CommandFrame frame;   // empty when refused
     std::string refusal;  // one line for the operator; empty when the frame was built
 
-    bool sent() const { return refusal.empty(); }
+    bool built() const { return refusal.empty(); }
     static FrameOutcome Built(CommandFrame f) { return {std::move(f), {}}; }
     static FrameOutcome Refused(std::string why) { return {{}, std::move(why)}; }
 };
