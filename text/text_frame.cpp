@@ -1,9 +1,9 @@
 #include "text/text_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "link/hex.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {
@@ -19,9 +19,8 @@ std::string WithThousands(std::size_t value) {
 }
 
 std::string AbandonRefusal(char16_t code) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
-    return "character U+" + std::string(hex) + " abandons the message: its font file marks it so";
+    return "character U+" + FormatHexNumber(code, 4) +
+           " abandons the message: its font file marks it so";
 }
 
 std::string TooLongRefusal(std::size_t needed) {
