@@ -29,6 +29,7 @@
 #include "app/send_progress.h"
 #include "app/ui_texts.h"
 #include "link/clock_format.h"
+#include "link/hex.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
 #include "port/qt_serial_port.h"
@@ -273,7 +274,7 @@ void CScreenSetupDlg::ShowTextPreview() {
     const TextFrameOutcome built =
         BuildTextMessageFrame(message_->MessageText().toStdU16String(), FontFolder());
     const CommandFrame& frame = built.outcome.frame;
-    if (built.outcome.sent() && frame.size() >= kFrameOverhead) {
+    if (built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
         textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
         textPreviewInfo_->setText(
@@ -613,8 +614,7 @@ void CScreenSetupDlg::OnSaveMessageText() {
     }
     QString status = QStringLiteral("saved ") + FileName(file);
     if (const std::optional<char16_t> cut = FirstUnsavable(values_.message)) {
-        const QString code =
-            QString::number(static_cast<unsigned>(*cut), 16).toUpper().rightJustified(4, u'0');
+        const QString code = QString::fromStdString(FormatHexNumber(*cut, 4));
         status +=
             QStringLiteral(" up to U+%1 (a message file holds U+0000 to U+00FF only)").arg(code);
     }

@@ -58,7 +58,7 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
     }
 
     FrameOutcome built = build ? build() : FrameOutcome::Refused("no frame to send");
-    if (!built.sent()) {
+    if (!built.built()) {
         port_.Close();
         SessionOutcome outcome;
         outcome.stage = SessionOutcome::Stage::Refused;

@@ -87,7 +87,7 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
     const auto folder = ChooseFontFolder(given, std::filesystem::current_path(),
                                          InstalledFontFolders(ProgramFolder()));
     TextFrameOutcome built = BuildTextMessageFrame(*text, folder);
-    if (built.outcome.sent() && built.missingGlyphs > 0) {
+    if (built.outcome.built() && built.missingGlyphs > 0) {
         notes += "note: " + std::to_string(built.missingGlyphs) +
                  " character(s) are in no font file in " + folder.string() +
                  " and are drawn blank\n";

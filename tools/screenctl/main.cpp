@@ -32,7 +32,7 @@ int PrintFrame(FrameKind kind, const FrameRequest& request) {
     std::string notes;
     const FrameOutcome built = BuildRequestedFrame(kind, request, notes);
     std::cerr << notes;
-    if (!built.sent()) {
+    if (!built.built()) {
         std::cerr << "refused: " << built.refusal << '\n';
         return kExitRefused;
     }

@@ -30,9 +30,8 @@ std::string Quoted(std::string_view text) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
+                    out += "\\u" +
+                           FormatHexNumber(static_cast<unsigned char>(c), 4, HexLetters::Lower);
                 } else {
                     out += c;
                 }
