@@ -90,8 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"ModeShowDateOnly",
                 [](PanelTest& t) { t.Control<QCheckBox>(1027)->setChecked(true); }, 1019,
                 Hex("FF FF FF 86 00 0F 01 02 01 80 01 00 00 00 17"), "W15"},
-        SetCase{"ModeSpacing300", [](PanelTest& t) { t.Edit(1032)->setText("300"); }, 1019,
-                Hex("FF FF FF 86 00 0F 01 02 01 58 00 00 00 00 EE"), "W15"},
         SetCase{"ModeSpacing0", [](PanelTest& t) { t.Edit(1032)->setText("0"); }, 1019,
                 Hex("FF FF FF 86 00 0F 01 02 01 00 00 00 00 00 96"), "W15"},
         SetCase{"ModeSelectionsAndATypedUnit",
@@ -120,10 +118,15 @@ TEST_F(PanelTest, OutOfRangeValuesOpenAndCloseThePortAndSendNothing) {
         {[](PanelTest& t) { SetTexts(t, 1014, "14-04-31"); }, 1018,
          "not sent: day 31 is not in month 4"},
         {[](PanelTest& t) { SetTexts(t, 1014, "2014-05-06"); }, 1018,
-         "not sent: year 222 exceeds 99"},
+         "not sent: year 2014 is not 0-99"},
+        {[](PanelTest& t) { SetTexts(t, 1014, "300-01-01"); }, 1018,
+         "not sent: year 300 is not 0-99"},
         {[](PanelTest& t) { SetTexts(t, 1013, "24:00:00"); }, 1018, "not sent: hour 24 exceeds 23"},
         {[](PanelTest& t) { t.Edit(1032)->setText("65"); }, 1019,
          "not sent: spacing 65 exceeds 64"},
+        // 300 used to go out as 44 dots
+        {[](PanelTest& t) { t.Edit(1032)->setText("300"); }, 1019,
+         "not sent: spacing 300 is not 0-64"},
     };
     std::size_t sessions = 0;
     for (const RefusalCase& refusal : cases) {

@@ -85,6 +85,8 @@ TEST(ScreenctlFrame, RefusesOutOfRangeValuesWithExitThreeAndAReason) {
         {{"frame", "clock", "--date", "14-04-31", "--time", "12:00:00"},
          "day 31 is not in month 4"},
         {{"frame", "mode", "--spacing", "65"}, "spacing 65 exceeds 64"},
+        {{"frame", "mode", "--spacing", "300"}, "spacing 300 is not 0-64"},
+        {{"frame", "clock", "--date", "300-01-01", "--time", "12:00:00"}, "year 300 is not 0-99"},
         {{"frame", "indicator", "--protocol", "3", "--reading", "0"},
          "no indicator frame for protocol 3, reading 0"},
         {{"frame", "picture", "--bmp", "does-not-exist.bmp"}, "does-not-exist.bmp"},
