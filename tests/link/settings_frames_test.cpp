@@ -214,7 +214,7 @@ TEST(DisplayModeFrame, ScrollSpeedThatDoesNotFitAByteIsRefused) {
         DisplayModeValues values;
         values.scrollSpeedText = speed;
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_EQ(outcome.refusal, refusal);
     }
 }
