@@ -155,13 +155,24 @@ TEST_F(TextFrameTest, FrameLengthStopsAt65535Bytes) {
 }
 
 TEST_F(TextFrameTest, AFontFileChangedBetweenBuildsTakesEffect) {
-    PutFont(0, BuildFontFile(u'a', {Columns({0x11, 0x22})}, 34));
+    PutFont(1, BuildFontFile(u'a', {Columns({0x11, 0x22})}, 34));
     EXPECT_EQ(Payload(Build(u"aa")), (Bytes{0x11, 0x22, 0, 0, 0x11, 0x22, 0, 0}));
 
-    PutFont(0, BuildFontFile(u'a', {Columns({0x33, 0x44, 0x55, 0x66})}, 34));
+    PutFont(1, BuildFontFile(u'a', {Columns({0x33, 0x44, 0x55, 0x66})}, 34));
     EXPECT_EQ(Payload(Build(u"a")), (Bytes{0x33, 0x44, 0x55, 0x66, 0, 0}));
 
+    // A file put in front of it decides from the next build on.
+    PutFont(0, BuildFontFile(u'a', {Columns({0x77, 0x01})}, 34));
+    EXPECT_EQ(Payload(Build(u"a")), (Bytes{0x77, 0x01, 0, 0}));
+
+    // Cut short before the record: a miss, although the header still holds the code.
+    Bytes cut = BuildFontFile(u'a', {Columns({0x77, 0x01})}, 34);
+    cut.resize(kFontFileHeaderSize + 10);
+    PutFont(0, cut);
+    EXPECT_EQ(Payload(Build(u"a")), Bytes(16, 0x00));
+
     std::filesystem::remove(dir_ / FontFileNameTable[0]);
+    std::filesystem::remove(dir_ / FontFileNameTable[1]);
     EXPECT_EQ(Payload(Build(u"a")), Bytes(16, 0x00));
 }
 
