@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace screensetup {
@@ -14,6 +15,9 @@ long long LeadingInteger(std::string_view text);
 // The leading integer's low eight bits, exact however long the digits run
 // ("300" gives 44, "2014" gives 222, "-1" gives 255).
 std::uint8_t NumberInTextByte(std::string_view text);
+
+// A count with its thousands grouped by commas, as messages show it: 8037 gives "8,037".
+std::string FormatCount(std::uint64_t count);
 
 // A selector's item index as a byte: its low eight bits, so no selection (-1) gives 0xFF.
 std::uint8_t SelectionByte(int index);
