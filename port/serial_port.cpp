@@ -1,6 +1,8 @@
 #include "port/serial_port.h"
 
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace screensetup {
@@ -33,8 +35,29 @@ unsigned long ComPortNumber(const std::string& name) {
 
 }  // namespace
 
+bool Pause::SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
+    Sleep(duration);
+    return !stop.stop_requested();
+}
+
+void Pause::SleepUntil(Clock::time_point when) {
+    std::this_thread::sleep_until(when);
+}
+
 void SleepPause::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+bool SleepPause::SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
+    if (!stop.stop_possible()) {
+        Sleep(duration);
+        return true;
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
 }
 
 std::string MapPortName(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "link/pacing.h"
@@ -47,23 +48,50 @@ class SerialPort {
     // Opens the device exclusively. name is a device path or "COMn" (see MapPortName).
     virtual PortError Open(const std::string& name) = 0;
     virtual PortError Configure(const LineSettings& settings) = 0;
-    // Writes all bytes, returning once they have left or on the first error.
+    // Hands all bytes to the driver, returning once it holds them or on the first error.
+    // They may still be on their way out: Drain() waits for that.
     virtual PortError Write(std::span<const std::uint8_t> bytes) = 0;
+    // Waits until everything written has been transmitted (tcdrain; FlushFileBuffers on
+    // Windows). Ports that cannot tell (network ports) return at once: the session's
+    // line-time floor paces them.
+    virtual PortError Drain() { return {}; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+
+    // Told after each piece has gone out, before its pause; a port that traces what it
+    // sends logs it. name is the port as the user named it.
+    struct TransmittedPiece {
+        std::span<const std::uint8_t> bytes;
+        std::chrono::steady_clock::time_point writeBegan;
+        std::chrono::microseconds lineTime{0};
+        std::chrono::milliseconds pause{0};  // the pause that follows
+    };
+    virtual void PieceTransmitted(const TransmittedPiece& piece) { (void)piece; }
 };
 
-// Waits between pieces of a frame; tests replace it to record pauses without sleeping.
+// The clock pacing runs on: it tells the time and waits. Tests replace it to record the
+// waits without sleeping; Now() and SleepUntil() then run on the replacement's time.
 class Pause {
   public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~Pause() = default;
+    // The pause after a piece.
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    // The pause after a piece, cut short when stop is requested; false when it was.
+    // By default the whole pause, then a look at stop.
+    virtual bool SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop);
+    virtual Clock::time_point Now() { return Clock::now(); }
+    // Waits for a piece's line time to run out: until when, or not at all once past it.
+    virtual void SleepUntil(Clock::time_point when);
 };
 
-// The pause of real sessions: blocks the calling thread for the whole duration.
+// The pause of real sessions: blocks the calling thread; a requested stop ends a
+// SleepUnlessStopped at once.
 class SleepPause : public Pause {
   public:
     void Sleep(std::chrono::milliseconds duration) override;
+    bool SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) override;
 };
 
 // The device path for a port name: "COMn" is the platform's n-th serial port
