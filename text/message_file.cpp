@@ -70,8 +70,9 @@ std::string EncodeMessageFile(std::u16string_view text) {
     return bytes;
 }
 
-bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text) {
-    return WriteFileAtomically(path, EncodeMessageFile(text));
+bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,
+                     std::string* why) {
+    return WriteFileAtomically(path, EncodeMessageFile(text), why);
 }
 
 }  // namespace screensetup
