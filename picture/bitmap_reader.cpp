@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "link/regular_file.h"
+
 namespace screensetup {
 namespace {
 
@@ -219,7 +221,8 @@ int ReadBitmapPicture(const std::filesystem::path& file, std::uint8_t* out, int 
     if (out == nullptr) {
         return PICTURE_READ_FAILED;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in;
+    OpenRegularFile(file, in);
     if (!in) {
         return PICTURE_READ_FAILED;
     }

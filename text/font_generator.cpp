@@ -13,6 +13,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "link/regular_file.h"
 #include "text/atomic_file.h"
 #include "text/glyph_font.h"
 
@@ -100,9 +101,8 @@ int HexValue(char c) {
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read " + path.string();
+        std::ifstream in;
+        if (!OpenRegularFile(path, in, &error)) {
             return false;
         }
         std::string line;
