@@ -100,19 +100,19 @@ std::optional<PortLock> FindPortLock(const std::string& device,
 }
 
 std::string DescribePortLock(const std::string& name, const PortLock& lock) {
-    std::string line = name + " is locked by its lock file " + lock.file.filename().string() +
-                       " in " + lock.file.parent_path().string();
+    const std::string file = "its lock file " + lock.file.filename().string() + " in " +
+                             lock.file.parent_path().string();
     if (lock.pid == 0) {
-        return line + ", which names no process: remove that file if no program uses the port";
+        return name + " is locked by " + file +
+               ", which names no process: remove that file if no program uses the port";
     }
-    line += ", process " + std::to_string(lock.pid);
+    const std::string process = ", process " + std::to_string(lock.pid);
     if (!lock.running) {
-        return line + ", which is no longer running: remove that file";
+        return name + " is locked by " + file + process +
+               ", which is no longer running: remove that file";
     }
-    if (!lock.program.empty()) {
-        line += " (" + lock.program + ")";
-    }
-    return line + ", which is still running";
+    const std::string program = lock.program.empty() ? "" : " (" + lock.program + ")";
+    return name + " is busy: locked by " + file + process + program + ", which is still running";
 }
 
 std::string PermissionAdvice(const std::string& device) {

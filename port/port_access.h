@@ -30,7 +30,9 @@ std::optional<PortLock> FindPortLock(
     const std::string& device, const std::vector<std::filesystem::path>& folders = LockFolders());
 
 // One line for a port that is locked: "/dev/ttyUSB0 is locked by its lock file
-// LCK..ttyUSB0 in /run/lock, process 4242, which is no longer running: remove that file".
+// LCK..ttyUSB0 in /run/lock, process 4242, which is no longer running: remove that file",
+// or while its process runs "/dev/ttyUSB0 is busy: locked by its lock file ..., process
+// 4242 (screenctl), which is still running".
 std::string DescribePortLock(const std::string& name, const PortLock& lock);
 
 // What to do about a device the user may not open: for a group meant for serial ports

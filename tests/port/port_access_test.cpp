@@ -30,13 +30,17 @@ TEST(PortLock, SaysWhichFileLocksThePortAndWhetherItsProcessStillRuns) {
     const long self = ::getpid();
     const struct {
         std::string content;  // as holders write it: padded decimal, then more lines
-        std::string said;     // after "/dev/pts/7 is locked by its lock file LCK..pts_7 in DIR"
+        std::string said;     // "/dev/pts/7 is busy: locked ..." or "/dev/pts/7 is locked ..."
     } cases[] = {
         {std::string(10 - std::to_string(dead).size(), ' ') + std::to_string(dead) + "\n",
-         ", process " + std::to_string(dead) + ", which is no longer running: remove that file"},
+         "is locked by its lock file LCK..pts_7 in DIR, process " + std::to_string(dead) +
+             ", which is no longer running: remove that file"},
         {std::to_string(self) + "\nscreenctl\nhost\n",
-         ", process " + std::to_string(self) + " (port_tests), which is still running"},
-        {"garbage", ", which names no process: remove that file if no program uses the port"},
+         "is busy: locked by its lock file LCK..pts_7 in DIR, process " + std::to_string(self) +
+             " (port_tests), which is still running"},
+        {"garbage",
+         "is locked by its lock file LCK..pts_7 in DIR, which names no process: remove "
+         "that file if no program uses the port"},
     };
     for (const auto& c : cases) {
         const testing::TempDir empty;
@@ -44,9 +48,9 @@ TEST(PortLock, SaysWhichFileLocksThePortAndWhetherItsProcessStillRuns) {
         folder.Write("LCK..pts_7", c.content);
         const auto lock = FindPortLock("/dev/pts/7", {empty.path(), folder.path()});
         ASSERT_TRUE(lock.has_value());
-        EXPECT_EQ(DescribePortLock("/dev/pts/7", *lock),
-                  "/dev/pts/7 is locked by its lock file LCK..pts_7 in " + folder.path().string() +
-                      c.said);
+        std::string said = c.said;
+        said.replace(said.find("DIR"), 3, folder.path().string());
+        EXPECT_EQ(DescribePortLock("/dev/pts/7", *lock), "/dev/pts/7 " + said);
     }
     const testing::TempDir empty;
     EXPECT_FALSE(FindPortLock("/dev/ttyUSB0", {empty.path()}).has_value());

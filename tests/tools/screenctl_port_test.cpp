@@ -97,6 +97,11 @@ TEST(ScreenctlSimulate, StreamsTheRequestedNumberOfFrames) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "sent 3 frames to " + pty.path() + "\n");
     EXPECT_EQ(pty.Read(3 * frame.size() + 1, 300ms), Repeated(frame, 3));
+
+    const ProcessResult one = Screenctl({"simulate", "--port", pty.path(), "--protocol", "1",
+                                         "--reading", "0", "--frames", "1", "--baud", "19200"});
+    EXPECT_EQ(one.out, "sent 1 frame to " + pty.path() + "\n");
+    EXPECT_EQ(pty.Read(frame.size() + 1, 300ms), frame);
 }
 
 TEST(ScreenctlSimulate, HoldsThePortUntilSignalledThenClosesIt) {

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "decoder/frame_decoder.h"
+#include "link/regular_file.h"
 #include "port/announce.h"
 #include "port/serial_port.h"
 #include "tools/virtual-screen/announce.h"
@@ -292,6 +293,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int shown = cli.exit(e);
         return shown == 0 ? kExitOk : kExitUsage;
+    }
+    // Writing a screenshot into a named pipe would wait for a reader for ever.
+    if (options.screenshot) {
+        if (const auto why = screensetup::NotRegularFileReason(*options.screenshot)) {
+            std::cerr << "virtual-screen: --screenshot: " << *why << '\n';
+            return kExitUsage;
+        }
     }
     // Qt sees only the program name: every option here is ours.
     int qtArgc = 1;
