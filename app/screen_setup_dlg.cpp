@@ -608,8 +608,9 @@ void CScreenSetupDlg::OnSaveMessageText() {
     }
     // The text the edit shows, also when the clock has not copied it yet.
     UpdateData(true);
-    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String())) {
-        SetStatus(QStringLiteral("not saved: %1 cannot be written").arg(FileName(file)));
+    std::string why;
+    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String(), &why)) {
+        SetStatus(QStringLiteral("not saved: ") + QString::fromStdString(why));
         return;
     }
     QString status = QStringLiteral("saved ") + FileName(file);

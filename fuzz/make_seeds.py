@@ -55,3 +55,7 @@ indicator = bytes.fromhex("3332313030302D3D") + bytes.fromhex("02243020303030313
 put("fuzz_frame_decoder", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
 put("fuzz_frame_decoder", "logo", bytes([63]) + bytes.fromhex("FFFFFF89008800") + b"\xff" * 128 + bytes([0x0E]))
 print("seeds written under", root, file=sys.stderr)
+
+# Decoder worst case: code/chunking byte, two length bytes, then the body of each unit.
+put("fuzz_decoder_worst_case", "longest-text-headers", b"\x00\xff\xff")
+put("fuzz_decoder_worst_case", "cut-off-frames", b"\x00\x00\x0f\x01\x02")

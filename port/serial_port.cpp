@@ -84,9 +84,9 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
         case PortErrorKind::Busy:
             return {kind, name + " is busy"};
         case PortErrorKind::PermissionDenied:
-            return {kind, name +
-                              ": permission denied: add your user to the group that owns the "
-                              "device (often dialout)"};
+            return {kind, name + ": permission denied: " +
+                              (detail.empty() ? "add your user to the group that owns the device"
+                                              : detail)};
         case PortErrorKind::Unsupported:
             return {kind, withDetail("the device refuses the line settings")};
         case PortErrorKind::WriteFailed:

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "link/hex.h"
+#include "link/regular_file.h"
 #include "text/atomic_file.h"
 #include "text/glyph_font.h"
 
@@ -87,9 +88,8 @@ int BlankWidth(int advance) {
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read " + path.string();
+        std::ifstream in;
+        if (!OpenRegularFile(path, in, &error)) {
             return false;
         }
         std::string line;

@@ -212,7 +212,7 @@ TEST_F(SerialSessionTest, APortThatCannotBeOpenedGetsNothingMore) {
         {PortErrorKind::Busy, "not sent: /dev/ttyUSB0 is busy"},
         {PortErrorKind::PermissionDenied,
          "not sent: /dev/ttyUSB0: permission denied: add your user to the group that owns the "
-         "device (often dialout)"},
+         "device"},
     };
     for (const auto& c : cases) {
         MemoryDevice fresh;

@@ -4,6 +4,7 @@
 
 #include "link/clock_format.h"
 #include "link/number_text.h"
+#include "link/regular_file.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"
@@ -36,6 +37,9 @@ std::filesystem::path ProgramFolder() {
 std::string ImportInto(PictureSlot& slot, const FrameRequest& request) {
     const int contrast = static_cast<int>(LeadingInteger(request.contrast));
     const int fineness = static_cast<int>(LeadingInteger(request.fineness));
+    if (auto why = NotRegularFileReason(*request.bmp)) {
+        return *why;
+    }
     switch (ImportPicture(slot, *request.bmp, contrast, fineness)) {
         case PICTURE_READ_OK:
             return {};
@@ -206,9 +210,11 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
             break;
         case FrameKind::Text:
             command.add_option("--text", request.text, "the message, UTF-8")->required();
-            command.add_option("--fonts", request.fonts,
-                               "folder of TrueType01.txt ... TrueType10.txt (default: the working "
-                               "directory when it holds any, else the installed set)");
+            command
+                .add_option("--fonts", request.fonts,
+                            "folder of TrueType01.txt ... TrueType10.txt (default: the working "
+                            "directory when it holds any, else the installed set)")
+                ->check(CLI::ExistingDirectory);
             break;
         case FrameKind::Picture:
             AddPictureOptions(command, request);

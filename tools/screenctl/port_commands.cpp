@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <charconv>
 #include <condition_variable>
 #include <ctime>
 #include <iostream>
@@ -161,6 +162,23 @@ int Simulate(const SimulateOptions& options) {
     return ExitCodeFor(outcome.end);
 }
 
+// Checked on the text itself: a converted value would let "-1" wrap round, and a count
+// too large for the type would come back as "until Ctrl-C".
+CLI::Validator FrameCountCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::size_t count = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), count);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                count < 1) {
+                return "must be a whole number of at least 1, not " + text;
+            }
+            return {};
+        },
+        "N >= 1");
+}
+
 int ListPorts() {
     constexpr int kComNames = 30;  // what the panel's port selector offers
     for (int n = 1; n <= kComNames; ++n) {
@@ -217,8 +235,10 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
         ->add_option("--reading", options->reading,
                      "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
         ->required();
-    simulate->add_option("--frames", options->frames,
-                         "stop after N frames (default: until Ctrl-C)");
+    simulate
+        ->add_option("--frames", options->frames,
+                     "stop after N frames, N >= 1 (default: until Ctrl-C)")
+        ->check(FrameCountCheck());
     simulate->callback([&exitCode, options] { exitCode = Simulate(*options); });
 }
 

@@ -10,6 +10,7 @@
 // link could not be made, 4 the device could not be opened or failed.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <string>
 
 #include "decoder/frame_decoder.h"
+#include "link/regular_file.h"
 #include "port/announce.h"
 #include "port/serial_port.h"
 #include "tools/virtual-screen/announce.h"
@@ -47,6 +49,9 @@ constexpr int kExitDevice = 4;
 // A frame still unfinished after this long without a byte was cut short. Senders pause
 // 500 ms between the pieces of one frame, so the wait is well beyond that.
 constexpr int kQuietMs = 1500;
+// The longest the device is read before the event loop runs again, so that a flood of
+// bytes never keeps SIGTERM or the window waiting.
+constexpr int kReadSliceMs = 20;
 
 struct Options {
     std::optional<std::string> port;
@@ -210,8 +215,12 @@ int Run(const Options& options, int argc, char** argv) {
     } else {
         ptyReady = std::make_unique<QSocketNotifier>(pty.masterFd(), QSocketNotifier::Read);
         QObject::connect(ptyReady.get(), &QSocketNotifier::activated, [&] {
+            // Reads for one time slice at most, then lets the event loop run (signals, the
+            // window); the notifier comes back at once while bytes are still waiting.
             std::array<std::uint8_t, 4096> buffer;
-            for (;;) {
+            QElapsedTimer slice;
+            slice.start();
+            while (!slice.hasExpired(kReadSliceMs)) {
                 const long got = pty.Read(buffer.data(), buffer.size());
                 if (got < 0) {
                     ptyReady->setEnabled(false);
@@ -284,6 +293,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int shown = cli.exit(e);
         return shown == 0 ? kExitOk : kExitUsage;
+    }
+    // Writing a screenshot into a named pipe would wait for a reader for ever.
+    if (options.screenshot) {
+        if (const auto why = screensetup::NotRegularFileReason(*options.screenshot)) {
+            std::cerr << "virtual-screen: --screenshot: " << *why << '\n';
+            return kExitUsage;
+        }
     }
     // Qt sees only the program name: every option here is ours.
     int qtArgc = 1;

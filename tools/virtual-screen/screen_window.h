@@ -16,9 +16,10 @@
 #include "tools/virtual-screen/screen_state.h"
 
 class QLabel;
-class QTableWidget;
 
 namespace screensetup::virtual_screen {
+
+class EventLog;
 
 inline const QColor kLitColour{255, 64, 32};
 inline const QColor kDarkColour{52, 16, 12};
@@ -51,7 +52,6 @@ class ScreenWindow : public QWidget {
     void Show(const DecodedEvent& event, const std::string& time);
 
   private:
-    void Log(const DecodedEvent& event, const std::string& time);
     void Refresh();
     void Tick();
 
@@ -67,7 +67,7 @@ class ScreenWindow : public QWidget {
     QLabel* status_;
     QLabel* logoCaption_;
     QLabel* noSignalCaption_;
-    QTableWidget* log_;
+    EventLog* log_;
 };
 
 }  // namespace screensetup::virtual_screen
