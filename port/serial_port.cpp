@@ -3,6 +3,8 @@
 #include <cctype>
 #include <thread>
 
+#include "port/port_name.h"
+
 namespace screensetup {
 namespace {
 
@@ -56,6 +58,8 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
     switch (kind) {
         case PortErrorKind::None:
             return {};
+        case PortErrorKind::BadName:
+            return {kind, BadPortNameMessage(name, detail)};
         case PortErrorKind::NotFound:
             return {kind, name + ": no such device"};
         case PortErrorKind::Busy:
@@ -69,7 +73,7 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
         case PortErrorKind::WriteFailed:
             return {kind, withDetail("write failed")};
         case PortErrorKind::DeviceLost:
-            return {kind, name + ": the device was disconnected"};
+            return {kind, withDetail("the device was disconnected")};
         case PortErrorKind::Other:
             break;
     }

@@ -13,6 +13,7 @@ namespace screensetup {
 
 enum class PortErrorKind {
     None,
+    BadName,           // the name names no port: "tcp://scale" without a port number
     NotFound,          // no such device
     Busy,              // held by another program or by the running simulator
     PermissionDenied,  // the user may not open the device
@@ -39,7 +40,8 @@ class SerialPort {
   public:
     virtual ~SerialPort() = default;
 
-    // Opens the device exclusively. name is a device path or "COMn" (see MapPortName).
+    // Opens the device exclusively. name is a device path or "COMn" (see MapPortName), or
+    // for a network port "tcp://HOST:PORT" or "rfc2217://HOST:PORT" (see ParsePortName).
     virtual PortError Open(const std::string& name) = 0;
     virtual PortError Configure(const LineSettings& settings) = 0;
     // Writes all bytes, returning once they have left or on the first error.
@@ -67,7 +69,8 @@ std::string MapPortName(const std::string& name);
 
 // An error of kind with the operator's line for it, naming the device as the user typed
 // it: "/dev/ttyUSB0 is busy", "COM3: no such device". detail, when given, replaces the
-// generic wording of WriteFailed, Unsupported and Other.
+// generic wording of WriteFailed, Unsupported, DeviceLost and Other; for BadName it says what is
+// wrong with the name: "not a port name: tcp://scale (no port number)".
 PortError MakePortError(PortErrorKind kind, const std::string& name,
                         const std::string& detail = {});
 

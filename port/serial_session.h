@@ -34,7 +34,8 @@ struct SessionOutcome {
 
     bool sent() const { return stage == Stage::Sent; }
     // One line for a status bar or stderr: "sent 13 bytes to /dev/ttyUSB0",
-    // "not sent: /dev/ttyUSB0 is busy", "not sent: day 31 is not in month 4".
+    // "not sent: /dev/ttyUSB0 is busy", "not sent: day 31 is not in month 4",
+    // "not a port name: tcp://scale (no port number)".
     std::string Describe(const std::string& portName) const;
 };
 
