@@ -158,9 +158,9 @@ PortError NetworkSerialPort::Listen(Deadline until) {
     }
     const QByteArray incoming = socket_->readAll();
     if (telnet_ && !incoming.isEmpty()) {
-        const telnet::Bytes replies = telnet_->Receive(
-            std::span(reinterpret_cast<const std::uint8_t*>(incoming.constData()),
-                      static_cast<std::size_t>(incoming.size())));
+        const telnet::Bytes replies =
+            telnet_->Receive(std::span(reinterpret_cast<const std::uint8_t*>(incoming.constData()),
+                                       static_cast<std::size_t>(incoming.size())));
         if (!replies.empty()) {
             return SendAll(replies, Clock::now() + answerTimeout_);
         }

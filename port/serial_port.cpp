@@ -61,7 +61,7 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
         case PortErrorKind::BadName:
             return {kind, BadPortNameMessage(name, detail)};
         case PortErrorKind::NotFound:
-            return {kind, name + ": no such device"};
+            return {kind, withDetail("no such device")};
         case PortErrorKind::Busy:
             return {kind, name + " is busy"};
         case PortErrorKind::PermissionDenied:

@@ -69,8 +69,8 @@ std::string MapPortName(const std::string& name);
 
 // An error of kind with the operator's line for it, naming the device as the user typed
 // it: "/dev/ttyUSB0 is busy", "COM3: no such device". detail, when given, replaces the
-// generic wording of WriteFailed, Unsupported, DeviceLost and Other; for BadName it says what is
-// wrong with the name: "not a port name: tcp://scale (no port number)".
+// generic wording of NotFound, WriteFailed, Unsupported, DeviceLost and Other; for BadName it says
+// what is wrong with the name: "not a port name: tcp://scale (no port number)".
 PortError MakePortError(PortErrorKind kind, const std::string& name,
                         const std::string& detail = {});
 

@@ -44,8 +44,7 @@ std::string Describe(std::uint8_t command, const Bytes& value) {
                                               : "parity code " + std::to_string(number);
         }
         default: {
-            constexpr const char* kStopSizes[] = {"one stop bit", "two stop bits",
-                                                  "1.5 stop bits"};
+            constexpr const char* kStopSizes[] = {"one stop bit", "two stop bits", "1.5 stop bits"};
             return number >= 1 && number <= 3 ? kStopSizes[number - 1]
                                               : "stop size code " + std::to_string(number);
         }
@@ -247,9 +246,8 @@ Bytes Rfc2217Client::SetLine(std::uint32_t baudRate, bool modemLinesOff) {
 
 bool Rfc2217Client::LineAnswered() const {
     return std::all_of(asked_.begin(), asked_.end(), [this](const ComPortAnswer& setting) {
-        return std::any_of(answers_.begin(), answers_.end(), [&](const ComPortAnswer& a) {
-            return a.command == setting.command;
-        });
+        return std::any_of(answers_.begin(), answers_.end(),
+                           [&](const ComPortAnswer& a) { return a.command == setting.command; });
     });
 }
 
@@ -261,8 +259,8 @@ std::string Rfc2217Client::LineMismatch() const {
             }
             if (answer.value.size() != setting.value.size()) {
                 return "the server answered with " + std::to_string(answer.value.size()) +
-                       " bytes where " + std::to_string(setting.value.size()) +
-                       " were due for " + Describe(setting.command, setting.value);
+                       " bytes where " + std::to_string(setting.value.size()) + " were due for " +
+                       Describe(setting.command, setting.value);
             }
             return "the server set " + Describe(answer.command, answer.value) + " instead of " +
                    Describe(setting.command, setting.value);

@@ -57,10 +57,10 @@ Bytes ComPortCommand(std::uint8_t command, std::span<const std::uint8_t> value);
 // One piece of what a server sent.
 struct TelnetEvent {
     enum class Kind {
-        Data,           // one data byte (IAC IAC is one 0xFF)
-        Negotiation,    // IAC WILL/WONT/DO/DONT option
-        Subnegotiation, // IAC SB option payload... IAC SE
-        Command,        // any other IAC command (NOP, GA, BRK ...)
+        Data,            // one data byte (IAC IAC is one 0xFF)
+        Negotiation,     // IAC WILL/WONT/DO/DONT option
+        Subnegotiation,  // IAC SB option payload... IAC SE
+        Command,         // any other IAC command (NOP, GA, BRK ...)
     };
     Kind kind = Kind::Data;
     std::uint8_t code = 0;    // the data byte, WILL/WONT/DO/DONT, or the command

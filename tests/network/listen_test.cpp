@@ -22,8 +22,7 @@ const Bytes kLinkFrame{0xFF, 0xFF, 0xFF, 0x87, 0x00, 0x09, 0x02, 0x00, 0x8F};
 class ListeningScreen {
   public:
     explicit ListeningScreen(const std::string& baud)
-        : program_(VIRTUAL_SCREEN_PATH,
-                   {"--headless", "--listen", "127.0.0.1:0", "--baud", baud}) {
+        : program_(VIRTUAL_SCREEN_PATH, {"--headless", "--listen", "127.0.0.1:0", "--baud", baud}) {
         const auto address = program_.LineAfter("virtual-screen listening on ", 10s);
         name_ = address.value_or("");
         const std::size_t colon = name_.rfind(':');
@@ -48,8 +47,8 @@ class ListeningScreen {
 
 TEST(VirtualScreenListen, TakesScreenctlsFramesWithTheirPiecesAndAPacingVerdict) {
     ListeningScreen screen("38400");
-    const ProcessResult sent = RunProcess(
-        SCREENCTL_PATH, {"send", "logo", "--mode", "1", "--port", screen.name(), "--baud", "38400"});
+    const ProcessResult sent = RunProcess(SCREENCTL_PATH, {"send", "logo", "--mode", "1", "--port",
+                                                           screen.name(), "--baud", "38400"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const auto event = screen.Event();
     ASSERT_TRUE(event.has_value());
@@ -98,8 +97,7 @@ TEST(VirtualScreenListen, RefusesAnAddressThatIsNotOne) {
         const ProcessResult result =
             RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--listen", address});
         EXPECT_EQ(result.exitCode, 2) << address << ": " << result.err;
-        EXPECT_NE(result.err.find("cannot listen on " + address), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find("cannot listen on " + address), std::string::npos) << result.err;
     }
 }
 

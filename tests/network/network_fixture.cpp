@@ -187,7 +187,8 @@ bool WaitForListener(std::uint16_t port, milliseconds timeout) {
     return false;
 }
 
-TcpTestServer::TcpTestServer(std::optional<std::size_t> closeAfter, Bytes answer) {
+TcpTestServer::TcpTestServer(std::optional<std::size_t> closeAfter,
+                             std::vector<ServerLine> script) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
@@ -197,9 +198,8 @@ TcpTestServer::TcpTestServer(std::optional<std::size_t> closeAfter, Bytes answer
         return;
     }
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, closeAfter, answer = std::move(answer)] {
-        Serve(closeAfter, answer);
-    });
+    thread_ =
+        std::thread([this, closeAfter, script = std::move(script)] { Serve(closeAfter, script); });
 }
 
 TcpTestServer::~TcpTestServer() {
@@ -210,7 +210,7 @@ TcpTestServer::~TcpTestServer() {
     ::close(listener_);
 }
 
-void TcpTestServer::Serve(std::optional<std::size_t> closeAfter, Bytes answer) {
+void TcpTestServer::Serve(std::optional<std::size_t> closeAfter, std::vector<ServerLine> script) {
     pollfd waiting{listener_, POLLIN, 0};
     while (!stop_ && ::poll(&waiting, 1, 50) != 1) {
     }
@@ -218,10 +218,13 @@ void TcpTestServer::Serve(std::optional<std::size_t> closeAfter, Bytes answer) {
         return;
     }
     const int client = ::accept(listener_, nullptr, nullptr);
-    if (!answer.empty()) {
-        [[maybe_unused]] const ssize_t sent = ::send(client, answer.data(), answer.size(), 0);
-    }
+    std::size_t spoken = 0;
+    std::size_t count = 0;
     for (;;) {
+        while (spoken < script.size() && count >= script[spoken].after) {
+            const Bytes& says = script[spoken++].says;
+            [[maybe_unused]] const ssize_t sent = ::send(client, says.data(), says.size(), 0);
+        }
         pollfd readable{client, POLLIN, 0};
         if (::poll(&readable, 1, 50) != 1) {
             if (stop_) {
@@ -236,6 +239,7 @@ void TcpTestServer::Serve(std::optional<std::size_t> closeAfter, Bytes answer) {
         }
         std::lock_guard lock(mutex_);
         received_.insert(received_.end(), chunk, chunk + got);
+        count = received_.size();
         if (closeAfter && received_.size() >= *closeAfter) {
             break;
         }

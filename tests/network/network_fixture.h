@@ -53,13 +53,19 @@ std::uint16_t FreeLocalPort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForListener(std::uint16_t port, std::chrono::milliseconds timeout);
 
+// What a test server says once a number of bytes have come from its client (0: as soon
+// as the client connects).
+struct ServerLine {
+    std::size_t after = 0;
+    Bytes says;
+};
+
 // Accepts one client on 127.0.0.1 and keeps everything it sends. With closeAfter, it
-// hangs up once that many bytes have come; with answer, it sends those bytes when the
-// client connects.
+// hangs up once that many bytes have come; it speaks its script as the bytes come.
 class TcpTestServer {
   public:
     explicit TcpTestServer(std::optional<std::size_t> closeAfter = std::nullopt,
-                           Bytes answer = {});
+                           std::vector<ServerLine> script = {});
     ~TcpTestServer();
     TcpTestServer(const TcpTestServer&) = delete;
     TcpTestServer& operator=(const TcpTestServer&) = delete;
@@ -69,7 +75,7 @@ class TcpTestServer {
     Bytes Received(std::size_t count, std::chrono::milliseconds timeout);
 
   private:
-    void Serve(std::optional<std::size_t> closeAfter, Bytes answer);
+    void Serve(std::optional<std::size_t> closeAfter, std::vector<ServerLine> script);
 
     int listener_ = -1;
     std::uint16_t port_ = 0;

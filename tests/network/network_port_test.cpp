@@ -23,8 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace telnet = screensetup::telnet;
 
-const auto* const kApp =
-    ::testing::AddGlobalTestEnvironment(new QtApplication<QCoreApplication>);
+const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApplication<QCoreApplication>);
 
 // Records pauses instead of sleeping.
 class NoPause : public Pause {
@@ -49,11 +48,13 @@ TEST(NetworkSerialPort, SendsTheFrameAsItIsOverRawTcp) {
     EXPECT_EQ(FormatHex(server.Received(kLinkFrame.size(), 5s)), FormatHex(kLinkFrame));
 }
 
-// A server that agrees to everything and answers the line settings as asked.
-Bytes AgreeableTelnetServer() {
-    Bytes answer{telnet::IAC, telnet::DO, 0, telnet::IAC, telnet::WILL, 0,
-                 telnet::IAC, telnet::DO, 3, telnet::IAC, telnet::WILL, 3,
-                 telnet::IAC, telnet::DO, 44};
+// A server that agrees to everything at once and answers the line settings as asked
+// once they have come.
+std::vector<ServerLine> AgreeableTelnetServer() {
+    const Bytes agrees{telnet::IAC, telnet::DO, 0, telnet::IAC, telnet::WILL, 0,
+                       telnet::IAC, telnet::DO, 3, telnet::IAC, telnet::WILL, 3,
+                       telnet::IAC, telnet::DO, 44};
+    Bytes answer;
     const Bytes lineAnswers[] = {
         {101, 0x00, 0x00, 0x96, 0x00},  // 38400 baud
         {102, 8},
@@ -65,7 +66,9 @@ Bytes AgreeableTelnetServer() {
         answer.insert(answer.end(), value.begin(), value.end());
         answer.insert(answer.end(), {telnet::IAC, telnet::SE});
     }
-    return answer;
+    telnet::Rfc2217Client client;
+    const std::size_t settingsSent = client.Start().size() + client.SetLine(38400, false).size();
+    return {{0, agrees}, {settingsSent, answer}};
 }
 
 TEST(NetworkSerialPort, SpeaksTelnetWithTheFramesFFsDoubled) {
@@ -87,7 +90,7 @@ TEST(NetworkSerialPort, SpeaksTelnetWithTheFramesFFsDoubled) {
 TEST(NetworkSerialPort, ReportsWhyTheScreenCannotBeReached) {
     const std::uint16_t closed = FreeLocalPort();
     TcpTestServer silent;  // takes the connection and never says a word
-    TcpTestServer refusing(std::nullopt, {telnet::IAC, telnet::DONT, 44});
+    TcpTestServer refusing(std::nullopt, {{0, {telnet::IAC, telnet::DONT, 44}}});
     const struct {
         std::string name;
         PortErrorKind kind;
@@ -121,8 +124,9 @@ TEST(NetworkSerialPort, ReportsAConnectionDroppedMidSend) {
     NoPause pause;
     SerialSession session(port, pause);
     const Bytes text = BuildCommandFrame(CMD_TEXT_MESSAGE, Bytes(2000, 0x41));
-    const SessionOutcome outcome =
-        session.Run({name, 7, true}, [&] { return FrameOutcome{text, {}}; });
+    const SessionOutcome outcome = session.Run({name, 7, true}, [&] {
+        return FrameOutcome{text, {}};
+    });
     EXPECT_EQ(outcome.stage, SessionOutcome::Stage::WriteFailed);
     EXPECT_EQ(outcome.error.kind, PortErrorKind::DeviceLost);
     EXPECT_LT(outcome.bytesWritten, text.size());
@@ -144,15 +148,19 @@ TEST(ScreenctlNetworkPorts, TakesBadNamesAsUsageErrorsAndUnreachableScreensAsPor
         int exitCode;
         std::string says;
     } cases[] = {
-        {{"send", "link", "--port", "tcp://scale:0"}, 2,
+        {{"send", "link", "--port", "tcp://scale:0"},
+         2,
          "not a port name: tcp://scale:0 (port 0 cannot be connected to)"},
-        {{"send", "link", "--port", "rfc2217://scale:70000"}, 2,
+        {{"send", "link", "--port", "rfc2217://scale:70000"},
+         2,
          "not a port name: rfc2217://scale:70000 (the port is above 65535)"},
-        {{"simulate", "--port", "ftp://scale:21", "--protocol", "0", "--reading", "0"}, 2,
+        {{"simulate", "--port", "ftp://scale:21", "--protocol", "0", "--reading", "0"},
+         2,
          "unknown scheme \"ftp\""},
         {{"send", "link", "--port", refused}, 4, refused + ": connection refused"},
         {{"simulate", "--port", refused, "--protocol", "0", "--reading", "0", "--frames", "1"},
-         4, "not started: " + refused + ": connection refused"},
+         4,
+         "not started: " + refused + ": connection refused"},
     };
     for (const auto& c : cases) {
         const ProcessResult result = RunProcess(SCREENCTL_PATH, c.args);

@@ -46,22 +46,25 @@ class Ser2netTest : public ::testing::Test {
 
         rawPort_ = FreeLocalPort();
         telnetPort_ = FreeLocalPort();
-        // The device's own settings (19200, even parity, 7 bits) differ from every
-        // session's, so a test sees whose settings reached it.
-        const std::string connector = "serialdev," + device_ + ",19200e71,local";
+        // Raw: the line's settings live on the server, at the rate the tests send with.
+        // Telnet: the device starts at settings (19200 baud, two stop bits) no session
+        // uses, so a test sees whose settings reached it. (A Linux pseudo-terminal always
+        // keeps 8 data bits and no parity, so those two cannot tell.)
+        const std::string rawConnector = "serialdev," + device_ + ",38400n81,local";
+        const std::string telnetConnector = "serialdev," + device_ + ",19200n82,local";
         std::ofstream config(folder_ / "ser2net.yaml");
         config << "%YAML 1.1\n---\n"
                << "connection: &raw\n"
                << "  accepter: tcp,127.0.0.1," << rawPort_ << "\n"
-               << "  connector: " << connector << "\n"
+               << "  connector: " << rawConnector << "\n"
                << "connection: &telnet\n"
                << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << telnetPort_ << "\n"
-               << "  connector: " << connector << "\n";
+               << "  connector: " << telnetConnector << "\n";
         config.close();
         ser2net_ = std::make_unique<BackgroundProgram>(
-            Ser2netProgram(), std::vector<std::string>{"-n", "-u", "-c",
-                                                       (folder_ / "ser2net.yaml").string(), "-P",
-                                                       (folder_ / "ser2net.pid").string()});
+            Ser2netProgram(),
+            std::vector<std::string>{"-n", "-u", "-c", (folder_ / "ser2net.yaml").string(), "-P",
+                                     (folder_ / "ser2net.pid").string()});
         ASSERT_TRUE(WaitForListener(rawPort_, 10s) && WaitForListener(telnetPort_, 10s))
             << "ser2net did not start: " << ser2net_->Errors();
     }
@@ -95,12 +98,13 @@ TEST_F(Ser2netTest, FramesArriveByteExactInRawAndTelnetMode) {
     // The logo without a picture is 128 bytes of FF after its header: every one of them
     // is doubled on the Telnet wire and must arrive single.
     const std::string logo = FrameHex({"frame", "logo", "--mode", "1"});
-    const std::string link = FrameHex({"frame", "link", "--screen-baud", "4", "--screen-parity", "2"});
+    const std::string link =
+        FrameHex({"frame", "link", "--screen-baud", "4", "--screen-parity", "2"});
     ASSERT_FALSE(logo.empty());
     for (const std::string& port : {Raw(), Telnet()}) {
-        const ProcessResult sentLink = RunProcess(
-            SCREENCTL_PATH, {"send", "link", "--screen-baud", "4", "--screen-parity", "2",
-                             "--port", port, "--baud", "38400"});
+        const ProcessResult sentLink =
+            RunProcess(SCREENCTL_PATH, {"send", "link", "--screen-baud", "4", "--screen-parity",
+                                        "2", "--port", port, "--baud", "38400"});
         ASSERT_EQ(sentLink.exitCode, 0) << port << ": " << sentLink.err;
         const auto linkEvent = Event();
         ASSERT_TRUE(linkEvent.has_value()) << port;
@@ -133,15 +137,17 @@ TEST_F(Ser2netTest, Rfc2217SetsTheRemoteDevicesLineAsTheSessionAsks) {
 TEST_F(Ser2netTest, TheSimulatorStreamsThroughBothModes) {
     for (const std::string& port : {Raw(), Telnet()}) {
         const ProcessResult streamed =
-            RunProcess(SCREENCTL_PATH, {"simulate", "--port", port, "--protocol", "1",
-                                        "--reading", "2", "--frames", "3", "--baud", "9600"});
+            RunProcess(SCREENCTL_PATH, {"simulate", "--port", port, "--protocol", "1", "--reading",
+                                        "2", "--frames", "3", "--baud", "38400"});
         ASSERT_EQ(streamed.exitCode, 0) << port << ": " << streamed.err;
         EXPECT_NE(streamed.out.find("sent 3 frames to " + port), std::string::npos);
         for (int frame = 0; frame < 3; ++frame) {
             const auto event = Event();
             ASSERT_TRUE(event.has_value()) << port << " frame " << frame;
-            EXPECT_EQ(JsonString(*event, "kind"), "indicator") << *event;
-            EXPECT_EQ(JsonString(*event, "reading"), "+1.23") << *event;
+            // Protocol 2 with "+1.23".
+            EXPECT_EQ(JsonString(*event, "hex"),
+                      "02 2C 30 20 30 30 30 31 32 33 30 30 30 30 30 30 0D")
+                << *event;
         }
     }
 }
@@ -149,9 +155,9 @@ TEST_F(Ser2netTest, TheSimulatorStreamsThroughBothModes) {
 void Ser2netTest::Restart() {
     ser2net_->Stop(SIGKILL);
     ser2net_ = std::make_unique<BackgroundProgram>(
-        Ser2netProgram(), std::vector<std::string>{"-n", "-u", "-c",
-                                                   (folder_ / "ser2net.yaml").string(), "-P",
-                                                   (folder_ / "ser2net.pid").string()});
+        Ser2netProgram(),
+        std::vector<std::string>{"-n", "-u", "-c", (folder_ / "ser2net.yaml").string(), "-P",
+                                 (folder_ / "ser2net.pid").string()});
     ASSERT_TRUE(WaitForListener(rawPort_, 10s) && WaitForListener(telnetPort_, 10s))
         << ser2net_->Errors();
 }

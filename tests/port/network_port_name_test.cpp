@@ -28,8 +28,8 @@ TEST(ParsePortName, ReadsHostAndPortOfBothSchemes) {
 }
 
 TEST(ParsePortName, LeavesDeviceNamesToTheDevices) {
-    for (const std::string typed : {"COM3", "/dev/ttyUSB0", "/dev/pts/7", "", "tcp:/x:1",
-                                    "./odd://name", "host:4001"}) {
+    for (const std::string typed :
+         {"COM3", "/dev/ttyUSB0", "/dev/pts/7", "", "tcp:/x:1", "./odd://name", "host:4001"}) {
         EXPECT_EQ(ParsePortName(typed).kind, PortName::Kind::Device) << typed;
     }
 }

@@ -15,7 +15,8 @@ TEST(EscapeData, DoublesTheFrameHeadersThreeFFsAndEveryOtherFF) {
     const Bytes frame{0xFF, 0xFF, 0xFF, 0x87, 0x00, 0x09, 0x02, 0x00, 0x8F};
     EXPECT_EQ(EscapeData(frame),
               (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x87, 0x00, 0x09, 0x02, 0x00, 0x8F}));
-    EXPECT_EQ(EscapeData(Bytes{0x01, 0xFF, 0xFE, 0xFF}), (Bytes{0x01, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}));
+    EXPECT_EQ(EscapeData(Bytes{0x01, 0xFF, 0xFE, 0xFF}),
+              (Bytes{0x01, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}));
     EXPECT_EQ(EscapeData(Bytes{}), Bytes{});
 }
 
@@ -29,8 +30,8 @@ TEST(ComPortCommand, WrapsTheValueInASubnegotiationWithItsFFsDoubled) {
 }
 
 TEST(TelnetReader, SplitsDataNegotiationsSubnegotiationsAndCommandsWhereverTheReadsCut) {
-    const Bytes stream{'a',  IAC, IAC,  IAC, DO, 44, IAC, SB,  44, 101, 0x00, 0x00,
-                       0x02, 0x58, IAC, IAC, IAC, SE, IAC, 241, 'b'};
+    const Bytes stream{'a',  IAC,  IAC,  IAC, DO,  44,  IAC, SB,  44,  101, 0x00,
+                       0x00, 0x02, 0x58, IAC, IAC, IAC, SE,  IAC, 241, 'b'};
     const std::vector<TelnetEvent> expected{
         {TelnetEvent::Kind::Data, 'a', 0, {}},
         {TelnetEvent::Kind::Data, 0xFF, 0, {}},
@@ -66,8 +67,8 @@ TEST(TelnetReader, EndsASubnegotiationThatLacksItsSEAndBoundsItsLength) {
 
 TEST(Rfc2217Client, StartsByAskingForBinarySuppressGoAheadAndTheComPortOption) {
     Client client;
-    EXPECT_EQ(client.Start(), (Bytes{IAC, WILL, 0, IAC, DO, 0, IAC, WILL, 3, IAC, DO, 3, IAC,
-                                     WILL, 44}));
+    EXPECT_EQ(client.Start(),
+              (Bytes{IAC, WILL, 0, IAC, DO, 0, IAC, WILL, 3, IAC, DO, 3, IAC, WILL, 44}));
     EXPECT_EQ(client.comPort(), Client::ComPort::Pending);
 }
 
@@ -82,7 +83,9 @@ TEST(Rfc2217Client, AnswersTheServersRequestsOnceAndNeverAnswersAnAnswer) {
          {IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3, IAC, DO, 44},
          {},
          Client::ComPort::Accepted},
-        {"a repeated request changes nothing", {IAC, DO, 44, IAC, DO, 44}, {},
+        {"a repeated request changes nothing",
+         {IAC, DO, 44, IAC, DO, 44},
+         {},
          Client::ComPort::Accepted},
         {"options we do not perform are refused",
          {IAC, DO, 1, IAC, WILL, 1, IAC, DO, 24, IAC, WILL, 44},
@@ -104,21 +107,20 @@ TEST(Rfc2217Client, AnswersTheServersRequestsOnceAndNeverAnswersAnAnswer) {
 
 TEST(Rfc2217Client, AgreesToTheServersOwnOfferWhenItAsksFirst) {
     Client client;  // the server spoke before our Start went out
-    EXPECT_EQ(client.Receive(Bytes{IAC, DO, 44, IAC, WILL, 0}),
-              (Bytes{IAC, WILL, 44, IAC, DO, 0}));
+    EXPECT_EQ(client.Receive(Bytes{IAC, DO, 44, IAC, WILL, 0}), (Bytes{IAC, WILL, 44, IAC, DO, 0}));
     EXPECT_EQ(client.comPort(), Client::ComPort::Accepted);
 }
 
 TEST(Rfc2217Client, SetsBaudDataSizeParityStopSizeAndFlowControlAndDtrRtsOnlyWhenAsked) {
     Client client;
     const Bytes common{IAC, SB, 44, 1, 0x00, 0x00, 0x02, 0x58, IAC, SE,  // 600 baud
-                       IAC, SB, 44, 2, 8,    IAC,  SE,               // 8 data bits
-                       IAC, SB, 44, 3, 1,    IAC,  SE,               // no parity
-                       IAC, SB, 44, 4, 1,    IAC,  SE,               // one stop bit
-                       IAC, SB, 44, 5, 1,    IAC,  SE};              // no flow control
+                       IAC, SB, 44, 2, 8,    IAC,  SE,                   // 8 data bits
+                       IAC, SB, 44, 3, 1,    IAC,  SE,                   // no parity
+                       IAC, SB, 44, 4, 1,    IAC,  SE,                   // one stop bit
+                       IAC, SB, 44, 5, 1,    IAC,  SE};                  // no flow control
     EXPECT_EQ(client.SetLine(600, false), common);
     Bytes linesOff = common;
-    linesOff.insert(linesOff.end(), {IAC, SB, 44, 5, 9, IAC, SE,    // DTR off
+    linesOff.insert(linesOff.end(), {IAC, SB, 44, 5, 9, IAC, SE,     // DTR off
                                      IAC, SB, 44, 5, 12, IAC, SE});  // RTS off
     EXPECT_EQ(client.SetLine(600, true), linesOff);
 }
@@ -130,8 +132,8 @@ Bytes Answers(Bytes baud, std::uint8_t dataSize, std::uint8_t parity, std::uint8
     bytes.reserve(64);
     bytes.insert(bytes.end(), {IAC, SB, 44, 101});
     bytes.insert(bytes.end(), baud.begin(), baud.end());
-    bytes.insert(bytes.end(), {IAC, SE, IAC, SB, 44, 102, dataSize, IAC, SE, IAC, SB, 44, 103,
-                               parity, IAC, SE, IAC, SB, 44, 104, stopSize, IAC, SE});
+    bytes.insert(bytes.end(), {IAC, SE,     IAC, SB, 44,  102, dataSize, IAC, SE,       IAC, SB, 44,
+                               103, parity, IAC, SE, IAC, SB,  44,       104, stopSize, IAC, SE});
     return bytes;
 }
 
@@ -176,8 +178,8 @@ TEST(Rfc2217Client, CountsTheServersDataAndIgnoresItsNotifications) {
     Client client;
     client.SetLine(600, false);
     // NOTIFY-MODEMSTATE (107), a signature (100) and three data bytes, one of them FF.
-    EXPECT_EQ(client.Receive(Bytes{IAC, SB, 44, 107, 0x30, IAC, SE, IAC, SB, 44, 100, 'x', IAC,
-                                   SE, 'o', IAC, IAC, 'k'}),
+    EXPECT_EQ(client.Receive(Bytes{IAC, SB, 44, 107, 0x30, IAC, SE, IAC, SB, 44, 100, 'x', IAC, SE,
+                                   'o', IAC, IAC, 'k'}),
               Bytes{});
     EXPECT_EQ(client.dataBytesReceived(), 3u);
     EXPECT_FALSE(client.LineAnswered());

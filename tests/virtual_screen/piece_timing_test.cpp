@@ -25,9 +25,9 @@ Bytes LogoFrame() {
 
 // Feeds the reads to a decoder and a timer, as the virtual screen does, and returns the
 // timing of every event.
-std::vector<EventTiming> Arrive(PieceTimer& timer,
-                                const std::vector<std::pair<Bytes, std::chrono::milliseconds>>& reads,
-                                std::optional<LineFormat> line = std::nullopt) {
+std::vector<EventTiming> Arrive(
+    PieceTimer& timer, const std::vector<std::pair<Bytes, std::chrono::milliseconds>>& reads,
+    std::optional<LineFormat> line = std::nullopt) {
     FrameDecoder decoder;
     std::vector<EventTiming> timings;
     for (const auto& [bytes, at] : reads) {
@@ -74,10 +74,10 @@ TEST(PieceTimer, TimesTheLineByTheDevicesSettingsWhenItHasThem) {
     PieceTimer timer(600);  // the device's 9600 8E1 takes precedence
     const LineFormat line{9600, 8, 'E', 1};
     // 128 bytes of 11 bits at 9600 baud: 146 ms, then 500 ms.
-    const auto timings =
-        Arrive(timer, {{Bytes(logo.begin(), logo.begin() + 128), 0ms},
-                       {Bytes(logo.begin() + 128, logo.end()), 300ms}},
-               line);
+    const auto timings = Arrive(timer,
+                                {{Bytes(logo.begin(), logo.begin() + 128), 0ms},
+                                 {Bytes(logo.begin() + 128, logo.end()), 300ms}},
+                                line);
     ASSERT_EQ(timings.size(), 1u);
     EXPECT_EQ(timings[0].line, line);
     EXPECT_EQ(timings[0].pacing, "too fast: 300 ms after 128 bytes, needs 646 ms");

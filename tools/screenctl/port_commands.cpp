@@ -44,9 +44,8 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
         ->required()
         ->check([](const std::string& text) -> std::string {
             const PortName parsed = ParsePortName(text);
-            return parsed.kind == PortName::Kind::Invalid
-                       ? BadPortNameMessage(text, parsed.problem)
-                       : std::string();
+            return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(text, parsed.problem)
+                                                          : std::string();
         });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()

@@ -35,8 +35,8 @@ std::optional<LineFormat> ReadLineFormat(int descriptor) {
 }
 
 std::string DescribeLineFormat(const LineFormat& format) {
-    return std::to_string(format.baudRate) + " " + std::to_string(format.dataBits) +
-           format.parity + std::to_string(format.stopBits);
+    return std::to_string(format.baudRate) + " " + std::to_string(format.dataBits) + format.parity +
+           std::to_string(format.stopBits);
 }
 
 }  // namespace screensetup::virtual_screen

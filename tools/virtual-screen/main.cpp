@@ -16,9 +16,9 @@
 // link could not be made, 4 the device could not be opened or failed.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSerialPort>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -57,7 +57,6 @@ constexpr int kExitScreenshot = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitDevice = 4;
-
 
 struct Options {
     std::optional<std::string> port;
@@ -246,8 +245,9 @@ int Run(const Options& options, int argc, char** argv) {
     FrameDecoder decoder;
     // The device whose line settings are the senders': the pseudo-terminal's slave side,
     // or the real port; a socket has none.
-    const int lineDevice = options.listen ? -1 : options.port ? static_cast<int>(port.handle())
-                                                              : pty.slaveFd();
+    const int lineDevice = options.listen ? -1
+                           : options.port ? static_cast<int>(port.handle())
+                                          : pty.slaveFd();
     PieceTimer pieceTimer(options.baud);
     QTimer quiet;
     quiet.setSingleShot(true);

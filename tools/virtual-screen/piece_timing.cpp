@@ -86,7 +86,8 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
             const milliseconds needed = LineTime(before.length, format) + before.pauseAfter;
             if (pieceArrival.afterPrevious + kPacingSlack < needed) {
                 timing.pacing = "too fast: " + GroupedNumber(pieceArrival.afterPrevious.count()) +
-                                " ms after " + GroupedNumber(static_cast<long long>(before.length)) +
+                                " ms after " +
+                                GroupedNumber(static_cast<long long>(before.length)) +
                                 " bytes, needs " + GroupedNumber(needed.count()) + " ms";
             }
         }

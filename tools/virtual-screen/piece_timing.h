@@ -22,8 +22,8 @@ using ArrivalClock = std::chrono::steady_clock;
 struct Arrival {
     std::size_t count = 0;
     ArrivalClock::time_point at;
-    std::string localTime;            // as LocalTimeText() gave it
-    std::optional<LineFormat> line;   // the device's settings at that moment, if it has any
+    std::string localTime;           // as LocalTimeText() gave it
+    std::optional<LineFormat> line;  // the device's settings at that moment, if it has any
 };
 
 struct PieceArrival {
