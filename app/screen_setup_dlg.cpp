@@ -32,7 +32,7 @@
 #include "link/hex.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
-#include "port/qt_serial_port.h"
+#include "port/named_serial_port.h"
 #include "text/font_folder.h"
 #include "text/message_file.h"
 #include "text/text_frame.h"
@@ -116,7 +116,7 @@ std::optional<char16_t> FirstUnsavable(const QString& text) {
 CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     : QDialog(parent), setup_(std::move(setup)) {
     if (!setup_.makePort) {
-        setup_.makePort = [] { return std::make_unique<QtSerialPort>(); };
+        setup_.makePort = [] { return std::make_unique<NamedSerialPort>(); };
     }
     if (setup_.pause == nullptr) {
         ownPause_ = std::make_unique<SleepPause>();

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "port/port_name.h"
+
 namespace screensetup {
 namespace {
 
@@ -79,8 +81,10 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
     switch (kind) {
         case PortErrorKind::None:
             return {};
+        case PortErrorKind::BadName:
+            return {kind, BadPortNameMessage(name, detail)};
         case PortErrorKind::NotFound:
-            return {kind, name + ": no such device"};
+            return {kind, withDetail("no such device")};
         case PortErrorKind::Busy:
             return {kind, name + " is busy"};
         case PortErrorKind::PermissionDenied:
@@ -92,7 +96,7 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
         case PortErrorKind::WriteFailed:
             return {kind, withDetail("write failed")};
         case PortErrorKind::DeviceLost:
-            return {kind, name + ": the device was disconnected"};
+            return {kind, withDetail("the device was disconnected")};
         case PortErrorKind::Other:
             break;
     }

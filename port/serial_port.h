@@ -16,6 +16,7 @@ namespace screensetup {
 
 enum class PortErrorKind {
     None,
+    BadName,           // the name names no port: "tcp://scale" without a port number
     NotFound,          // no such device
     Busy,              // held by another program or by the running simulator
     PermissionDenied,  // the user may not open the device
@@ -45,7 +46,8 @@ class SerialPort {
   public:
     virtual ~SerialPort() = default;
 
-    // Opens the device exclusively. name is a device path or "COMn" (see MapPortName).
+    // Opens the device exclusively. name is a device path or "COMn" (see MapPortName), or
+    // for a network port "tcp://HOST:PORT" or "rfc2217://HOST:PORT" (see ParsePortName).
     virtual PortError Open(const std::string& name) = 0;
     virtual PortError Configure(const LineSettings& settings) = 0;
     // Hands all bytes to the driver, returning once it holds them or on the first error.
@@ -100,7 +102,8 @@ std::string MapPortName(const std::string& name);
 
 // An error of kind with the operator's line for it, naming the device as the user typed
 // it: "/dev/ttyUSB0 is busy", "COM3: no such device". detail, when given, replaces the
-// generic wording of WriteFailed, Unsupported and Other.
+// generic wording of NotFound, WriteFailed, Unsupported, DeviceLost and Other; for BadName it says
+// what is wrong with the name: "not a port name: tcp://scale (no port number)".
 PortError MakePortError(PortErrorKind kind, const std::string& name,
                         const std::string& detail = {});
 

@@ -35,6 +35,10 @@ std::string SessionOutcome::Describe(const std::string& portName) const {
         case Stage::NotConfigured:
             break;
     }
+    // A name that names no port is the operator's slip, said as it is.
+    if (error.kind == PortErrorKind::BadName) {
+        return error.message;
+    }
     return "not sent: " + error.message;
 }
 

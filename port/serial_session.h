@@ -49,7 +49,8 @@ struct SessionOutcome {
     bool cancelled() const { return stage == Stage::Cancelled; }
     // One line for a status bar or stderr: "sent 13 bytes to /dev/ttyUSB0",
     // "not sent: /dev/ttyUSB0 is busy", "not sent: day 31 is not in month 4",
-    // "cancelled after 1,024 of 8,037 bytes".
+    // "cancelled after 1,024 of 8,037 bytes",
+    // "not a port name: tcp://scale (no port number)".
     std::string Describe(const std::string& portName) const;
 };
 
