@@ -62,7 +62,10 @@ class JsonObject {
     JsonObject& Lines(std::string_view key, const std::vector<std::string>& lines) {
         std::string array = "[";
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            array += (i == 0 ? "" : ",") + Quoted(lines[i]);
+            if (i != 0) {
+                array += ',';
+            }
+            array += Quoted(lines[i]);
         }
         return Raw(key, array + "]");
     }

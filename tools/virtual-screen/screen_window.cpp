@@ -54,7 +54,8 @@ std::string StatusText(const ScreenState& state) {
         text += "clock not set";
     }
     const DisplayModeFields& m = state.mode;
-    text += "\n" + std::to_string(m.scrollSeconds) + " s per screen, " +
+    text += '\n';
+    text += std::to_string(m.scrollSeconds) + " s per screen, " +
             std::string(m.direction.empty() ? "direction ?" : m.direction) + ", spacing " +
             std::to_string(m.spacingDots) + " dots, weight held " +
             std::string(m.stableDelay.empty() ? "?" : m.stableDelay) +
