@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "decoder/frame_decoder.h"
 #include "link/regular_file.h"
@@ -73,6 +74,7 @@ struct Options {
     bool headless = false;
     std::optional<std::string> screenshot;
     int screenshotAfterMs = 1000;
+    std::vector<int> windowAt;  // x, y of the window's top-left corner; empty: the system's choice
 };
 
 // SIGINT and SIGTERM end the event loop through a pipe, the one safe way out of a handler.
@@ -230,6 +232,9 @@ int Run(const Options& options, int argc, char** argv) {
     std::unique_ptr<ScreenWindow> window;
     if (!options.headless) {
         window = std::make_unique<ScreenWindow>(options.columns, device);
+        if (options.windowAt.size() == 2) {
+            window->move(options.windowAt[0], options.windowAt[1]);
+        }
         window->show();
     }
     // The screenshot waits until the frames have stopped coming for a while, so a script
@@ -416,6 +421,12 @@ int main(int argc, char** argv) {
     CLI::Option* headless =
         cli.add_flag("--headless", options.headless,
                      "no window: print one JSON line per frame, reading or error");
+    cli.add_option("--window-at", options.windowAt,
+                   "place the window's top-left corner at X,Y on the desktop (the panel's "
+                   "--demo puts it beside the panel)")
+        ->delimiter(',')
+        ->expected(2)
+        ->excludes(headless);
     cli.add_option("--screenshot", options.screenshot,
                    "draw the window to this PNG file once frames have stopped coming for "
                    "--screenshot-after milliseconds, then end")
