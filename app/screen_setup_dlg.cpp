@@ -23,7 +23,6 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
-#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
 #include "app/send_progress.h"
@@ -35,6 +34,7 @@
 #include "text/font_folder.h"
 #include "text/message_file.h"
 #include "text/text_frame.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
@@ -180,6 +180,7 @@ void CScreenSetupDlg::OnInitDialog() {
     UpdateData(false);
     ShowPicturePreviews();
     ShowTextPreview();
+    ConnectPictureEditing();
 }
 
 void CScreenSetupDlg::UpdateData(bool save) {
@@ -475,46 +476,7 @@ std::filesystem::path CScreenSetupDlg::FontFolder() const {
 
 // ---- pictures ------------------------------------------------------------------------
 
-void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
-    if (sending_) {
-        return;
-    }
-    // The values as the last tick or command left them: the import copies no control.
-    const QString& effect = kind == SlotKind::Logo       ? values_.logoEffect
-                            : kind == SlotKind::NoSignal ? values_.noSignalEffect
-                                                         : values_.pictureEffect;
-    const QString& area = kind == SlotKind::Logo       ? values_.logoArea
-                          : kind == SlotKind::NoSignal ? values_.noSignalArea
-                                                       : values_.pictureArea;
-    const std::string contrast = effect.toStdString();
-    const std::string fineness = area.toStdString();
-    if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(QStringLiteral("not imported: ") + FromUtf8(refusal));
-        return;
-    }
-    const QString file = ChooseFile(FileChoice::OpenPicture);
-    if (file.isEmpty()) {
-        return;
-    }
-    const int result =
-        ImportPicture(Slot(kind), ToPath(file), static_cast<int>(LeadingInteger(contrast)),
-                      static_cast<int>(LeadingInteger(fineness)));
-    switch (result) {
-        case PICTURE_READ_OK:
-            SetStatus(QStringLiteral("imported ") + FileName(file));
-            break;
-        case PICTURE_TOO_LARGE:
-            SetStatus(QStringLiteral("not imported: %1 needs more than 128 bytes of dots "
-                                     "(64 × 16 is the most)")
-                          .arg(FileName(file)));
-            break;
-        default:
-            SetStatus(QStringLiteral("not imported: %1 cannot be read as a BMP picture")
-                          .arg(FileName(file)));
-            break;
-    }
-    ShowPicturePreviews();
-}
+// OnImportPicture: picture_handlers.cpp.
 
 void CScreenSetupDlg::OnLogoModeChosen(int mode) {
     const bool picture = mode == LOGO_PICTURE;
@@ -634,11 +596,19 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
     // its full path.
     switch (choice) {
         case FileChoice::OpenPicture:
-            return QFileDialog::getOpenFileName(this, caption(43), QString(),
-                                                QStringLiteral("BMP (*.bmp);;* (*)"));
+            return QFileDialog::getOpenFileName(this, caption(43), QString(), PictureFilter());
         case FileChoice::OpenMessage:
             return QFileDialog::getOpenFileName(this, caption(12), QString(),
                                                 QStringLiteral("*.txt (*.txt);;* (*)"));
+        case FileChoice::SavePicture: {
+            QFileDialog dialog(this, caption(13), QString(), QStringLiteral("BMP (*.bmp)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("bmp"));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+                return QString();
+            }
+            return dialog.selectedFiles().constFirst();
+        }
         case FileChoice::SaveMessage: {
             QFileDialog dialog(this, caption(13), QString(),
                                QStringLiteral("*.txt (*.txt);;* (*)"));
