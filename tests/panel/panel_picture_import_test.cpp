@@ -92,7 +92,7 @@ TEST_F(PictureImportTest, InvertInTheImportWindowSwapsTheDots) {
     Click(1021);
     EXPECT_EQ(Sessions(),
               std::vector<std::string>{FormatHex(Hex("FF FF FF 82 00 88") + Repeat(0x00, 64) +
-                                                 Repeat(0xFF, 64) + Hex("00 87"))});
+                                                 Repeat(0xFF, 64) + Hex("00 C7"))});
 }
 
 TEST_F(PictureImportTest, RefusalsSayWhyInThePanelsLanguage) {
