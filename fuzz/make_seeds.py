@@ -33,6 +33,31 @@ put("fuzz_bmp_reader", "stripes-64x16-1bit",
     b"\x1e\x01" + bmp(64, 16, 1, (b"\x0f\xf0" * 4) * 16, palette))
 put("fuzz_bmp_reader", "huge-header", b"\x64\x03" + bmp(20000, 20000, 24, b""))
 
+
+def bmp_kind(width, height, bits, compression, data, palette=b"", info_size=40, masks=b""):
+    """A file with any compression code and information header size; pixels at the offset."""
+    info = struct.pack("<IiiHHIIiiII", info_size, width, height, 1, bits, compression,
+                       len(data), 0, 0, 0, 0)
+    info = (info + masks).ljust(info_size, b"\0") if info_size > 40 else info + masks
+    offset = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", 0, 0, 0, offset) + info + palette + data
+
+
+grey16 = b"".join(bytes([i * 17, i * 17, i * 17, 0]) for i in range(16))
+rle8 = b"".join(b"\x20\x01\x00\x05\x01\x02\x03\x04\x05\x00\x1b\x02\x00\x00" for _ in range(16))
+put("fuzz_bmp_reader", "rle8-64x16", b"\x40\x02" + bmp_kind(64, 16, 8, 1, rle8 + b"\0\1", grey16))
+rle4 = b"".join(b"\x10\x12\x00\x02\x08\x00\x00\x07\x34\x56\x70\x00\x00\x00" for _ in range(16))
+put("fuzz_bmp_reader", "rle4-64x16", b"\x40\x02" + bmp_kind(64, 16, 4, 2, rle4 + b"\0\1", grey16))
+masks565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+put("fuzz_bmp_reader", "bitfields16-64x16",
+    b"\x40\x02" + bmp_kind(64, 16, 16, 3, (b"\x00\xf8\xe0\x07" * 32) * 16, masks=masks565))
+masks32 = struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+put("fuzz_bmp_reader", "argb32-v5-top-down",
+    b"\x40\x02" + bmp_kind(64, -16, 32, 3, (b"\x10\x80\xf0\x80" * 64) * 16, info_size=124,
+                           masks=masks32))
+put("fuzz_bmp_reader", "v4-24bit", b"\x64\x03" + bmp_kind(64, 16, 24, 0, row24 * 16, info_size=108))
+put("fuzz_bmp_reader", "555-16bit", b"\x64\x03" + bmp_kind(64, 16, 16, 0, (b"\x1f\x7c" * 64) * 16))
+
 glyph_a = bytes([5, 0]) + bytes(range(1, 11))
 glyph_b = bytes([3, 0]) + bytes(range(20, 26))
 small_font = font(0x41, 0x42, 34, [glyph_a, glyph_b])
