@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/command_frame.h"
+#include "link/hex.h"
 #include "picture/picture_slots.h"
 
 namespace screensetup {
@@ -36,14 +37,9 @@ std::string_view NameAt(const std::array<std::string_view, N>& names, std::uint8
     return index < N ? names[index] : std::string_view{};
 }
 
-std::string HexByte(std::uint8_t byte) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
 std::string CodeLabel(std::uint8_t code) {
     const std::string name = CommandName(code);
-    return name.empty() ? "code 0x" + HexByte(code) : name;
+    return name.empty() ? "code 0x" + FormatHexNumber(code, 2) : name;
 }
 
 // The wire carries each picture byte complemented.

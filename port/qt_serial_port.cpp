@@ -8,9 +8,10 @@
 #include <QSerialPortInfo>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
+
+#include "link/hex.h"
 
 #if defined(Q_OS_UNIX)
 #include <poll.h>
@@ -246,10 +247,8 @@ std::vector<DetectedPort> ListDetectedPorts() {
             port.description = info.manufacturer().toStdString();
         }
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-            char vidPid[16];
-            std::snprintf(vidPid, sizeof vidPid, "%04x:%04x", info.vendorIdentifier(),
-                          info.productIdentifier());
-            port.vidPid = vidPid;
+            port.vidPid = FormatHexNumber(info.vendorIdentifier(), 4, HexLetters::Lower) + ":" +
+                          FormatHexNumber(info.productIdentifier(), 4, HexLetters::Lower);
         }
         ports.push_back(std::move(port));
     }

@@ -46,6 +46,10 @@ std::string SimulationOutcome::Describe(const std::string& portName) const {
         case End::NotConfigured:
             break;
     }
+    // A name that names no port is the operator's slip, said as it is.
+    if (error.kind == PortErrorKind::BadName) {
+        return error.message;
+    }
     return "not started: " + error.message;
 }
 

@@ -87,6 +87,8 @@ TEST(ScreenctlFrame, RefusesOutOfRangeValuesWithExitThreeAndAReason) {
         {{"frame", "clock", "--date", "14-04-31", "--time", "12:00:00"},
          "day 31 is not in month 4"},
         {{"frame", "mode", "--spacing", "65"}, "spacing 65 exceeds 64"},
+        {{"frame", "mode", "--spacing", "300"}, "spacing 300 is not 0-64"},
+        {{"frame", "clock", "--date", "300-01-01", "--time", "12:00:00"}, "year 300 is not 0-99"},
         {{"frame", "indicator", "--protocol", "3", "--reading", "0"},
          "no indicator frame for protocol 3, reading 0"},
         {{"frame", "picture", "--bmp", "does-not-exist.bmp"}, "does-not-exist.bmp"},
@@ -196,6 +198,59 @@ TEST(ScreenctlBitmap, NamesTheFailureAndExitsThree) {
     EXPECT_EQ(failed.exitCode, 3);
     EXPECT_EQ(failed.out, "PICTURE_READ_FAILED\n");
     EXPECT_EQ(Screenctl({"bitmap", tall.string(), "--contrast", "0"}).exitCode, 3);
+}
+
+TEST(ScreenctlBitmap, RefusalsSayWhyOnStderr) {
+    TempDir dir;
+    std::vector<std::uint8_t> jpegInside = HalfBlackPicture();
+    SetBmpCompression(jpegInside, 4);
+    const struct {
+        std::filesystem::path file;
+        std::string reason;
+    } cases[] = {
+        {dir / "absent.png", "absent.png: file missing or unreadable (no such file)"},
+        {dir.Write("words.png", std::string_view("not a picture at all, really")),
+         "words.png: not a picture file"},
+        {dir.Write("cut.bmp", Truncated(HalfBlackPicture(), 3000)),
+         "cut.bmp: cut short at byte 3000 of 3126"},
+        {dir.Write("wide.bmp", MakeBmp24(128, 32, [](int, int) { return kWhite; })),
+         "wide.bmp: 128 × 32 is larger than 64 × 16 (--fit scales it down)"},
+        {dir.Write("jpeg.bmp", jpegInside),
+         "jpeg.bmp: unsupported kind: BMP with JPEG compression"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Screenctl({"bitmap", "--picture", c.file.string()});
+        EXPECT_EQ(r.exitCode, 3) << c.reason;
+        EXPECT_EQ(r.err, "refused: " + c.file.parent_path().string() + "/" + c.reason + "\n");
+    }
+}
+
+TEST(ScreenctlBitmap, FitScalesALargePictureAndAnyBmpKindReads) {
+    TempDir dir;
+    const auto half = [](int x, int) { return x < 32 ? kBlack : kWhite; };
+    const ProcessResult plain =
+        Screenctl({"bitmap", dir.Write("half.bmp", HalfBlackPicture()).string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const auto large = dir.Write(
+        "large.bmp", MakeBmp24(256, 64, [&](int x, int y) { return half(x / 4, y / 4); }));
+    const auto v5 = dir.Write("v5.bmp", MakeBmp24WithInfoHeader(64, 16, 124, half));
+    const auto rle = dir.Write("rle.bmp", MakeRleBmp(8, 64, 16, {kBlack, kWhite},
+                                                     [](int x, int) { return x < 32 ? 0 : 1; }));
+    const std::vector<std::vector<std::string>> same = {
+        {"bitmap", "--fit", large.string()},
+        {"bitmap", "--bmp", v5.string()},
+        {"bitmap", rle.string()},
+    };
+    for (const auto& args : same) {
+        const ProcessResult r = Screenctl(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, plain.out) << args.back();
+    }
+    const ProcessResult frame =
+        Screenctl({"frame", "picture", "--picture", large.string(), "--fit"});
+    EXPECT_EQ(frame.exitCode, 0) << frame.err;
+    EXPECT_EQ(frame.out, "FF FF FF 82 00 88" + Repeat("FF", 64) + Repeat("00", 64) + " 00 C7\n");
+    EXPECT_EQ(Screenctl({"bitmap"}).exitCode, 2);
 }
 
 TEST(ScreenctlFrame, PictureFramesCarryTheComplementedImport) {

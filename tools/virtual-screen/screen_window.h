@@ -14,6 +14,7 @@
 
 #include "decoder/frame_decoder.h"
 #include "tools/virtual-screen/screen_state.h"
+#include "widgets/dot_matrix.h"
 
 class QLabel;
 
@@ -21,29 +22,10 @@ namespace screensetup::virtual_screen {
 
 class EventLog;
 
-inline const QColor kLitColour{255, 64, 32};
-inline const QColor kDarkColour{52, 16, 12};
+inline const QColor kLitColour = kLitDotColour;
+inline const QColor kDarkColour = kDarkDotColour;
 
-// Draws a grid of LED dots, 16 rows high; lit(column, row) says which dots shine.
-class DotMatrix : public QWidget {
-  public:
-    DotMatrix(int columns, QWidget* parent = nullptr);
-
-    void SetDots(std::function<bool(int column, int row)> lit);
-    QSize sizeHint() const override;
-
-    // Where the dot's centre lies in the widget as it is sized now.
-    QPointF DotCentre(int column, int row) const;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    double Pitch() const;
-
-    int columns_;
-    std::function<bool(int, int)> lit_;
-};
+using screensetup::DotMatrix;
 
 class ScreenWindow : public QWidget {
   public:
