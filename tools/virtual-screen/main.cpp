@@ -272,8 +272,8 @@ int Run(const Options& options, int argc, char** argv) {
     // write, not one per event.
     const auto deliver = [&](const std::vector<DecodedEvent>& events) {
         bool printed = true;
+        const std::string time = LocalTimeText();  // the events of one read came together
         for (const auto& event : events) {
-            const std::string time = LocalTimeText();
             const EventTiming timing = pieceTimer.Take(event);
             if (window) {
                 window->Show(event, time + "  " + DescribeTiming(timing));
