@@ -44,9 +44,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitDevice = 4;
 
-// A frame still unfinished after this long without a byte was cut short. Senders pause
-// 500 ms between the pieces of one frame, so the wait is well beyond that.
-constexpr int kQuietMs = 1500;
+// A frame still unfinished after this long without a byte was cut short. On a
+// pseudo-terminal a piece arrives at once and the sender then waits its line time and its
+// pause: at 600 baud 2.13 s for 128 bytes and 500 ms, so the wait is well beyond that.
+constexpr int kQuietMs = 3500;
 
 struct Options {
     std::optional<std::string> port;
