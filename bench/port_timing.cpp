@@ -1,7 +1,10 @@
-// Timing of the paced sends and of the weight simulator on a real pseudo-terminal.
-// Prints, for each frame, total send time / mandated pause time (goal <= 1.02), and the
-// simulator's frame period, median and 99th percentile over 200 frames (goals <= 103 ms
-// and <= 110 ms). Run: build/bench/port_timing [runs]
+// Timing of the paced sends and of the weight simulator on a real pseudo-terminal, whose
+// far side reads everything at once: pacing there comes from the line-time floor alone.
+// Prints, for the logo (136 B) and a 2,000-byte text at 600, 9,600 and 38,400 baud, the
+// whole session's time / (line time + pauses), median of the runs (goal <= 1.02); the
+// simulator's frame period at 38,400 baud, median and 99th percentile over 200 frames
+// (goals <= 103 ms and <= 110 ms); and at 600 baud, median against line time + 100 ms
+// (goal within 3 ms). Run: build/bench/port_timing [runs]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -95,65 +98,57 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-// Whole session (open, configure, paced writes, close) divided by its mandated pauses.
-double SendRatio(const CommandFrame& frame, int runs) {
+// Whole session (open, configure, paced writes, close) divided by the time the plan
+// needs: the line time of every piece and every pause.
+double SendRatio(const CommandFrame& frame, int baudIndex, int runs) {
+    const PiecePlan plan =
+        PlanWrites(frame, LineFormat{BaudRateTable[static_cast<std::size_t>(baudIndex)]});
+    const double planned = std::chrono::duration<double>(TotalLineTime(plan)).count() +
+                           std::chrono::duration<double>(TotalPause(plan)).count();
     std::vector<double> ratios;
-    const double pause =
-        std::chrono::duration<double>(TotalPause(PlanWrites(frame, LineFormat{BaudRateTable[6]})))
-            .count();
     for (int run = 0; run < runs; ++run) {
         PtyReader pty;
         QtSerialPort port;
         SleepPause sleeper;
         SerialSession session(port, sleeper);
         const auto start = Clock::now();
-        const SessionOutcome outcome = session.Run({pty.path(), 6, frame[3] == CMD_TEXT_MESSAGE},
-                                                   [&] { return FrameOutcome::Built(frame); });
+        const SessionOutcome outcome =
+            session.Run({pty.path(), baudIndex, frame[3] == CMD_TEXT_MESSAGE},
+                        [&] { return FrameOutcome::Built(frame); });
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         if (!outcome.sent()) {
             std::fprintf(stderr, "%s\n", outcome.Describe(pty.path()).c_str());
             std::exit(1);
         }
-        ratios.push_back(took / pause);
+        ratios.push_back(took / planned);
     }
     return Median(ratios);
 }
 
+// Protocol 1 with "-123": 8-byte frames.
 class FixedPanel : public SimulatorPanel {
   public:
-    int ProtocolIndex() override { return 1; }
-    int ReadingIndex() override { return 2; }
+    int ProtocolIndex() override { return 0; }
+    int ReadingIndex() override { return 3; }
     void SetRunning(bool) override {}
     void SimulationEnded(const SimulationOutcome&) override {}
 };
+constexpr std::size_t kIndicatorFrame = 8;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-
-    const CommandFrame text = BuildCommandFrame(CMD_TEXT_MESSAGE, std::vector<std::uint8_t>(1993));
-    const CommandFrame logo = BuildCommandFrame(CMD_LOGO, std::vector<std::uint8_t>(129));
-    std::printf("%-34s %10s %8s\n", "measure (pseudo-terminal, 19200 baud)", "median", "goal");
-    std::printf("%-34s %10.4f %8s\n", "text 2,000 B: total / pauses", SendRatio(text, runs),
-                "<=1.02");
-    std::printf("%-34s %10.4f %8s\n", "logo 136 B: total / pauses", SendRatio(logo, runs),
-                "<=1.02");
-
-    constexpr std::size_t kFrames = 200;
+// The simulator's frame periods in ms as the far side receives the frames.
+std::vector<double> SimulatorPeriods(int baudIndex, std::size_t frames) {
     PtyReader pty;
     FixedPanel panel;
     {
         WeightSimulator simulator(panel, [] { return std::make_unique<QtSerialPort>(); });
-        simulator.Start(pty.path(), 6, kFrames);
+        simulator.Start(pty.path(), baudIndex, frames);
         simulator.Wait();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Protocol 2 frames are 17 bytes: a frame has arrived when the count passes 17 * k.
+    // A frame has arrived when the count passes 8 * k.
     std::vector<Clock::time_point> frameTimes;
     for (const auto& [when, total] : pty.Arrivals()) {
-        while (frameTimes.size() < total / 17) {
+        while (frameTimes.size() < total / kIndicatorFrame) {
             frameTimes.push_back(when);
         }
     }
@@ -164,11 +159,46 @@ int main(int argc, char** argv) {
     }
     if (periods.empty()) {
         std::fprintf(stderr, "the simulator sent nothing\n");
-        return 1;
+        std::exit(1);
     }
-    std::printf("%-34s %8.2f ms %8s\n", "simulator period, median", Median(periods), "<=103");
-    std::printf("%-34s %8.2f ms %8s\n", "simulator period, p99", Percentile(periods, 0.99),
-                "<=110");
-    std::printf("(%zu frames)\n", frameTimes.size());
+    return periods;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    const CommandFrame text = BuildCommandFrame(CMD_TEXT_MESSAGE, std::vector<std::uint8_t>(1993));
+    const CommandFrame logo = BuildCommandFrame(CMD_LOGO, std::vector<std::uint8_t>(129));
+    std::printf("%-46s %10s %8s\n", "measure (pseudo-terminal)", "median", "goal");
+    const struct {
+        int index;
+        const char* name;
+    } rates[] = {{0, "600"}, {4, "9,600"}, {7, "38,400"}};
+    for (const auto& rate : rates) {
+        const std::string logoName =
+            std::string("logo 136 B, ") + rate.name + " baud: total / (line + pauses)";
+        const std::string textName =
+            std::string("text 2,000 B, ") + rate.name + " baud: total / (line + pauses)";
+        std::printf("%-46s %10.4f %8s\n", logoName.c_str(), SendRatio(logo, rate.index, runs),
+                    "<=1.02");
+        std::printf("%-46s %10.4f %8s\n", textName.c_str(), SendRatio(text, rate.index, runs),
+                    "<=1.02");
+    }
+
+    const std::vector<double> fast = SimulatorPeriods(7, 200);
+    std::printf("%-46s %7.2f ms %8s\n", "simulator period, 38,400 baud, median", Median(fast),
+                "<=103");
+    std::printf("%-46s %7.2f ms %8s\n", "simulator period, 38,400 baud, p99",
+                Percentile(fast, 0.99), "<=110");
+    const double slowPlanned =
+        100.0 + std::chrono::duration<double, std::milli>(LineTime(kIndicatorFrame, {600})).count();
+    const std::vector<double> slow = SimulatorPeriods(0, 40);
+    const std::string slowGoal = "" + std::to_string(static_cast<int>(slowPlanned + 0.5)) + "+-3";
+    std::printf("%-46s %7.2f ms %8s\n", "simulator period, 600 baud, 8 B, median", Median(slow),
+                slowGoal.c_str());
+    std::printf("%-46s %7.2f ms\n", "  minus (line time + 100 ms)", Median(slow) - slowPlanned);
     return 0;
 }

@@ -8,17 +8,24 @@
 #include <QSerialPortInfo>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "link/hex.h"
+#include "port/port_trace.h"
 
 #if defined(Q_OS_UNIX)
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#endif
+#if defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 #include "port/port_access.h"
@@ -29,12 +36,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How long a write may take before it counts as stuck: twice its time on the line
-// (ten bits a byte: start, eight data, stop) and a few seconds for the driver.
+// How long a write may take before it counts as stuck: twice its time on the line and a
+// few seconds for the driver.
 milliseconds WriteBudget(std::size_t bytes, std::uint32_t baudRate) {
-    const auto lineTime = static_cast<std::int64_t>(bytes) * 10 * 1000 /
-                          static_cast<std::int64_t>(baudRate == 0 ? 1 : baudRate);
-    return milliseconds(2 * lineTime + 3000);
+    const auto lineTime = LineTime(bytes, LineFormat{baudRate});
+    return std::chrono::duration_cast<milliseconds>(2 * lineTime) + milliseconds(3000);
 }
 
 // QSerialPort's notifiers need the thread's event dispatcher, which a plain std::thread
@@ -185,8 +191,9 @@ PortError QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
         return WriteError("write failed");
     }
 
-    // write() only queues; the bytes have left once waitForBytesWritten has drained the
-    // queue (flush() would not wait for that).
+    // write() only queues in QSerialPort; the driver holds the bytes once
+    // waitForBytesWritten has emptied that queue (flush() would not wait for that). They
+    // are on the line only after Drain().
     const Clock::time_point deadline = Clock::now() + WriteBudget(bytes.size(), baudRate_);
     while (serial_->bytesToWrite() > 0) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
@@ -210,6 +217,37 @@ PortError QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
         }
     }
     return {};
+}
+
+PortError QtSerialPort::Drain() {
+    if (!IsOpen()) {
+        return MakePortError(PortErrorKind::WriteFailed, name_, "not open");
+    }
+#if defined(Q_OS_UNIX)
+    const int descriptor = static_cast<int>(serial_->handle());
+    int result = 0;
+    do {
+        result = ::tcdrain(descriptor);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        if (error == EIO || HungUp(descriptor)) {
+            Close();
+            return MakePortError(PortErrorKind::DeviceLost, name_);
+        }
+        return MakePortError(PortErrorKind::WriteFailed, name_,
+                             std::string("drain failed: ") + std::strerror(error));
+    }
+#elif defined(Q_OS_WIN)
+    if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(serial_->handle()))) {
+        return MakePortError(PortErrorKind::WriteFailed, name_, "drain failed");
+    }
+#endif
+    return {};
+}
+
+void QtSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    TracePiece(name_, piece);
 }
 
 // A vanished device keeps failing for as long as the port stays open, so the port is

@@ -24,8 +24,11 @@ class QtSerialPort : public SerialPort {
     PortError Open(const std::string& name) override;
     PortError Configure(const LineSettings& settings) override;
     PortError Write(std::span<const std::uint8_t> bytes) override;
+    PortError Drain() override;
     void Close() override;
     bool IsOpen() const override;
+    // Logs the piece under the "screensetup.port" category (see port_trace.h).
+    void PieceTransmitted(const TransmittedPiece& piece) override;
 
   private:
     PortError SetModemLinesOff();

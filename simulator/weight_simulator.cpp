@@ -148,8 +148,8 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         return outcome;
     }
     // Applied once: a baud change on the panel takes effect with the next run.
-    if (PortError error =
-            port->Configure({BaudRateTable[static_cast<std::size_t>(pcBaudIndex)], false})) {
+    const LineSettings settings{BaudRateTable[static_cast<std::size_t>(pcBaudIndex)], false};
+    if (PortError error = port->Configure(settings)) {
         port->Close();
         outcome.end = SimulationOutcome::End::NotConfigured;
         outcome.error = std::move(error);
@@ -172,7 +172,7 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         const int reading = panel_.ReadingIndex();
         // A selector without a current item has no frame; this pass sends nothing.
         if (const auto frame = BuildIndicatorFrame(protocol, reading)) {
-            if (PortError error = port->Write(*frame)) {
+            if (PortError error = Transmit(*port, *frame, settings.Format())) {
                 outcome.end = SimulationOutcome::End::WriteFailed;
                 outcome.error = std::move(error);
                 break;
@@ -186,6 +186,22 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
     }
     port->Close();
     return outcome;
+}
+
+PortError WeightSimulator::Transmit(SerialPort& port, std::span<const std::uint8_t> frame,
+                                    const LineFormat& format) {
+    Pause& clock = framePause_ != nullptr ? *framePause_ : steadyClock_;
+    const Pause::Clock::time_point began = clock.Now();
+    if (PortError error = port.Write(frame)) {
+        return error;
+    }
+    if (PortError error = port.Drain()) {
+        return error;
+    }
+    const std::chrono::microseconds lineTime = LineTime(frame.size(), format);
+    clock.SleepUntil(began + lineTime);
+    port.PieceTransmitted({frame, began, lineTime, kFramePause});
+    return {};
 }
 
 void WeightSimulator::WaitBetweenFrames(Run& run) {

@@ -1,6 +1,8 @@
 // The weight simulator: a worker thread that stands in for a weighing indicator. It
 // opens the port once, then writes the frame of the panel's current protocol and
-// reading, pauses 100 ms, and repeats until stopped.
+// reading, waits until it has gone out (drained, and at least its line time since the
+// write began), pauses 100 ms, and repeats until stopped. At 600 baud an 8-byte frame
+// adds 133 ms to the period; at 38,400 baud it stays about 100 ms.
 #pragma once
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -62,9 +65,10 @@ class WeightSimulator {
   public:
     static constexpr std::chrono::milliseconds kFramePause{100};
 
-    // framePause, when given, takes the place of the wait between frames (tests record
-    // it instead of sleeping). Without it the worker waits on its own, and Stop() cuts
-    // that wait short.
+    // framePause, when given, is the clock the frames are timed on and takes the place of
+    // the wait between frames (tests record them instead of sleeping). Without it the
+    // worker runs on the steady clock and waits on its own, and Stop() cuts the wait
+    // between frames short; a frame on the line always goes out whole.
     WeightSimulator(SimulatorPanel& panel, PortFactory makePort, Pause* framePause = nullptr);
     ~WeightSimulator();  // Shutdown()
 
@@ -92,12 +96,16 @@ class WeightSimulator {
               std::size_t frameLimit);
     SimulationOutcome Stream(Run& run, const std::string& portName, int pcBaudIndex,
                              std::size_t frameLimit);
+    // Writes frame and waits until it has gone out.
+    PortError Transmit(SerialPort& port, std::span<const std::uint8_t> frame,
+                       const LineFormat& format);
     void WaitBetweenFrames(Run& run);
     void Finish(Run& run, const SimulationOutcome& outcome);
 
     SimulatorPanel& panel_;
     PortFactory makePort_;
     Pause* framePause_;
+    SleepPause steadyClock_;  // times the frames without a framePause
 
     std::mutex control_;  // serialises Start, Stop, Wait and Shutdown
     std::shared_ptr<Run> run_;

@@ -243,12 +243,14 @@ TEST_F(PanelTest, MessageTextSavesAndLoadsThroughItsCommands) {
 namespace screensetup::testing {
 namespace {
 
-// Stands in for a slow device: every pause of the frame takes longer than it says.
+// Stands in for a slow device: every pause of the frame takes longer than it says, and
+// the pieces go out at once (no line time to wait for).
 class SlowPause : public Pause {
   public:
     void Sleep(std::chrono::milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }
+    void SleepUntil(Clock::time_point) override {}
 };
 
 TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {

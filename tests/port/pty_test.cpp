@@ -17,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/command_frame.h"
@@ -71,6 +73,39 @@ TEST(PtyPort, TheOtherSideReadsExactlyTheFramesASessionSends) {
     EXPECT_EQ(pty.Read(text.size()), text);
     EXPECT_TRUE(pty.Read(1, 100ms).empty()) << "nothing more than the frames";
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(PtyPort, ACancelFromAnotherThreadStopsAfterThePieceOnTheLineAndFreesThePort) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const CommandFrame text = BuildCommandFrame(CMD_TEXT_MESSAGE, Bytes(320, 0x5A));
+    QtSerialPort port;
+    SleepPause pause;
+    SerialSession session(port, pause);
+    std::stop_source cancel;
+    Bytes received;
+    // At 600 baud each 128-byte piece holds the line for 2.13 s: the stop comes while the
+    // first one is still on it.
+    std::thread farSide([&] {
+        received = pty.Read(128, 10s);
+        cancel.request_stop();
+    });
+
+    const SessionOutcome outcome =
+        session.Run({pty.path(), 0, true}, Sends(text), {}, cancel.get_token());
+    farSide.join();
+
+    EXPECT_EQ(outcome.stage, SessionOutcome::Stage::Cancelled) << outcome.Describe(pty.path());
+    EXPECT_EQ(outcome.bytesWritten % 128, 0u);
+    EXPECT_GE(outcome.bytesWritten, 128u);
+    EXPECT_LT(outcome.bytesWritten, text.size());
+    const Bytes rest = pty.Read(text.size(), 300ms);
+    received.insert(received.end(), rest.begin(), rest.end());
+    EXPECT_EQ(received, Bytes(text.begin(),
+                              text.begin() + static_cast<std::ptrdiff_t>(outcome.bytesWritten)));
+    EXPECT_FALSE(port.IsOpen());
+    QtSerialPort next;
+    EXPECT_FALSE(next.Open(pty.path())) << "the port was closed and its lock released";
 }
 
 TEST(PtyPort, TurningModemLinesOffIsNoReasonToRefuseAPseudoTerminal) {

@@ -82,6 +82,8 @@ class ScriptedPause : public Pause {
         record_.Sleep(duration);
         afterPause_(++count_);
     }
+    Clock::time_point Now() override { return record_.Now(); }
+    void SleepUntil(Clock::time_point when) override { record_.SleepUntil(when); }
 
   private:
     RecordingPause record_;
@@ -98,6 +100,7 @@ class GatePause : public Pause {
         changed_.notify_all();
         changed_.wait(lock, [&] { return open_; });
     }
+    void SleepUntil(Clock::time_point) override {}
     bool WaitUntilEntered() {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 5s, [&] { return entered_; });
@@ -119,6 +122,7 @@ class GatePause : public Pause {
 class YieldPause : public Pause {
   public:
     void Sleep(std::chrono::milliseconds) override { std::this_thread::yield(); }
+    void SleepUntil(Clock::time_point) override {}
 };
 
 PortFactory PortsOn(MemoryDevice& device) {
@@ -149,16 +153,22 @@ TEST(WeightSimulator, StreamsThePanelsChoiceReadAfreshBeforeEveryFrame) {
     simulator.Wait();
 
     const std::vector<PortEvent> events = device.Events();
-    ASSERT_EQ(KindsOf(events),
-              (std::vector<Kind>{Kind::Open, Kind::Configure, Kind::Write, Kind::Pause, Kind::Write,
-                                 Kind::Pause, Kind::Write, Kind::Close}));
+    // Each frame drained and held for its line time at 9,600 baud (8 bytes: 8,334 µs),
+    // then 100 ms; none after the last of the three.
+    ASSERT_EQ(
+        KindsOf(events),
+        (std::vector<Kind>{Kind::Open, Kind::Configure, Kind::Write, Kind::Drain, Kind::LineWait,
+                           Kind::Pause, Kind::Write, Kind::Drain, Kind::LineWait, Kind::Pause,
+                           Kind::Write, Kind::Drain, Kind::LineWait, Kind::Close}));
     EXPECT_EQ(events[0].name, kPort);
     EXPECT_EQ(events[1].settings.baudRate, 9600u);
     EXPECT_FALSE(events[1].settings.modemLinesOff);
     EXPECT_EQ(events[2].bytes, kProtocol1Zero);
-    EXPECT_EQ(events[3].pause, 100ms);
-    EXPECT_EQ(events[4].bytes, kProtocol1Minus123);
-    EXPECT_EQ(events[6].bytes, kProtocol2Minus123);
+    EXPECT_EQ(events[4].wait, 8334us);
+    EXPECT_EQ(events[5].pause, 100ms);
+    EXPECT_EQ(events[6].bytes, kProtocol1Minus123);
+    EXPECT_EQ(events[10].bytes, kProtocol2Minus123);
+    EXPECT_EQ(events[12].wait, 17709us);
 
     EXPECT_EQ(panel.Running(), (std::vector<bool>{true, false}));
     const std::vector<SimulationOutcome> outcomes = panel.Outcomes();
@@ -185,12 +195,16 @@ TEST(WeightSimulator, APassWithoutACurrentItemSendsNothingAndWaitsAsUsual) {
     ASSERT_TRUE(simulator.Start(kPort, 0, 2));
     simulator.Wait();
 
+    // At 600 baud the 8-byte frame adds its 133 ms on the line before the 100 ms pause.
     const std::vector<PortEvent> events = device.Events();
     ASSERT_EQ(KindsOf(events),
-              (std::vector<Kind>{Kind::Open, Kind::Configure, Kind::Write, Kind::Pause, Kind::Pause,
-                                 Kind::Pause, Kind::Write, Kind::Close}));
+              (std::vector<Kind>{Kind::Open, Kind::Configure, Kind::Write, Kind::Drain,
+                                 Kind::LineWait, Kind::Pause, Kind::Pause, Kind::Pause, Kind::Write,
+                                 Kind::Drain, Kind::LineWait, Kind::Close}));
     EXPECT_EQ(events[2].bytes, kProtocol1Zero);
-    EXPECT_EQ(events[6].bytes, kProtocol3Plus123);
+    EXPECT_EQ(events[4].wait, 133334us);
+    EXPECT_EQ(events[8].bytes, kProtocol3Plus123);
+    EXPECT_EQ(events[10].wait, 200000us);
 }
 
 TEST(WeightSimulator, ARunThatCannotSetUpThePortLeavesThePanelAsItWas) {

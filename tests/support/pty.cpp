@@ -46,6 +46,12 @@ std::vector<std::uint8_t> Pty::Read(std::size_t count, std::chrono::milliseconds
     return bytes;
 }
 
+bool Pty::WaitForData(std::chrono::milliseconds timeout) {
+    pollfd ready{master_, POLLIN, 0};
+    return ::poll(&ready, 1, static_cast<int>(timeout.count())) == 1 &&
+           (ready.revents & POLLIN) != 0;
+}
+
 void Pty::CloseMaster() {
     if (master_ >= 0) {
         ::close(master_);

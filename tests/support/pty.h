@@ -24,6 +24,8 @@ class Pty {
     // Reads until count bytes have come or nothing more comes for quiet.
     std::vector<std::uint8_t> Read(std::size_t count,
                                    std::chrono::milliseconds quiet = std::chrono::seconds(2));
+    // Waits up to timeout until bytes are there to read, reading none of them.
+    bool WaitForData(std::chrono::milliseconds timeout);
     void CloseMaster();
 
   private:

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,132 @@ TEST(ScreenctlSend, AStaleLockAnotherUserLeftIsNamedWithWhatToDo) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(pty.Read(1, 200ms).empty());
+}
+
+// The text frame of 20 characters without font files: 327 bytes, three pieces of which
+// the first two take 2.13 s each on the line at 600 baud.
+std::vector<std::string> LongTextSend(const Pty& pty, const TempDir& noFonts) {
+    return {"send",    "text",
+            "--port",  pty.path(),
+            "--text",  std::string(20, 'x'),
+            "--fonts", noFonts.path().string()};
+}
+
+// Lock files QSerialPort may have left for the device (it names them after the device).
+std::vector<std::string> LockFilesFor(const std::string& device) {
+    const std::string base = std::filesystem::path(device).filename().string();
+    std::vector<std::string> locks;
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("LCK..", 0) == 0 && name.ends_with(base)) {
+                locks.push_back(entry.path().string());
+            }
+        }
+    }
+    return locks;
+}
+
+TEST(ScreenctlSend, ASignalCancelsAfterThePieceOnTheLineAndExits130) {
+    TempDir noFonts;
+    const ProcessResult whole = Screenctl(
+        {"frame", "text", "--text", std::string(20, 'x'), "--fonts", noFonts.path().string()});
+    ASSERT_EQ(whole.exitCode, 0);
+    const Bytes frame = [&] {
+        Bytes bytes;
+        for (std::size_t i = 0; i + 1 < whole.out.size(); i += 3) {
+            bytes.push_back(
+                static_cast<std::uint8_t>(std::stoi(whole.out.substr(i, 2), nullptr, 16)));
+        }
+        return bytes;
+    }();
+    ASSERT_EQ(frame.size(), 327u);
+
+    const struct {
+        int signal;
+        bool farSideReads;  // reads the first piece as it comes, or nothing until the end
+    } cases[] = {{SIGINT, true}, {SIGTERM, false}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        ChildProcess send(SCREENCTL_PATH, LongTextSend(pty, noFonts));
+        Bytes received;
+        if (c.farSideReads) {
+            received = pty.Read(128, 10s);
+            ASSERT_EQ(received.size(), 128u);
+        } else {
+            ASSERT_TRUE(pty.WaitForData(10s));
+        }
+        send.Signal(c.signal);
+        const ProcessResult r = send.Finish();
+
+        EXPECT_EQ(r.exitCode, 130) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        std::smatch said;
+        ASSERT_TRUE(
+            std::regex_search(r.err, said, std::regex("\ncancelled after (\\d+) of 327 bytes\n$")))
+            << r.err;
+        // Whole pieces only, the first always, never the whole frame; and exactly what
+        // the message says reached the screen.
+        const std::size_t sent = std::stoul(said[1]);
+        EXPECT_EQ(sent % 128, 0u);
+        EXPECT_GE(sent, 128u);
+        const Bytes rest = pty.Read(frame.size(), 300ms);
+        received.insert(received.end(), rest.begin(), rest.end());
+        EXPECT_EQ(received,
+                  Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(sent)));
+        // The port was closed on the way out: no lock is left and the next send gets through.
+        EXPECT_TRUE(LockFilesFor(pty.path()).empty());
+        EXPECT_EQ(
+            Screenctl({"send", "language", "1", "--port", pty.path(), "--baud", "7"}).exitCode, 0);
+    }
+}
+
+TEST(ScreenctlTrace, LogsEachPieceWithItsBytesLineTimeAndPauseOnlyWhenAsked) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const std::vector<std::string> logo = {"send",   "logo", "--port", pty.path(),
+                                           "--mode", "1",    "--baud", "38400"};
+
+    const ProcessResult quiet = Screenctl(logo);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    pty.Read(136, 300ms);
+
+    std::vector<std::string> traced = logo;
+    traced.insert(traced.begin(), "--trace");
+    const ProcessResult byOption = Screenctl(traced);
+    pty.Read(136, 300ms);
+    ::setenv("QT_LOGGING_RULES", "screensetup.port.debug=true", 1);
+    const ProcessResult byRules = Screenctl(logo);
+    ::unsetenv("QT_LOGGING_RULES");
+    pty.Read(136, 300ms);
+
+    // At 38,400 baud 128 bytes take 33.334 ms on the line and 8 bytes 2.084 ms.
+    const std::regex pieces(
+        "screensetup\\.port: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} " + pty.path() +
+        " 128 bytes \\[FF FF FF 89 00 88 01( [0-9A-F]{2}){121}\\] line time 33\\.334 ms, out after "
+        "[0-9.]+ ms, pause 500 ms\n"
+        "screensetup\\.port: \\S+ " +
+        pty.path() +
+        " 8 bytes \\[[0-9A-F]{2}( [0-9A-F]{2}){7}\\] line time 2\\.084 ms, out after [0-9.]+ ms, "
+        "pause 500 ms\n");
+    for (const ProcessResult& r : {byOption, byRules}) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(std::regex_match(r.err, pieces)) << r.err;
+    }
+
+    const ProcessResult simulate =
+        Screenctl({"--trace", "simulate", "--port", pty.path(), "--protocol", "0", "--reading", "3",
+                   "--frames", "2", "--baud", "38400"});
+    EXPECT_EQ(simulate.exitCode, 0) << simulate.err;
+    const std::regex frames(
+        "(screensetup\\.port: \\S+ " + pty.path() +
+        " 8 bytes \\[33 32 31 30 30 30 2D 3D\\] line time 2\\.084 ms, out after "
+        "[0-9.]+ ms, pause 100 ms\n){2}");
+    EXPECT_TRUE(std::regex_match(simulate.err, frames)) << simulate.err;
 }
 
 TEST(ScreenctlPorts, ListsTheComNamesWithTheirDevices) {

@@ -300,7 +300,7 @@ TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {
     // A frame the sender abandons is reported once the line has been quiet a while.
     const Bytes cut = Slice(BuildLanguageFrame(0), 0, 5);
     Send(device, cut);
-    const auto truncated = screen.ReadLine(4s);
+    const auto truncated = screen.ReadLine(10s);
     ASSERT_TRUE(truncated.has_value());
     EXPECT_TRUE(Has(*truncated, R"("kind":"error","error":"truncated frame")")) << *truncated;
     EXPECT_TRUE(Has(*truncated, HexField(cut)));

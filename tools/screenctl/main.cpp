@@ -1,7 +1,8 @@
 // screenctl: builds, shows and sends the screen's frames from the command line.
 //
 // Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), 4 port error,
-// 1 an unexpected failure of the machine (a folder that vanished, say).
+// 1 an unexpected failure of the machine (a folder that vanished, say), 130 a send
+// cancelled by SIGINT, SIGTERM or SIGHUP.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"
 #include "picture/qt/picture_file.h"
+#include "port/port_trace.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/fontgen_command.h"
 #include "tools/screenctl/frame_request.h"
@@ -99,13 +101,17 @@ int Main(int argc, char** argv) {
         "screenctl: build, show and send the LED screen's frames, run the weight simulator, list "
         "ports.\n"
         "Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), "
-        "4 port error."};
+        "4 port error, 130 send cancelled by a signal."};
     app.name("screenctl");
     app.require_subcommand(1);
     app.set_version_flag("--version", "screenctl 0.1.0");
 
     int result = kExitOk;
     FrameRequest request;
+    app.add_flag_callback(
+        "--trace", [] { EnablePortTrace(); },
+        "log each piece written to a port on stderr: time, port, bytes (hex), line time, pause "
+        "(the Qt logging category screensetup.port); give it before the subcommand");
 
     CLI::App* frame = app.add_subcommand("frame", "print a frame as hex pairs on one line");
     frame->require_subcommand(1);

@@ -3,13 +3,16 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "link/command_frame.h"
 #include "port/announce.h"
@@ -68,20 +71,54 @@ int ExitCodeFor(const SessionOutcome& outcome) {
             return kExitOk;
         case SessionOutcome::Stage::Refused:
             return kExitRefused;
+        case SessionOutcome::Stage::Cancelled:
+            return kExitCancelled;
         default:
             return kExitPortError;
     }
 }
 
+// The signals that cancel a send: Ctrl-C, a polite kill, a closed terminal.
+sigset_t CancelSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+// Runs the session on a worker thread while this one takes the cancel signals with
+// sigtimedwait. They are blocked before the worker starts, so no handler ever runs: a
+// signal only asks the session to stop after the piece on the line, and the session
+// closes the port (and its lock) on its way out.
 int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options) {
-    NamedSerialPort port;
-    SleepPause pause;
-    SerialSession session(port, pause);
+    const sigset_t cancelSignals = CancelSignals();
+    pthread_sigmask(SIG_BLOCK, &cancelSignals, nullptr);
+
     std::string notes;
+    SessionOutcome outcome;
+    std::stop_source cancel;
+    std::atomic<bool> finished{false};
     const SessionRequest sessionRequest{options.port, BaudIndexFromOption(options.baud),
                                         kind == FrameKind::Text};
-    const SessionOutcome outcome =
-        session.Run(sessionRequest, [&] { return BuildRequestedFrame(kind, request, notes); });
+    std::thread worker([&] {
+        NamedSerialPort port;
+        SleepPause pause;
+        SerialSession session(port, pause);
+        outcome = session.Run(
+            sessionRequest, [&] { return BuildRequestedFrame(kind, request, notes); }, {},
+            cancel.get_token());
+        finished = true;
+    });
+    const timespec tick{0, 20'000'000};
+    while (!finished) {
+        if (sigtimedwait(&cancelSignals, nullptr, &tick) > 0) {
+            cancel.request_stop();
+        }
+    }
+    worker.join();
+
     std::cerr << notes;
     const std::string line = outcome.Describe(options.port);
     (outcome.sent() ? std::cout : std::cerr) << line << '\n';
@@ -228,7 +265,9 @@ int BaudIndexFromOption(long value) {
 
 void AddSendCommand(CLI::App& app, FrameRequest& request, int& exitCode) {
     CLI::App* send = app.add_subcommand(
-        "send", "build a frame and send it to the screen, paced as the panel sends it");
+        "send",
+        "build a frame and send it to the screen, paced as the panel sends it; Ctrl-C, SIGTERM "
+        "or SIGHUP stop it after the piece on the line (exit 130)");
     send->require_subcommand(1);
     auto options = std::make_shared<PortOptions>();
     for (const FrameKind kind : kSendKinds) {
