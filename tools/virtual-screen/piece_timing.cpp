@@ -9,10 +9,25 @@ namespace screensetup::virtual_screen {
 
 using std::chrono::milliseconds;
 
+namespace {
+
+screensetup::LineFormat OnTheLink(const LineFormat& format) {
+    screensetup::LineFormat link;
+    link.baudRate = format.baudRate;
+    link.dataBits = format.dataBits;
+    link.parity = format.parity == 'E'   ? Parity::Even
+                  : format.parity == 'O' ? Parity::Odd
+                                         : Parity::None;
+    link.stopBits = format.stopBits == 2 ? StopBits::Two : StopBits::One;
+    return link;
+}
+
+}  // namespace
+
 milliseconds LineTime(std::size_t count, const LineFormat& format) {
-    const auto bits = static_cast<long long>(count) * format.BitsPerCharacter();
-    const auto rate = static_cast<long long>(format.baudRate == 0 ? 1 : format.baudRate);
-    return milliseconds(bits * 1000 / rate);  // whole milliseconds, as reports give them
+    // Whole milliseconds, as the reports give them.
+    return std::chrono::duration_cast<milliseconds>(
+        screensetup::LineTime(count, OnTheLink(format)));
 }
 
 milliseconds QuietLimit(const LineFormat& format) {
@@ -53,25 +68,23 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
     const std::size_t size = event.bytes.size();
     taken_ += size;
 
-    // The screen's pieces of a command frame are those its sender plans; anything else
-    // (a reading, bytes that make no frame) is one piece.
-    PiecePlan plan;
-    if (event.command() != nullptr) {
-        // Only the cut and the pauses are taken from the plan; line times are reckoned
-        // below from the line settings the frame arrived with.
-        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()),
-                          screensetup::LineFormat{});
-    }
-    if (plan.empty()) {
-        plan = {{0, size, milliseconds{0}, {}}};
-    }
-
     EventTiming timing;
     const Arrival* first = ArrivalOf(begin);
     if (first != nullptr) {
         timing.line = first->line;
     }
-    LineFormat format = timing.line.value_or(LineFormat{baudRate_});
+    const LineFormat format = timing.line.value_or(LineFormat{baudRate_});
+
+    // The screen's pieces of a command frame are those its sender plans; anything else
+    // (a reading, bytes that make no frame) is one piece.
+    PiecePlan plan;
+    if (event.command() != nullptr) {
+        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()), OnTheLink(format));
+    }
+    if (plan.empty()) {
+        plan = {{0, size, milliseconds{0}, {}}};
+    }
+
     const Arrival* previous = nullptr;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const WritePiece& piece = plan[i];
