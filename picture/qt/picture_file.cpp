@@ -48,6 +48,9 @@ PictureFault TooManyPixels(qint64 width, qint64 height) {
 
 // Each channel over white by its alpha: a transparent pixel becomes white.
 QImage OverWhite(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) {
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
     QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     QImage out(argb.size(), QImage::Format_RGB32);
     for (int y = 0; y < argb.height(); ++y) {
