@@ -5,12 +5,15 @@
 namespace screensetup {
 namespace {
 
-// Indexes 0 to 62 carry the panel's labels, 85 to 99 the picture texts; the rest of each
-// table is reserved.
+// Indexes 0 to 62 carry the panel's labels, 63 to 84 the outcomes, progress and
+// questions of its commands, 85 to 99 the picture texts.
 constexpr std::size_t kLabelCount = 63;
+constexpr std::size_t kCommandTextFirst = 63;
+constexpr std::size_t kCommandTextCount = 22;
 constexpr std::string_view kReserved = "预留";
 
 using Labels = std::array<std::string_view, kLabelCount>;
+using CommandTexts = std::array<std::string_view, kCommandTextCount>;
 
 constexpr Labels kChineseLabels = {
     "关于 VORANT(&A)...",       // 0
@@ -103,7 +106,7 @@ constexpr Labels kEnglishLabels = {
     "unit:",                          // 21
     "interval between ad(1~64dot):",  // 22
     "contrast(1~250):",               // 23
-    "fineness(1~50):",                // 24
+    "fineness(1~5):",                 // 24
     "weight:",                        // 25
     "protocol:",                      // 26
     "Loop1:",                         // 27
@@ -142,6 +145,57 @@ constexpr Labels kEnglishLabels = {
     "right to left",                  // 60
     "roll：",                         // 61
     "Language Select",                // 62
+};
+
+// %1, %2 ... are filled in where the text is shown.
+constexpr CommandTexts kChineseCommandTexts = {
+    "%1已发送（%2 字节）到 %3",                            // 63 a command's outcome
+    "通讯设置",                                            // 64 the commands, by name
+    "时间",                                                // 65
+    "显示模式",                                            // 66
+    "文本信息",                                            // 67
+    "图片信息",                                            // 68
+    "LOGO",                                                // 69
+    "无信号画面",                                          // 70
+    "语言",                                                // 71
+    "未发送：%1",                                          // 72 %1 the reason
+    "已取消：%2 字节中已发送 %1 字节",                     // 73
+    "已发送 %1 / %2 字节",                                 // 74 the progress window
+    "%2 字节中发送 %1 字节后失败：%3",                     // 75
+    "%1 被占用",                                           // 76 a port held elsewhere
+    "无法打开 %1",                                         // 77 any other port failure
+    "正在发送。取消发送，还是等发送完再关闭？",            // 78 closing during a send
+    "取消发送",                                            // 79
+    "等待",                                                // 80
+    "文本信息自上次发送、导入或保存后已修改。仍然关闭？",  // 81
+    "已导入 %1",                                           // 82 message files
+    "已保存 %1",                                           // 83
+    "无法读写 %1",                                         // 84
+};
+
+constexpr CommandTexts kEnglishCommandTexts = {
+    "%1 sent (%2 bytes) to %3",                                               // 63
+    "link settings",                                                          // 64
+    "clock",                                                                  // 65
+    "display mode",                                                           // 66
+    "text message",                                                           // 67
+    "picture message",                                                        // 68
+    "logo",                                                                   // 69
+    "no-signal screen",                                                       // 70
+    "language",                                                               // 71
+    "not sent: %1",                                                           // 72
+    "cancelled after %1 of %2 bytes",                                         // 73
+    "sent %1 of %2 bytes",                                                    // 74
+    "failed after %1 of %2 bytes: %3",                                        // 75
+    "%1 is busy",                                                             // 76
+    "cannot open %1",                                                         // 77
+    "A send is on its way. Cancel it, or wait and then close?",               // 78
+    "Cancel send",                                                            // 79
+    "Wait",                                                                   // 80
+    "The message changed since it was sent, loaded or saved. Close anyway?",  // 81
+    "loaded %1",                                                              // 82
+    "saved %1",                                                               // 83
+    "cannot read or write %1",                                                // 84
 };
 
 // Indexes 85 to 99: picture import and the picture previews. %1 is a file name.
@@ -184,10 +238,17 @@ constexpr PictureTexts kEnglishPictureTexts = {
     "not saved: %1 cannot be written",                             // 99
 };
 
-constexpr UiTextTable WithReserved(const Labels& labels, const PictureTexts& pictureTexts) {
+constexpr UiTextTable WithReserved(const Labels& labels, const CommandTexts& commandTexts,
+                                   const PictureTexts& pictureTexts) {
     UiTextTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = i < labels.size() ? labels[i] : kReserved;
+        if (i < labels.size()) {
+            table[i] = labels[i];
+        } else if (i >= kCommandTextFirst && i < kCommandTextFirst + commandTexts.size()) {
+            table[i] = commandTexts[i - kCommandTextFirst];
+        } else {
+            table[i] = kReserved;
+        }
     }
     for (std::size_t i = 0; i < pictureTexts.size(); ++i) {
         table[kPictureTextsAt + i] = pictureTexts[i];
@@ -195,8 +256,10 @@ constexpr UiTextTable WithReserved(const Labels& labels, const PictureTexts& pic
     return table;
 }
 
-constexpr UiTextTable kChineseTexts = WithReserved(kChineseLabels, kChinesePictureTexts);
-constexpr UiTextTable kEnglishTexts = WithReserved(kEnglishLabels, kEnglishPictureTexts);
+constexpr UiTextTable kChineseTexts =
+    WithReserved(kChineseLabels, kChineseCommandTexts, kChinesePictureTexts);
+constexpr UiTextTable kEnglishTexts =
+    WithReserved(kEnglishLabels, kEnglishCommandTexts, kEnglishPictureTexts);
 
 }  // namespace
 

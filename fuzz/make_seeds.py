@@ -79,4 +79,18 @@ link = bytes.fromhex("FFFFFF87000902008F")
 indicator = bytes.fromhex("3332313030302D3D") + bytes.fromhex("02243020303030313233 0D0A".replace(" ", ""))
 put("fuzz_frame_decoder", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
 put("fuzz_frame_decoder", "logo", bytes([63]) + bytes.fromhex("FFFFFF89008800") + b"\xff" * 128 + bytes([0x0E]))
+
+# Telnet replies: a chunk size byte, then what a server sends back: its acceptance of the
+# COM-PORT-OPTION, the four line-setting answers, a modem-state notice and data.
+IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
+put("fuzz_telnet_reply", "ser2net-answers",
+    bytes([7, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3, IAC, DO, 44,
+           IAC, SB, 44, 101, 0, 0, 2, 88, IAC, SE, IAC, SB, 44, 102, 8, IAC, SE,
+           IAC, SB, 44, 103, 1, IAC, SE, IAC, SB, 44, 104, 1, IAC, SE,
+           IAC, SB, 44, 107, 0x30, IAC, SE, ord("o"), IAC, IAC, ord("k")]))
+put("fuzz_telnet_reply", "refusals", bytes([2, IAC, 254, 44, IAC, DO, 24, IAC, WILL, 1, IAC, 252, 0]))
 print("seeds written under", root, file=sys.stderr)
+
+# Decoder worst case: code/chunking byte, two length bytes, then the body of each unit.
+put("fuzz_decoder_worst_case", "longest-text-headers", b"\x00\xff\xff")
+put("fuzz_decoder_worst_case", "cut-off-frames", b"\x00\x00\x0f\x01\x02")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture/bmp_decode.h"
+#include "link/regular_file.h"
 
 namespace screensetup {
 namespace {
@@ -113,8 +114,8 @@ BitmapReadOutcome ReadBitmapPictureFile(const std::filesystem::path& file,
     if (!std::filesystem::is_regular_file(file, error)) {
         return Failed(OpenFault(file));
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (!OpenRegularFile(file, in)) {
         return Failed(OpenFault(file));
     }
     // The header decides how much more to read, so a file claiming a huge picture is

@@ -82,9 +82,12 @@ TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
         int importButton;
         int clearing;  // the Set button or radio after which it shows no picture
     } cases[] = {
-        {"logo-preview", 1079, 1080, 1036},      {"logo-preview", 1079, 1080, 1085},
-        {"logo-preview", 1079, 1080, 1086},      {"no-signal-preview", 1084, 1087, 1037},
-        {"no-signal-preview", 1084, 1087, 1083}, {"picture-preview", 0, 1091, 1021},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_SET_LOGO},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_MAKER},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_NONE},
+        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_SET_NO_SIGNAL},
+        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_NO_SIGNAL_ZERO_KG},
+        {"picture-preview", 0, IDC_IMPORT_PICTURE, IDC_SET_PICTURE_MESSAGE},
     };
     for (const char* name : {"logo-preview", "no-signal-preview", "picture-preview"}) {
         EXPECT_EQ(Preview(name).Text().toStdString(), "no picture") << name;
@@ -115,10 +118,10 @@ TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
 TEST_F(PreviewTest, PictureRadioKeepsTheImportShown) {
     const auto file = folder_.Write(
         "black.bmp", MakeBmp24(64, 16, [](int x, int) { return x == 0 ? kBlack : kWhite; }));
-    Control<QRadioButton>(1079)->click();
+    Control<QRadioButton>(IDC_LOGO_PICTURE)->click();
     AnswerFileDialog(QString::fromStdString(file.string()));
-    Click(1080);
-    Control<QRadioButton>(1079)->click();  // the chosen radio again keeps the flag
+    Click(IDC_IMPORT_LOGO);
+    Control<QRadioButton>(IDC_LOGO_PICTURE)->click();  // the chosen radio again keeps the flag
 
     EXPECT_TRUE(Preview("logo-preview").Text().isEmpty());
 }

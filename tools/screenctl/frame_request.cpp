@@ -4,6 +4,7 @@
 
 #include "link/clock_format.h"
 #include "link/number_text.h"
+#include "link/regular_file.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "picture/qt/picture_file.h"
@@ -39,6 +40,9 @@ std::filesystem::path ProgramFolder() {
 
 // Reads the picture of request into slot; refusal text when it cannot be used.
 std::string ImportInto(PictureSlot& slot, const FrameRequest& request) {
+    if (auto why = NotRegularFileReason(*request.picture)) {
+        return *why;
+    }
     PictureOptions options;
     options.contrast = static_cast<int>(LeadingInteger(request.contrast));
     options.fineness = static_cast<int>(LeadingInteger(request.fineness));
@@ -104,7 +108,7 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
     const auto folder = ChooseFontFolder(given, std::filesystem::current_path(),
                                          InstalledFontFolders(ProgramFolder()));
     TextFrameOutcome built = BuildTextMessageFrame(*text, folder);
-    if (built.outcome.sent() && built.missingGlyphs > 0) {
+    if (built.outcome.built() && built.missingGlyphs > 0) {
         notes += "note: " + std::to_string(built.missingGlyphs) +
                  " character(s) are in no font file in " + folder.string() +
                  " and are drawn blank\n";
@@ -223,9 +227,11 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
             break;
         case FrameKind::Text:
             command.add_option("--text", request.text, "the message, UTF-8")->required();
-            command.add_option("--fonts", request.fonts,
-                               "folder of TrueType01.txt ... TrueType10.txt (default: the working "
-                               "directory when it holds any, else the installed set)");
+            command
+                .add_option("--fonts", request.fonts,
+                            "folder of TrueType01.txt ... TrueType10.txt (default: the working "
+                            "directory when it holds any, else the installed set)")
+                ->check(CLI::ExistingDirectory);
             break;
         case FrameKind::Picture:
             AddPictureOptions(command, request);

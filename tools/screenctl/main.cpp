@@ -13,6 +13,7 @@
 
 #include "link/hex.h"
 #include "link/number_text.h"
+#include "link/regular_file.h"
 #include "picture/bitmap_reader.h"
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"
@@ -33,7 +34,7 @@ int PrintFrame(FrameKind kind, const FrameRequest& request) {
     std::string notes;
     const FrameOutcome built = BuildRequestedFrame(kind, request, notes);
     std::cerr << notes;
-    if (!built.sent()) {
+    if (!built.built()) {
         std::cerr << "refused: " << built.refusal << '\n';
         return kExitRefused;
     }
@@ -63,6 +64,11 @@ const char* ResultName(int result) {
 int PrintBitmap(const BitmapRequest& request) {
     if (std::string why = CheckImportParameters(request.contrast, request.fineness); !why.empty()) {
         std::cerr << "refused: " << why << '\n';
+        return kExitRefused;
+    }
+    if (auto why = NotRegularFileReason(request.file)) {
+        std::cout << ResultName(PICTURE_READ_FAILED) << '\n';
+        std::cerr << "refused: " << *why << '\n';
         return kExitRefused;
     }
     PictureOptions options;

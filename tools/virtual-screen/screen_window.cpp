@@ -15,12 +15,12 @@
 #include "link/hex.h"
 #include "picture/picture_dots.h"
 #include "tools/virtual-screen/event_format.h"
+#include "tools/virtual-screen/event_log.h"
 
 namespace screensetup::virtual_screen {
 namespace {
 
 constexpr int kDotPitch = 10;      // pixels per dot at the preferred size
-constexpr int kMaxLogRows = 2000;  // older rows are dropped
 constexpr int kScrollTickMs = 30;  // redraws of the scrolling text
 
 QString Text(const std::string& text) {
@@ -54,7 +54,8 @@ std::string StatusText(const ScreenState& state) {
         text += "clock not set";
     }
     const DisplayModeFields& m = state.mode;
-    text += "\n" + std::to_string(m.scrollSeconds) + " s per screen, " +
+    text += '\n';
+    text += std::to_string(m.scrollSeconds) + " s per screen, " +
             std::string(m.direction.empty() ? "direction ?" : m.direction) + ", spacing " +
             std::to_string(m.spacingDots) + " dots, weight held " +
             std::string(m.stableDelay.empty() ? "?" : m.stableDelay) +
@@ -95,27 +96,19 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
       status_(new QLabel(this)),
       logoCaption_(new QLabel(this)),
       noSignalCaption_(new QLabel(this)),
-      log_(new QTableWidget(0, 6, this)) {
+      log_(new EventLog(this)) {
     setWindowTitle(Text("virtual-screen on " + device));
     message_->setObjectName("message");
     logo_->setObjectName("logo");
     noSignal_->setObjectName("no-signal");
     weight_->setObjectName("weight");
     status_->setObjectName("status");
-    log_->setObjectName("log");
 
     QFont big = weight_->font();
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
     weight_->setFont(big);
     weight_->setText("weight: none received");
-
-    log_->setHorizontalHeaderLabels({"time", "command", "length", "checksum", "fields", "hex"});
-    log_->horizontalHeader()->setStretchLastSection(true);
-    log_->verticalHeader()->hide();
-    log_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    log_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* pictures = new QGridLayout;
     pictures->addWidget(logoCaption_, 0, 0);
@@ -152,7 +145,7 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
 }
 
 void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
-    Log(event, time);
+    log_->Add(event, time);
     const auto* command = event.command();
     const bool restartsScroll =
         command != nullptr && command->checksumOk &&
@@ -164,28 +157,6 @@ void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
         }
         Refresh();
     }
-}
-
-void ScreenWindow::Log(const DecodedEvent& event, const std::string& time) {
-    if (log_->rowCount() >= kMaxLogRows) {
-        log_->removeRow(0);
-    }
-    const int row = log_->rowCount();
-    log_->insertRow(row);
-    const auto* command = event.command();
-    const std::string checksum = command == nullptr ? "" : command->checksumOk ? "ok" : "bad";
-    const std::string cells[] = {
-        time,     DescribeKind(event),   std::to_string(event.bytes.size()),
-        checksum, DescribeFields(event), FormatHex(event.bytes)};
-    for (int column = 0; column < 6; ++column) {
-        auto* item = new QTableWidgetItem(Text(cells[column]));
-        if (event.kind() == DecodedKind::Error || checksum == "bad") {
-            item->setForeground(QColor(200, 40, 40));
-        }
-        log_->setItem(row, column, item);
-    }
-    log_->resizeColumnsToContents();
-    log_->scrollToBottom();
 }
 
 void ScreenWindow::Refresh() {

@@ -17,9 +17,10 @@
 #include "widgets/dot_matrix.h"
 
 class QLabel;
-class QTableWidget;
 
 namespace screensetup::virtual_screen {
+
+class EventLog;
 
 inline const QColor kLitColour = kLitDotColour;
 inline const QColor kDarkColour = kDarkDotColour;
@@ -33,7 +34,6 @@ class ScreenWindow : public QWidget {
     void Show(const DecodedEvent& event, const std::string& time);
 
   private:
-    void Log(const DecodedEvent& event, const std::string& time);
     void Refresh();
     void Tick();
 
@@ -49,7 +49,7 @@ class ScreenWindow : public QWidget {
     QLabel* status_;
     QLabel* logoCaption_;
     QLabel* noSignalCaption_;
-    QTableWidget* log_;
+    EventLog* log_;
 };
 
 }  // namespace screensetup::virtual_screen
