@@ -25,19 +25,20 @@ namespace {
 
 // Texts 85-99 of the table: the picture texts.
 enum PictureText : int {
-    TEXT_IMPORTED = 85,
-    TEXT_UNREADABLE = 86,
-    TEXT_NOT_PICTURE = 87,
-    TEXT_CUT_SHORT = 88,
-    TEXT_TOO_LARGE = 89,
-    TEXT_UNSUPPORTED = 90,
-    TEXT_DAMAGED = 91,
-    TEXT_PICTURES = 92,
-    TEXT_INVERT = 95,
-    TEXT_CLEAR = 96,
-    TEXT_SAVE_AS_BMP = 97,
-    TEXT_PICTURE_SAVED = 98,
-    TEXT_NOT_SAVED = 99,
+    PICTURE_TEXT_IMPORTED = 85,
+    PICTURE_TEXT_UNREADABLE = 86,
+    PICTURE_TEXT_NOT_PICTURE = 87,
+    PICTURE_TEXT_CUT_SHORT = 88,
+    PICTURE_TEXT_TOO_LARGE = 89,
+    PICTURE_TEXT_UNSUPPORTED = 90,
+    PICTURE_TEXT_DAMAGED = 91,
+    PICTURE_TEXT_PICTURES = 92,
+    PICTURE_TEXT_INVERT = 95,
+    PICTURE_TEXT_CLEAR = 96,
+    PICTURE_TEXT_SAVE_AS_BMP = 97,
+    PICTURE_TEXT_SAVED = 98,
+    PICTURE_TEXT_NOT_SAVED = 99,
+    PICTURE_TEXT_IMPORT = 43,  // the import buttons' own label
 };
 
 QString Text(int language, int index) {
@@ -56,26 +57,26 @@ QString ImportRefusal(int language, const QString& file, const PictureFault& fau
     const QString detail = QString::fromStdString(fault.detail);
     switch (fault.kind) {
         case PictureFaultKind::Unreadable:
-            return Text(language, TEXT_UNREADABLE).arg(name);
+            return Text(language, PICTURE_TEXT_UNREADABLE).arg(name);
         case PictureFaultKind::NotPicture:
-            return Text(language, TEXT_NOT_PICTURE).arg(name);
+            return Text(language, PICTURE_TEXT_NOT_PICTURE).arg(name);
         case PictureFaultKind::CutShort: {
             QString where = QString::number(fault.fileSize);
             if (fault.needed > 0) {
                 where += QStringLiteral("/") + QString::number(fault.needed);
             }
-            return Text(language, TEXT_CUT_SHORT).arg(name, where);
+            return Text(language, PICTURE_TEXT_CUT_SHORT).arg(name, where);
         }
         case PictureFaultKind::TooLarge:
-            return Text(language, TEXT_TOO_LARGE)
+            return Text(language, PICTURE_TEXT_TOO_LARGE)
                 .arg(name, QString::number(fault.width), QString::number(fault.height));
         case PictureFaultKind::Unsupported:
-            return Text(language, TEXT_UNSUPPORTED).arg(name, detail);
+            return Text(language, PICTURE_TEXT_UNSUPPORTED).arg(name, detail);
         case PictureFaultKind::Corrupt:
         case PictureFaultKind::None:
             break;
     }
-    return Text(language, TEXT_DAMAGED).arg(name, detail);
+    return Text(language, PICTURE_TEXT_DAMAGED).arg(name, detail);
 }
 
 int ImportButtonId(SlotKind kind) {
@@ -156,7 +157,7 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
     }
     Slot(kind).picture = PackPicture(import.image);
     Slot(kind).ready = true;
-    SetStatus(Text(shownLanguage_, TEXT_IMPORTED).arg(FileName(file)));
+    SetStatus(Text(shownLanguage_, PICTURE_TEXT_IMPORTED).arg(FileName(file)));
     ShowPicturePreviews();
 }
 
@@ -216,27 +217,28 @@ void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()) &&
         out.flush();
-    SetStatus(
-        Text(shownLanguage_, saved ? TEXT_PICTURE_SAVED : TEXT_NOT_SAVED).arg(FileName(file)));
+    SetStatus(Text(shownLanguage_, saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
+                  .arg(FileName(file)));
 }
 
 std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
     auto menu = std::make_unique<QMenu>(this);
     const bool editable = PictureEditable(kind);
-    QAction* clear = menu->addAction(Text(shownLanguage_, TEXT_CLEAR), this, [this, kind] {
+    QAction* clear = menu->addAction(Text(shownLanguage_, PICTURE_TEXT_CLEAR), this, [this, kind] {
         ChangePicture(kind, [](MonoPicture& picture) { picture.fill(0xFF); });
     });
-    QAction* invert = menu->addAction(Text(shownLanguage_, TEXT_INVERT), this, [this, kind] {
-        ChangePicture(kind, [](MonoPicture& picture) {
-            for (std::uint8_t& byte : picture) {
-                byte = static_cast<std::uint8_t>(~byte);
-            }
+    QAction* invert =
+        menu->addAction(Text(shownLanguage_, PICTURE_TEXT_INVERT), this, [this, kind] {
+            ChangePicture(kind, [](MonoPicture& picture) {
+                for (std::uint8_t& byte : picture) {
+                    byte = static_cast<std::uint8_t>(~byte);
+                }
+            });
         });
-    });
     menu->addSeparator();
-    menu->addAction(Text(shownLanguage_, TEXT_SAVE_AS_BMP), this,
+    menu->addAction(Text(shownLanguage_, PICTURE_TEXT_SAVE_AS_BMP), this,
                     [this, kind] { OnSavePicture(kind); });
-    QAction* load = menu->addAction(Text(shownLanguage_, TEXT_IMPORT_PICTURE), this,
+    QAction* load = menu->addAction(Text(shownLanguage_, PICTURE_TEXT_IMPORT), this,
                                     [this, kind] { OnImportPicture(kind); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
@@ -249,7 +251,7 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
 }
 
 QString CScreenSetupDlg::PictureFilter() const {
-    return PictureFileFilter(Text(shownLanguage_, TEXT_PICTURES));
+    return PictureFileFilter(Text(shownLanguage_, PICTURE_TEXT_PICTURES));
 }
 
 }  // namespace screensetup

@@ -48,6 +48,9 @@ PictureFault TooManyPixels(qint64 width, qint64 height) {
 
 // Each channel over white by its alpha: a transparent pixel becomes white.
 QImage OverWhite(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) {
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
     QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     QImage out(argb.size(), QImage::Format_RGB32);
     for (int y = 0; y < argb.height(); ++y) {
@@ -135,8 +138,8 @@ PictureSource PictureSource::Load(const QString& file) {
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         const std::string why = reader.errorString().toStdString();
-        source.fault_ = FaultWithDetail(PictureFaultKind::Corrupt,
-                                        format.empty() ? why : format + ": " + why);
+        source.fault_ =
+            FaultWithDetail(PictureFaultKind::Corrupt, format.empty() ? why : format + ": " + why);
         return source;
     }
     source.image_ = OverWhite(image);
