@@ -21,6 +21,8 @@
 #include <cerrno>
 #endif
 
+#include "port/port_access.h"
+
 namespace screensetup {
 namespace {
 
@@ -99,7 +101,7 @@ PortError QtSerialPort::Open(const std::string& name) {
     // QSerialPort reports a refused open and a held lock alike; asking first tells them
     // apart.
     if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        return MakePortError(PortErrorKind::PermissionDenied, name);
+        return MakePortError(PortErrorKind::PermissionDenied, name, PermissionAdvice(device));
     }
 #endif
 
@@ -115,7 +117,12 @@ PortError QtSerialPort::Open(const std::string& name) {
             failure = MakePortError(PortErrorKind::NotFound, name);
             break;
         case QSerialPort::PermissionError:
-            failure = MakePortError(PortErrorKind::Busy, name);
+            // Held, or locked by a file that names who holds it (perhaps nobody any more).
+            if (const auto lock = FindPortLock(device)) {
+                failure = {PortErrorKind::Busy, DescribePortLock(name, *lock)};
+            } else {
+                failure = MakePortError(PortErrorKind::Busy, name);
+            }
             break;
         case QSerialPort::UnsupportedOperationError:  // no terminal settings to apply
             failure = MakePortError(PortErrorKind::Other, name, "not a serial device");

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "link/hex.h"
+#include "link/regular_file.h"
 #include "text/atomic_file.h"
 #include "text/glyph_font.h"
 
@@ -87,9 +88,8 @@ int BlankWidth(int advance) {
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read " + path.string();
+        std::ifstream in;
+        if (!OpenRegularFile(path, in, &error)) {
             return false;
         }
         std::string line;
@@ -308,7 +308,10 @@ std::string FormatCodeRange(CodeRange range) {
 std::string FormatCodeRanges(const std::vector<CodeRange>& ranges) {
     std::string text;
     for (const CodeRange range : ranges) {
-        text += (text.empty() ? "" : ",") + FormatCodeRange(range);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += FormatCodeRange(range);
     }
     return text;
 }
@@ -337,11 +340,12 @@ std::optional<std::vector<CodeRange>> ParseCodeRanges(std::string_view text, std
         const auto first = parseCode(item.substr(0, dash));
         const auto last = dash == std::string_view::npos ? first : parseCode(item.substr(dash + 1));
         if (!first || !last) {
-            error = "\"" + std::string(item) + "\" is not a range of hex codes such as 0020-007E";
+            error = std::string("\"").append(item).append(
+                "\" is not a range of hex codes such as 0020-007E");
             return std::nullopt;
         }
         if (*first > *last) {
-            error = "range \"" + std::string(item) + "\" ends before it starts";
+            error = std::string("range \"").append(item).append("\" ends before it starts");
             return std::nullopt;
         }
         ranges.push_back({*first, *last});

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "link/regular_file.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {
@@ -106,7 +107,8 @@ bool ReadSpanAt(std::span<const std::uint8_t> file, std::int64_t position,
 int FindGlyph(char16_t code, GlyphRecord& record, const std::filesystem::path& folder) {
     for (const auto name : FontFileNameTable) {
         // Closed at the end of each pass: one font file open at a time.
-        std::ifstream file(folder / name, std::ios::binary);
+        std::ifstream file;
+        OpenRegularFile(folder / name, file);
         if (!file) {
             continue;
         }
@@ -145,7 +147,7 @@ FontFileSet::FontFileSet(const std::filesystem::path& folder) {
         // Unbuffered: the header and the records are one read each, and a buffer would
         // only add a copy.
         stream->rdbuf()->pubsetbuf(nullptr, 0);
-        stream->open(folder / FontFileNameTable[i], std::ios::binary);
+        OpenRegularFile(folder / FontFileNameTable[i], *stream);
         if (!*stream) {
             continue;
         }

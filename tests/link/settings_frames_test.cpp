@@ -115,13 +115,22 @@ TEST(SetClockFrame, OutOfRangeFieldsAreRefusedWithTheReason) {
         {"14-00-10", "12:30:45", "month 0 is not 1-12"},
         {"14-13-10", "12:30:45", "month 13 is not 1-12"},
         {"100-01-01", "12:30:45", "year 100 exceeds 99"},
-        {"2014-05-06", "12:30:45", "year 222 exceeds 99"},
+        {"2014-05-06", "12:30:45", "year 2014 is not 0-99"},
         {"14-05-06", "24:00:00", "hour 24 exceeds 23"},
         {"14-05-06", "12:60:00", "minute 60 exceeds 59"},
         {"14-05-06", "12:00:60", "second 60 exceeds 59"},
         {"14-05", "12:30:45", "the date needs three numbers"},
         {"14-ab-06", "12:30:45", "the date needs three numbers"},
         {"14-05-06", "12:30", "the time needs three numbers"},
+        // Numbers that do not fit a byte are refused, not taken as their low eight bits
+        // (300 would go out as year 44, 256 as year 0).
+        {"300-01-01", "12:30:45", "year 300 is not 0-99"},
+        {"256-01-01", "12:30:45", "year 256 is not 0-99"},
+        {"14-269-06", "12:30:45", "month 269 is not 1-12"},
+        {"14-05-257", "12:30:45", "day 257 is not 1-31"},
+        {"14-05-06", "280:00:00", "hour 280 is not 0-23"},
+        {"14-05-06", "12:316:00", "minute 316 is not 0-59"},
+        {"14-05-06", "12:00:99999999999999999999", "second 9223372036854775807 is not 0-59"},
         {"14-05-06", "", "the time needs three numbers"},
     };
     for (const Case& c : cases) {
@@ -145,7 +154,7 @@ TEST(DisplayModeFrame, SpacingIsSentDoubledUpTo64) {
         std::string_view spacing;
         std::uint8_t byte;
     };
-    const Case cases[] = {{"0", 0x00}, {"1", 0x02}, {"64", 0x80}, {"300", 0x58}, {"abc", 0x00}};
+    const Case cases[] = {{"0", 0x00}, {"1", 0x02}, {"64", 0x80}, {"abc", 0x00}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         DisplayModeValues values;
@@ -164,7 +173,10 @@ TEST(DisplayModeFrame, SpacingAbove64IsRefused) {
     };
     const Case cases[] = {{"65", "spacing 65 exceeds 64"},
                           {"255", "spacing 255 exceeds 64"},
-                          {"-1", "spacing 255 exceeds 64"}};
+                          // 300 would wrap to 44 dots, -1 to 255
+                          {"300", "spacing 300 is not 0-64"},
+                          {"256", "spacing 256 is not 0-64"},
+                          {"-1", "spacing -1 is not 0-64"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         DisplayModeValues values;
@@ -182,7 +194,7 @@ TEST(DisplayModeFrame, ScrollSpeedIsTheNumberMinusOne) {
         std::uint8_t byte;
     };
     const Case cases[] = {{"2", 0x01}, {"6", 0x05}, {"1", 0x00},
-                          {"0", 0xFF}, {"", 0xFF},  {"257", 0x00}};
+                          {"0", 0xFF}, {"", 0xFF},  {"255", 0xFE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         DisplayModeValues values;
@@ -191,6 +203,19 @@ TEST(DisplayModeFrame, ScrollSpeedIsTheNumberMinusOne) {
         ASSERT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame[6], c.byte);
         EXPECT_TRUE(ChecksumHolds(outcome.frame));
+    }
+}
+
+TEST(DisplayModeFrame, ScrollSpeedThatDoesNotFitAByteIsRefused) {
+    for (const auto& [speed, refusal] : {std::pair{"300", "scroll speed 300 is not 0-255"},
+                                         std::pair{"257", "scroll speed 257 is not 0-255"},
+                                         std::pair{"-1", "scroll speed -1 is not 0-255"}}) {
+        SCOPED_TRACE(speed);
+        DisplayModeValues values;
+        values.scrollSpeedText = speed;
+        const FrameOutcome outcome = BuildDisplayModeFrame(values);
+        EXPECT_FALSE(outcome.built());
+        EXPECT_EQ(outcome.refusal, refusal);
     }
 }
 
