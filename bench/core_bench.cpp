@@ -1,5 +1,6 @@
 // Speed of the core: the text frame of a 4,095-character message over ten font files
-// (against looking every character up with its own file opens), and the BMP import.
+// (against looking every character up with its own file opens, and against a message of
+// one character from each file), and the BMP import.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -60,6 +61,21 @@ void BM_TextFrame4095Chars(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextFrame4095Chars)->Unit(benchmark::kMillisecond);
+
+// One character from each file: what a frame costs before its characters, the ten
+// files read once each.
+void BM_TextFrameTenFilesOneCharEach(benchmark::State& state) {
+    const auto& folder = FontFolder();
+    std::u16string text;
+    for (int file = 0; file < kFontFiles; ++file) {
+        text += static_cast<char16_t>(kFirstCode + file * kCodesPerFile);
+    }
+    for (auto _ : state) {
+        auto built = BuildTextMessageFrame(text, folder.path());
+        benchmark::DoNotOptimize(built.outcome.frame.data());
+    }
+}
+BENCHMARK(BM_TextFrameTenFilesOneCharEach)->Unit(benchmark::kMillisecond);
 
 // The same cells gathered with one FindGlyph per character, each opening the files anew.
 void BM_TextFrame4095CharsOpeningPerLookup(benchmark::State& state) {

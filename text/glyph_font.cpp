@@ -57,9 +57,6 @@ GlyphLookup Miss(GlyphRecord& record) {
 template <typename ReadAt>
 GlyphLookup TakeRecord(const FontFileHeader& header, char16_t code, GlyphRecord& record,
                        ReadAt&& readAt) {
-    // Zeroed first, so a width-0 glyph in a record shorter than its seven columns
-    // draws zeros for the columns the record lacks.
-    record.fill(0);
     if (header.dataOffset < 0 || header.recordSize < 2 ||
         header.recordSize > static_cast<std::int32_t>(kGlyphRecordCapacity)) {
         return Miss(record);
@@ -71,6 +68,9 @@ GlyphLookup TakeRecord(const FontFileHeader& header, char16_t code, GlyphRecord&
     if (!readAt(position, bytes)) {
         return Miss(record);
     }
+    // Zeros beyond the record, so a width-0 glyph in a record shorter than its seven
+    // columns draws zeros for the columns the record lacks.
+    std::fill(record.begin() + header.recordSize, record.end(), std::uint8_t{0});
     const int width = static_cast<std::int8_t>(record[0]);
     if (width == 0 || width == kAbandonGlyphWidth) {
         return {width, true};

@@ -10,12 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "link/hex.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/held_pause.h"
 
 namespace screensetup::testing {
 namespace {
@@ -243,19 +242,9 @@ TEST_F(PanelTest, MessageTextSavesAndLoadsThroughItsCommands) {
 namespace screensetup::testing {
 namespace {
 
-// Stands in for a slow device: every pause of the frame takes longer than it says, and
-// the pieces go out at once (no line time to wait for).
-class SlowPause : public Pause {
-  public:
-    void Sleep(std::chrono::milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    }
-    void SleepUntil(Clock::time_point) override {}
-};
-
 TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     MemoryDevice device;
-    SlowPause pause;
+    HeldPause pause;
     PanelSetup setup;
     setup.makePort = [&device] { return std::make_unique<MemorySerialPort>(device); };
     setup.pause = &pause;
@@ -267,22 +256,41 @@ TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     CScreenSetupDlg panel(std::move(setup));
     panel.show();
 
+    // Timers still run while the panel waits for the send. The pause after the first
+    // piece ends at once; the one after the last is held until the progress window has
+    // appeared (a send still running after 1 s shows it) with the whole frame counted.
+    // Then the panel is closed, and only then is the pause let go.
     QString progress;
     bool shownDuringSend = false;
-    // Timers still run while the panel waits for the send; the two pauses take 2 s,
-    // the window appears after 1 s.
-    QTimer::singleShot(1500, &panel, [&] {
-        if (const auto* window = panel.findChild<QProgressDialog*>("sendProgress")) {
-            shownDuringSend = window->isVisible();
-            progress = window->labelText();
+    bool openUntilTheSendEnds = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &panel, [&] {
+        if (pause.Entered() == 1) {
+            pause.Release();
         }
+        const auto* window = panel.findChild<QProgressDialog*>("sendProgress");
+        if (pause.Entered() < 2 || window == nullptr || !window->isVisible()) {
+            return;
+        }
+        progress = window->labelText();
+        if (progress.toStdString() != "sent 136 of 136 bytes") {
+            return;  // the count of the last piece is still on its way
+        }
+        watch.stop();
+        shownDuringSend = true;
         panel.close();
-        shownDuringSend = shownDuringSend && panel.isVisible();
+        openUntilTheSendEnds = panel.isVisible();
+        pause.Release();
     });
+    watch.start();
+    // A send that never gets that far fails the checks below rather than hanging.
+    QTimer::singleShot(60000, &panel, [&] { pause.ReleaseAll(); });
     panel.findChild<QPushButton*>(ControlName(IDC_SET_LOGO))->click();  // 128, pause, 8, pause
 
-    EXPECT_TRUE(shownDuringSend);
-    EXPECT_EQ(progress.toStdString(), "sent 136 of 136 bytes");
+    EXPECT_TRUE(shownDuringSend) << progress.toStdString();
+    EXPECT_TRUE(openUntilTheSendEnds);
+    EXPECT_EQ(pause.Entered(), 2);
     EXPECT_EQ(asked, std::vector<Question>{Question::CloseDuringSend});
     EXPECT_EQ(device.Received().size(), 136u);  // waited for: the whole frame went out
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 5000));

@@ -1,18 +1,23 @@
-// Runs a program of the build with arguments and captures what it prints.
+// Runs a program of the build with arguments and captures what it prints (QProcess:
+// its pipes are closed on exec, so no child inherits another's descriptors).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class QProcess;
 
 namespace screensetup::testing {
 
 struct ProcessResult {
-    int exitCode = -1;  // -1 when it did not exit normally
+    int exitCode = -1;  // -1 when it did not exit normally, 127 when it could not start
     std::string out;
     std::string err;
 };
 
 // Runs program with args (no shell), stdin from /dev/null, in workingDir when given.
+// Arguments are UTF-8 text: bytes that are not reach the program as U+FFFD.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = {});
 
@@ -29,9 +34,7 @@ class ChildProcess {
     ProcessResult Finish();
 
   private:
-    int pid_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
+    std::unique_ptr<QProcess> process_;
 };
 
 }  // namespace screensetup::testing

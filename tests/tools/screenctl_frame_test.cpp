@@ -17,6 +17,22 @@ ProcessResult Screenctl(const std::vector<std::string>& args, const std::string&
     return RunProcess(SCREENCTL_PATH, args, dir);
 }
 
+// screenctl frame text with --text set to bytes exactly as given, valid UTF-8 or not: the
+// process runner takes arguments as text, so printf in a shell makes the bytes.
+ProcessResult ScreenctlTextBytes(const std::string& bytes, const std::string& fonts) {
+    std::string octal;
+    for (const unsigned char byte : bytes) {
+        const char digits[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                               static_cast<char>('0' + ((byte >> 3) & 7)),
+                               static_cast<char>('0' + (byte & 7)), '\0'};
+        octal += digits;
+    }
+    return RunProcess(
+        "/bin/sh",
+        {"-c", "exec \"$0\" frame text --fonts \"$1\" --text \"$(printf '" + octal + "')\"",
+         SCREENCTL_PATH, fonts});
+}
+
 std::string Repeat(const std::string& pair, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -75,6 +91,38 @@ TEST(ScreenctlFrame, TextUsesTheFontFolderAndDrawsMissingCharactersBlank) {
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(one.out, "FF FF FF 81 00 17" + Repeat("00", 16) + " 95\n");
     EXPECT_NE(one.err.find("1 character(s) are in no font file"), std::string::npos);
+}
+
+TEST(ScreenctlFrame, TextIsReadAsUtf8IntoUtf16CodeUnits) {
+    TempDir noFonts;
+    const struct {
+        std::string text;
+        std::string hex;  // every code unit is a blank cell: no font files
+    } cases[] = {
+        {"\xC3\xA9", "FF FF FF 81 00 17" + Repeat("00", 16) + " 95"},
+        // A character beyond U+FFFF is a surrogate pair: two cells.
+        {"\xF0\x9F\x98\x80", "FF FF FF 81 00 27" + Repeat("00", 32) + " A5"},
+        // A leading byte order mark is a character like any other.
+        {"\xEF\xBB\xBF", "FF FF FF 81 00 17" + Repeat("00", 16) + " 95"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = ScreenctlTextBytes(c.text, noFonts.path().string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.hex + "\n") << c.hex;
+    }
+}
+
+TEST(ScreenctlFrame, RefusesTextThatIsNotUtf8) {
+    TempDir noFonts;
+    // A stray continuation byte, an overlong slash, an encoded surrogate, a value beyond
+    // U+10FFFF and a sequence cut off at the end.
+    for (const std::string text :
+         {"a\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xE4\xB8"}) {
+        const ProcessResult r = ScreenctlTextBytes(text, noFonts.path().string());
+        EXPECT_EQ(r.exitCode, 3) << r.out;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err, "refused: --text is not valid UTF-8\n");
+    }
 }
 
 struct RefusalCase {
