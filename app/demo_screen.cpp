@@ -35,7 +35,7 @@ QString Trimmed(const QByteArray& text) {
 }  // namespace
 
 std::unique_ptr<DemoScreen> DemoScreen::Start(const QString& program, bool showWindow,
-                                              QString& error) {
+                                              QString& error, std::optional<QPoint> windowAt) {
     std::unique_ptr<DemoScreen> demo(new DemoScreen);
     QProcess& process = demo->process_;
 #if defined(__linux__)
@@ -51,6 +51,9 @@ std::unique_ptr<DemoScreen> DemoScreen::Start(const QString& program, bool showW
     QStringList arguments;
     if (!showWindow) {
         arguments << QStringLiteral("--headless");
+    } else if (windowAt) {
+        arguments << QStringLiteral("--window-at")
+                  << QStringLiteral("%1,%2").arg(windowAt->x()).arg(windowAt->y());
     }
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted()) {
@@ -108,7 +111,8 @@ void DemoScreen::TakeOutput() {
     }
 }
 
-std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error) {
+std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error,
+                                      std::optional<QPoint> windowAt) {
     QString chosen = program;
     if (chosen.isEmpty()) {
         const char* path = std::getenv("PATH");
@@ -126,7 +130,7 @@ std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error) {
     const QString platform = QGuiApplication::platformName();
     const bool drawnOffscreen =
         platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-    return DemoScreen::Start(chosen, !drawnOffscreen, error);
+    return DemoScreen::Start(chosen, !drawnOffscreen, error, windowAt);
 }
 
 std::filesystem::path FindVirtualScreen(const std::filesystem::path& programDir,

@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace screensetup {
@@ -24,8 +26,9 @@ class DemoScreen : public QObject {
 
     // Starts program, with its window or, with showWindow false, --headless. Returns
     // null with the reason in error when it cannot start or announces no device in time.
+    // windowAt: where the window's top-left corner goes; the system's choice when null.
     static std::unique_ptr<DemoScreen> Start(const QString& program, bool showWindow,
-                                             QString& error);
+                                             QString& error, std::optional<QPoint> windowAt = {});
 
     // Stops the virtual screen: SIGTERM, so it removes its link, and waits for its end.
     ~DemoScreen() override;
@@ -51,7 +54,8 @@ class DemoScreen : public QObject {
 // The demo of the panel's --demo: program when given, else the virtual-screen
 // FindVirtualScreen finds for the panel's folder and PATH. It shows its window unless the
 // panel itself draws offscreen (tests, screenshots), where it runs --headless.
-std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error);
+std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error,
+                                      std::optional<QPoint> windowAt = {});
 
 // The virtual-screen program for a program in programDir: ../tools/virtual-screen/
 // virtual-screen (the build's layout), then virtual-screen in programDir (an install's),

@@ -4,31 +4,120 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include <memory>
 
 namespace screensetup {
+namespace {
+
+constexpr QChar kParagraph = QChar::ParagraphSeparator;  // a line break in the document
+constexpr QChar kShownCr = QChar(0x240D);
+constexpr QChar kShownLineSeparator = QChar(0x2424);
+constexpr QChar kShownParagraphSeparator = QChar(0x00B6);
+
+// The piece of the message a character typed or pasted into the display stands for.
+QString PieceTyped(QChar shown) {
+    if (shown == kParagraph || shown == QChar::LineSeparator) {
+        return QStringLiteral("\r\n");
+    }
+    return QString(shown);
+}
+
+}  // namespace
 
 MessageEdit::MessageEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &MessageEdit::FollowDisplay);
 }
 
 QString MessageEdit::MessageText() const {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
+    return pieces_.join(QString());
 }
 
 void MessageEdit::SetMessageText(const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setPlainText(shown);
+    pieces_.clear();
+    shown_.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            pieces_ << QStringLiteral("\r\n");
+            shown_ += kParagraph;
+            ++i;
+        } else if (c == u'\n') {
+            pieces_ << QStringLiteral("\n");
+            shown_ += kParagraph;
+        } else if (c == u'\r') {
+            pieces_ << QString(c);
+            shown_ += kShownCr;
+        } else if (c == QChar::LineSeparator) {
+            pieces_ << QString(c);
+            shown_ += kShownLineSeparator;
+        } else if (c == QChar::ParagraphSeparator) {
+            pieces_ << QString(c);
+            shown_ += kShownParagraphSeparator;
+        } else {
+            pieces_ << QString(c);
+            shown_ += c;
+        }
+    }
+    settingText_ = true;
+    QString display = shown_;
+    display.replace(kParagraph, QChar(u'\n'));
+    setPlainText(display);
+    settingText_ = false;
+    // The document may store a character differently from how it was given; what the
+    // display holds now is what later edits are compared with.
+    const QString stored = DisplayedText();
+    if (stored.size() == shown_.size()) {
+        shown_ = stored;
+    }
+}
+
+QString MessageEdit::DisplayedText() const {
+    // The document's own characters: a line break as U+2029, U+00A0 kept.
+    return document()->toRawText();
+}
+
+void MessageEdit::FollowDisplay() {
+    if (settingText_) {
+        return;
+    }
+    const QString now = DisplayedText();
+    // The edit is where the old and the new display differ: a common start and end stay.
+    qsizetype start = 0;
+    const qsizetype common = std::min(now.size(), shown_.size());
+    while (start < common && now[start] == shown_[start]) {
+        ++start;
+    }
+    qsizetype end = 0;
+    while (end < common - start && now[now.size() - 1 - end] == shown_[shown_.size() - 1 - end]) {
+        ++end;
+    }
+    const qsizetype removed = shown_.size() - start - end;
+    const qsizetype added = now.size() - start - end;
+    QStringList typed;
+    for (qsizetype i = 0; i < added; ++i) {
+        typed << PieceTyped(now[start + i]);
+    }
+    pieces_.remove(start, removed);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        pieces_.insert(start + i, typed[i]);
+    }
+    shown_ = now;
 }
 
 void MessageEdit::keyPressEvent(QKeyEvent* event) {
+    // Enter and Ctrl+Enter break the line (CR LF in the message); neither reaches the
+    // panel, where Enter used to end the program and lose the message.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();  // the panel takes it
+        textCursor().insertBlock();
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

@@ -1,10 +1,17 @@
-// The message edit: several lines with a vertical scroll bar, where Enter does not break
-// the line but reaches the panel (which it closes, like Escape).
+// The message edit: several lines with a vertical scroll bar. The message is kept as its
+// own text, character for character as typed or loaded; the edit only displays it.
+// A plain text edit would rewrite some characters (U+00A0 read back as a space, a lone
+// CR, U+2028 and U+2029 turned into its own line breaks), so each displayed character
+// stands for a piece of the message:
+//   - a line break for CR LF (typed with Enter or Ctrl+Enter), or for a lone LF loaded;
+//   - "␍" (U+240D) for a lone CR, "␤" (U+2424) for U+2028, "¶" for U+2029;
+//   - any other character for itself.
 #pragma once
 
 #include <QList>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -21,8 +28,7 @@ class MessageEdit : public QPlainTextEdit {
     // Shown after the edit's own items in its context menu (the load and save commands).
     void SetExtraActions(QList<QAction*> actions) { extraActions_ = std::move(actions); }
 
-    // The text as the message holds it: a line break is CR LF, two characters drawn one
-    // after the other, as on the system the screen's fonts were made for.
+    // The message exactly as typed or loaded; a line break typed is CR LF.
     QString MessageText() const;
     void SetMessageText(const QString& text);
 
@@ -31,6 +37,14 @@ class MessageEdit : public QPlainTextEdit {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // Takes an edit of the display into the message: the displayed characters that
+    // changed replace the pieces they stood for.
+    void FollowDisplay();
+    QString DisplayedText() const;
+
+    QStringList pieces_;  // the message, one piece per displayed character
+    QString shown_;       // the displayed characters the pieces stand for
+    bool settingText_ = false;
     QList<QAction*> extraActions_;
 };
 

@@ -2,6 +2,7 @@
 // items of the six selectors whose texts depend on the language.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -23,62 +24,62 @@ struct Caption {
 // In the order the captions are written.
 constexpr Caption kCaptionTable[] = {
     // group boxes
-    {1047, 2},
-    {1049, 3},
-    {1048, 4},
-    {1050, 5},
-    {1051, 6},
-    {1052, 7},
+    {IDC_PC_PORT_GROUP, 2},
+    {IDC_SCREEN_TIME_GROUP, 3},
+    {IDC_SCREEN_PORT_GROUP, 4},
+    {IDC_DISPLAY_MODE_GROUP, 5},
+    {IDC_SIMULATOR_GROUP, 6},
+    {IDC_LOOPED_GROUP, 7},
     // the seven Set buttons, Start and Stop
-    {1017, 8},
-    {1018, 8},
-    {1019, 8},
-    {1020, 8},
-    {1021, 8},
-    {1036, 8},
-    {1037, 8},
-    {1022, 10},
-    {1024, 11},
+    {IDC_SET_LINK_SETTINGS, 8},
+    {IDC_SET_CLOCK, 8},
+    {IDC_SET_DISPLAY_MODE, 8},
+    {IDC_SET_TEXT_MESSAGE, 8},
+    {IDC_SET_PICTURE_MESSAGE, 8},
+    {IDC_SET_LOGO, 8},
+    {IDC_SET_NO_SIGNAL, 8},
+    {IDC_START_SIMULATION, 10},
+    {IDC_STOP_SIMULATION, 11},
     // labels
-    {1053, 14},
-    {1055, 15},
-    {1054, 16},
-    {1058, 17},
-    {1059, 18},
-    {1056, 16},
-    {1057, 15},
-    {1060, 19},
-    {1061, 20},
-    {1062, 21},
-    {1063, 22},
-    {1100, 23},
-    {1101, 23},
-    {1102, 23},
-    {1103, 24},
-    {1104, 24},
-    {1105, 24},
-    {1069, 25},
-    {1070, 26},
+    {IDC_PORT_LABEL, 14},
+    {IDC_PC_PARITY_LABEL, 15},
+    {IDC_PC_BAUD_LABEL, 16},
+    {IDC_TIME_LABEL, 17},
+    {IDC_DATE_LABEL, 18},
+    {IDC_SCREEN_BAUD_LABEL, 16},
+    {IDC_SCREEN_PARITY_LABEL, 15},
+    {IDC_SCROLL_SPEED_LABEL, 19},
+    {IDC_STABLE_DELAY_LABEL, 20},
+    {IDC_UNIT_LABEL, 21},
+    {IDC_SPACING_LABEL, 22},
+    {IDC_LOGO_EFFECT_LABEL, 23},
+    {IDC_NO_SIGNAL_EFFECT_LABEL, 23},
+    {IDC_PICTURE_EFFECT_LABEL, 23},
+    {IDC_LOGO_AREA_LABEL, 24},
+    {IDC_NO_SIGNAL_AREA_LABEL, 24},
+    {IDC_PICTURE_AREA_LABEL, 24},
+    {IDC_READING_LABEL, 25},
+    {IDC_PROTOCOL_LABEL, 26},
     // inner groups, check boxes, picture groups, import buttons, the direction label
-    {1106, 28},
-    {1107, 29},
-    {1027, 31},
-    {1066, 32},
-    {1028, 33},
-    {1098, 34},
-    {1099, 39},
-    {1080, 43},
-    {1087, 43},
-    {1091, 43},
-    {1064, 61},
+    {IDC_TEXT_GROUP, 28},
+    {IDC_PICTURE_GROUP, 29},
+    {IDC_SHOW_DATE, 31},
+    {IDC_SHOW_TIME, 32},
+    {IDC_SHOW_CALENDAR, 33},
+    {IDC_NO_SIGNAL_GROUP, 34},
+    {IDC_LOGO_GROUP, 39},
+    {IDC_IMPORT_LOGO, 43},
+    {IDC_IMPORT_NO_SIGNAL, 43},
+    {IDC_IMPORT_PICTURE, 43},
+    {IDC_DIRECTION_LABEL, 61},
     // radio buttons
-    {1081, 35},
-    {1082, 36},
-    {1083, 37},
-    {1084, 38},
-    {1085, 40},
-    {1086, 41},
-    {1079, 42},
+    {IDC_NO_SIGNAL_WELCOME, 35},
+    {IDC_NO_SIGNAL_DASHES, 36},
+    {IDC_NO_SIGNAL_ZERO_KG, 37},
+    {IDC_NO_SIGNAL_PICTURE, 38},
+    {IDC_LOGO_MAKER, 40},
+    {IDC_LOGO_NONE, 41},
+    {IDC_LOGO_PICTURE, 42},
 };
 
 QString Text(const UiTextTable& table, int index) {
@@ -107,11 +108,16 @@ void Fill(Selector* selector, const UiTextTable& table, std::initializer_list<in
 void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     const UiTextTable table = LoadUiTextTable(languageIndex);
     shownLanguage_ = languageIndex == kLanguageChinese ? kLanguageChinese : kLanguageEnglish;
+    // Standard dialogs and context menus speak the panel's language too.
+    if (shownLanguage_ == kLanguageChinese) {
+        QCoreApplication::installTranslator(qtChinese_);
+    } else {
+        QCoreApplication::removeTranslator(qtChinese_);
+    }
 
     setWindowTitle(Text(table, 1));
     for (const Caption& caption : kCaptionTable) {
-        SetCaption(findChild<QWidget*>(QString::number(caption.id)),
-                   Text(table, caption.textIndex));
+        SetCaption(findChild<QWidget*>(ControlName(caption.id)), Text(table, caption.textIndex));
     }
     loadMessage_->setText(Text(table, 12));
     saveMessage_->setText(Text(table, 13));

@@ -1,8 +1,8 @@
-// The panel's controls and their arrangement: the language line, then three rows of
-// group boxes (the PC port, the screen's port, its clock and the weight simulator; the
-// display mode, the no-signal screen and the logo; the looped content with its text and
-// picture groups), and the status line. Layouts size every group to its texts, so both
-// languages fit.
+// The panel's controls and their arrangement: the language line, then two rows of group
+// boxes (the PC port, the screen's port, its clock and the weight simulator; the display
+// mode, the no-signal screen and the logo) with the looped content (its text and picture
+// groups) beside them, and the status line. Layouts size every group to its texts, so both
+// languages fit, and the whole fits a 1366 x 768 laptop screen.
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,29 +10,32 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <initializer_list>
 
-#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "app/ui_texts.h"
 #include "simulator/indicator_frames.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
 
 template <typename Widget>
 Widget* Named(Widget* widget, int id) {
-    widget->setObjectName(QString::number(id));
+    widget->setObjectName(ControlName(id));
     return widget;
 }
 
@@ -81,8 +84,8 @@ QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows
 }
 
 // A picture slot's preview: 64 x 16 dots as the screen will light them.
-DotPreview* PicturePreview(const char* name) {
-    auto* preview = new DotPreview(64);
+DotMatrix* PicturePreview(const char* name) {
+    auto* preview = new DotMatrix(64);
     preview->setObjectName(QString::fromLatin1(name));
     return preview;
 }
@@ -100,7 +103,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
 }  // namespace
 
 QPushButton* CScreenSetupDlg::Button(int id) const {
-    return findChild<QPushButton*>(QString::number(id));
+    return findChild<QPushButton*>(ControlName(id));
 }
 
 void CScreenSetupDlg::CreateControls() {
@@ -117,78 +120,83 @@ void CScreenSetupDlg::CreateControls() {
 
     // The language line.
     auto* languageLabel = new QLabel(QString::fromUtf8(kLanguageLabelText));
-    language_ = NewSelector(1113, {QStringLiteral("中文"), QStringLiteral("English")});
+    language_ = NewSelector(IDC_LANGUAGE, {QStringLiteral("中文"), QStringLiteral("English")});
     auto* languageLine = new QHBoxLayout;
     languageLine->addWidget(languageLabel);
     languageLine->addWidget(language_);
     languageLine->addStretch(1);
 
     // The PC's port.
-    port_ = Named(new PortSelector(setup_.listPorts), 1001);
-    pcBaud_ = NewSelector(1002, BaudItems());
-    pcParity_ = NewSelector(1004);
-    QGroupBox* pcPort = Group(1047);
+    port_ = Named(new PortSelector(setup_.listPorts), IDC_PORT);
+    pcBaud_ = NewSelector(IDC_PC_BAUD, BaudItems());
+    pcParity_ = NewSelector(IDC_PC_PARITY);
+    QGroupBox* pcPort = Group(IDC_PC_PORT_GROUP);
     auto* pcPortLayout = new QVBoxLayout(pcPort);
-    pcPortLayout->addLayout(
-        FieldRows({{Label(1053), port_}, {Label(1054), pcBaud_}, {Label(1055), pcParity_}}));
+    pcPortLayout->addLayout(FieldRows({{Label(IDC_PORT_LABEL), port_},
+                                       {Label(IDC_PC_BAUD_LABEL), pcBaud_},
+                                       {Label(IDC_PC_PARITY_LABEL), pcParity_}}));
     pcPortLayout->addStretch(1);
 
     // The screen's port.
-    screenBaud_ = NewSelector(1003, BaudItems());
-    screenParity_ = NewSelector(1011);
-    QGroupBox* screenPort = Group(1048);
+    screenBaud_ = NewSelector(IDC_SCREEN_BAUD, BaudItems());
+    screenParity_ = NewSelector(IDC_SCREEN_PARITY);
+    QGroupBox* screenPort = Group(IDC_SCREEN_PORT_GROUP);
     auto* screenPortLayout = new QVBoxLayout(screenPort);
-    screenPortLayout->addLayout(
-        FieldRows({{Label(1056), screenBaud_}, {Label(1057), screenParity_}}));
+    screenPortLayout->addLayout(FieldRows({{Label(IDC_SCREEN_BAUD_LABEL), screenBaud_},
+                                           {Label(IDC_SCREEN_PARITY_LABEL), screenParity_}}));
     screenPortLayout->addStretch(1);
-    screenPortLayout->addLayout(ButtonRow({button(1017, &CScreenSetupDlg::OnSetLinkSettings)}));
+    screenPortLayout->addLayout(
+        ButtonRow({button(IDC_SET_LINK_SETTINGS, &CScreenSetupDlg::OnSetLinkSettings)}));
 
     // The screen's clock.
-    time_ = NewEdit(1013);
-    date_ = NewEdit(1014);
+    time_ = NewEdit(IDC_TIME);
+    date_ = NewEdit(IDC_DATE);
     time_->installEventFilter(this);
     date_->installEventFilter(this);
-    QGroupBox* screenTime = Group(1049);
+    QGroupBox* screenTime = Group(IDC_SCREEN_TIME_GROUP);
     auto* screenTimeLayout = new QVBoxLayout(screenTime);
-    screenTimeLayout->addLayout(FieldRows({{Label(1058), time_}, {Label(1059), date_}}));
+    screenTimeLayout->addLayout(
+        FieldRows({{Label(IDC_TIME_LABEL), time_}, {Label(IDC_DATE_LABEL), date_}}));
     screenTimeLayout->addStretch(1);
-    screenTimeLayout->addLayout(ButtonRow({button(1018, &CScreenSetupDlg::OnSetClock)}));
+    screenTimeLayout->addLayout(ButtonRow({button(IDC_SET_CLOCK, &CScreenSetupDlg::OnSetClock)}));
 
     // The weight simulator.
     QStringList readings;
     for (const std::string_view reading : IndicatorReadingTable) {
         readings << QString::fromUtf8(reading.data(), static_cast<qsizetype>(reading.size()));
     }
-    reading_ = NewSelector(1029, readings);
-    protocol_ = NewSelector(1026);
+    reading_ = NewSelector(IDC_READING, readings);
+    protocol_ = NewSelector(IDC_PROTOCOL);
     connect(reading_, &Selector::selectionChanged, this,
             [this](int index) { readingIndex_.store(index); });
     connect(protocol_, &Selector::selectionChanged, this,
             [this](int index) { protocolIndex_.store(index); });
     readingIndex_.store(reading_->SelectionIndex());  // its items came before the connection
-    QGroupBox* simulator = Group(1051);
+    QGroupBox* simulator = Group(IDC_SIMULATOR_GROUP);
     auto* simulatorLayout = new QVBoxLayout(simulator);
-    simulatorLayout->addLayout(FieldRows({{Label(1069), reading_}, {Label(1070), protocol_}}));
+    simulatorLayout->addLayout(
+        FieldRows({{Label(IDC_READING_LABEL), reading_}, {Label(IDC_PROTOCOL_LABEL), protocol_}}));
     simulatorLayout->addStretch(1);
-    simulatorLayout->addLayout(ButtonRow({button(1022, &CScreenSetupDlg::OnStartSimulation),
-                                          button(1024, &CScreenSetupDlg::OnStopSimulation)}));
+    simulatorLayout->addLayout(
+        ButtonRow({button(IDC_START_SIMULATION, &CScreenSetupDlg::OnStartSimulation),
+                   button(IDC_STOP_SIMULATION, &CScreenSetupDlg::OnStopSimulation)}));
 
     // The display mode.
-    scrollSpeed_ = NewSelector(1010, {"2", "3", "4", "5", "6"});
-    stableDelay_ = NewSelector(1031);
-    unit_ = NewSelector(1025);
-    spacing_ = NewNumberEdit(1032);
-    direction_ = NewSelector(1030);
-    showDate_ = Named(new QCheckBox, 1027);
-    showTime_ = Named(new QCheckBox, 1066);
-    showCalendar_ = Named(new QCheckBox, 1028);
-    QGroupBox* displayMode = Group(1050);
+    scrollSpeed_ = NewSelector(IDC_SCROLL_SPEED, {"2", "3", "4", "5", "6"});
+    stableDelay_ = NewSelector(IDC_STABLE_DELAY);
+    unit_ = NewSelector(IDC_UNIT);
+    spacing_ = NewNumberEdit(IDC_SPACING);
+    direction_ = NewSelector(IDC_DIRECTION);
+    showDate_ = Named(new QCheckBox, IDC_SHOW_DATE);
+    showTime_ = Named(new QCheckBox, IDC_SHOW_TIME);
+    showCalendar_ = Named(new QCheckBox, IDC_SHOW_CALENDAR);
+    QGroupBox* displayMode = Group(IDC_DISPLAY_MODE_GROUP);
     auto* displayModeLayout = new QVBoxLayout(displayMode);
-    displayModeLayout->addLayout(FieldRows({{Label(1060), scrollSpeed_},
-                                            {Label(1061), stableDelay_},
-                                            {Label(1062), unit_},
-                                            {Label(1063), spacing_},
-                                            {Label(1064), direction_}}));
+    displayModeLayout->addLayout(FieldRows({{Label(IDC_SCROLL_SPEED_LABEL), scrollSpeed_},
+                                            {Label(IDC_STABLE_DELAY_LABEL), stableDelay_},
+                                            {Label(IDC_UNIT_LABEL), unit_},
+                                            {Label(IDC_SPACING_LABEL), spacing_},
+                                            {Label(IDC_DIRECTION_LABEL), direction_}}));
     auto* checks = new QHBoxLayout;
     checks->addWidget(showDate_);
     checks->addWidget(showTime_);
@@ -196,13 +204,14 @@ void CScreenSetupDlg::CreateControls() {
     checks->addStretch(1);
     displayModeLayout->addLayout(checks);
     displayModeLayout->addStretch(1);
-    displayModeLayout->addLayout(ButtonRow({button(1019, &CScreenSetupDlg::OnSetDisplayMode)}));
+    displayModeLayout->addLayout(
+        ButtonRow({button(IDC_SET_DISPLAY_MODE, &CScreenSetupDlg::OnSetDisplayMode)}));
 
     // A picture group's radio buttons, import button, effect level and picture area.
     const auto pictureGroup =
         [&](int groupId, QButtonGroup*& modes, std::initializer_list<int> radios, int importId,
             SlotKind slot, int effectLabel, QLineEdit*& effect, int effectId, int areaLabel,
-            QLineEdit*& area, int areaId, QPushButton* set, DotPreview* preview) {
+            QLineEdit*& area, int areaId, QPushButton* set, DotMatrix* preview) {
             QGroupBox* group = Group(groupId);
             auto* layout = new QVBoxLayout(group);
             modes = new QButtonGroup(this);
@@ -223,23 +232,30 @@ void CScreenSetupDlg::CreateControls() {
             return group;
         };
     QGroupBox* noSignal = pictureGroup(
-        1098, noSignalModes_, {1081, 1082, 1083, 1084}, 1087, SlotKind::NoSignal, 1101,
-        noSignalEffect_, 1092, 1104, noSignalArea_, 1094,
-        button(1037, &CScreenSetupDlg::OnSetNoSignal), PicturePreview("no-signal-preview"));
+        IDC_NO_SIGNAL_GROUP, noSignalModes_,
+        {IDC_NO_SIGNAL_WELCOME, IDC_NO_SIGNAL_DASHES, IDC_NO_SIGNAL_ZERO_KG, IDC_NO_SIGNAL_PICTURE},
+        IDC_IMPORT_NO_SIGNAL, SlotKind::NoSignal, IDC_NO_SIGNAL_EFFECT_LABEL, noSignalEffect_,
+        IDC_NO_SIGNAL_EFFECT, IDC_NO_SIGNAL_AREA_LABEL, noSignalArea_, IDC_NO_SIGNAL_AREA,
+        button(IDC_SET_NO_SIGNAL, &CScreenSetupDlg::OnSetNoSignal),
+        PicturePreview("no-signal-preview"));
     QGroupBox* logo = pictureGroup(
-        1099, logoModes_, {1085, 1086, 1079}, 1080, SlotKind::Logo, 1100, logoEffect_, 1093, 1103,
-        logoArea_, 1095, button(1036, &CScreenSetupDlg::OnSetLogo), PicturePreview("logo-preview"));
+        IDC_LOGO_GROUP, logoModes_, {IDC_LOGO_MAKER, IDC_LOGO_NONE, IDC_LOGO_PICTURE},
+        IDC_IMPORT_LOGO, SlotKind::Logo, IDC_LOGO_EFFECT_LABEL, logoEffect_, IDC_LOGO_EFFECT,
+        IDC_LOGO_AREA_LABEL, logoArea_, IDC_LOGO_AREA,
+        button(IDC_SET_LOGO, &CScreenSetupDlg::OnSetLogo), PicturePreview("logo-preview"));
     connect(logoModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnLogoModeChosen);
     connect(noSignalModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnNoSignalModeChosen);
 
     // The looped content: the text message and the message picture.
-    message_ = Named(new MessageEdit, 1005);
+    message_ = Named(new MessageEdit, IDC_MESSAGE);
+    // Three lines at least; a larger window gives the message the extra room.
     const int lines = 3;
-    message_->setFixedHeight(message_->fontMetrics().lineSpacing() * lines +
-                             2 * (message_->frameWidth() + 4));
+    message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * lines +
+                               2 * (message_->frameWidth() + 4));
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Under the edit, the message as the font files draw it, scrolled sideways when it is
     // longer than the panel is wide.
-    textPreview_ = new DotPreview(64);
+    textPreview_ = new DotMatrix(64);
     textPreview_->setObjectName(QStringLiteral("text-preview"));
     auto* textStrip = new QScrollArea;
     textStrip->setWidget(textPreview_);
@@ -265,38 +281,47 @@ void CScreenSetupDlg::CreateControls() {
     connect(textPreviewDelay_, &QTimer::timeout, this, &CScreenSetupDlg::ShowTextPreview);
     connect(message_, &QPlainTextEdit::textChanged, textPreviewDelay_, qOverload<>(&QTimer::start));
 
-    QGroupBox* text = Group(1106);
+    QGroupBox* text = Group(IDC_TEXT_GROUP);
     auto* textLayout = new QGridLayout(text);
     textLayout->addWidget(message_, 0, 0);
     textLayout->addWidget(textStrip, 1, 0);
     textLayout->addWidget(textPreviewInfo_, 2, 0);
-    textLayout->addWidget(button(1020, &CScreenSetupDlg::OnSendTextMessage), 0, 1, 3, 1,
-                          Qt::AlignBottom);
+    textLayout->addWidget(button(IDC_SET_TEXT_MESSAGE, &CScreenSetupDlg::OnSendTextMessage), 0, 1,
+                          3, 1, Qt::AlignBottom);
     textLayout->setColumnStretch(0, 1);
+    textLayout->setRowStretch(0, 1);
 
-    pictureEffect_ = NewNumberEdit(1096);
-    pictureArea_ = NewNumberEdit(1097);
-    QGroupBox* picture = Group(1107);
-    auto* pictureLayout = new QHBoxLayout(picture);
-    pictureLayout->addWidget(Label(1102));
-    pictureLayout->addWidget(pictureEffect_);
-    pictureLayout->addSpacing(12);
-    pictureLayout->addWidget(Label(1105));
-    pictureLayout->addWidget(pictureArea_);
-    pictureLayout->addSpacing(12);
+    pictureEffect_ = NewNumberEdit(IDC_PICTURE_EFFECT);
+    pictureArea_ = NewNumberEdit(IDC_PICTURE_AREA);
+    QGroupBox* picture = Group(IDC_PICTURE_GROUP);
+    // Two rows, so the group fits the narrow column beside the other groups: the effect
+    // level and picture area, then the preview and the buttons.
+    auto* pictureLayout = new QVBoxLayout(picture);
+    auto* pictureFields = new QHBoxLayout;
+    pictureFields->addWidget(Label(IDC_PICTURE_EFFECT_LABEL));
+    pictureFields->addWidget(pictureEffect_);
+    pictureFields->addSpacing(12);
+    pictureFields->addWidget(Label(IDC_PICTURE_AREA_LABEL));
+    pictureFields->addWidget(pictureArea_);
+    pictureFields->addStretch(1);
     picturePreviews_[static_cast<std::size_t>(SlotKind::Message)] =
         PicturePreview("picture-preview");
-    pictureLayout->addWidget(picturePreviews_[static_cast<std::size_t>(SlotKind::Message)]);
-    pictureLayout->addStretch(1);
-    pictureLayout->addWidget(importButton(1091, SlotKind::Message));
-    pictureLayout->addWidget(button(1021, &CScreenSetupDlg::OnSetPictureMessage));
+    auto* pictureButtons = new QHBoxLayout;
+    pictureButtons->addWidget(picturePreviews_[static_cast<std::size_t>(SlotKind::Message)]);
+    pictureButtons->addStretch(1);
+    pictureButtons->addWidget(importButton(IDC_IMPORT_PICTURE, SlotKind::Message));
+    pictureButtons->addWidget(
+        button(IDC_SET_PICTURE_MESSAGE, &CScreenSetupDlg::OnSetPictureMessage));
+    pictureLayout->addLayout(pictureFields);
+    pictureLayout->addLayout(pictureButtons);
 
-    QGroupBox* looped = Group(1052);
+    QGroupBox* looped = Group(IDC_LOOPED_GROUP);
     auto* loopedLayout = new QVBoxLayout(looped);
-    loopedLayout->addWidget(text);
-    loopedLayout->addWidget(picture);
+    loopedLayout->addWidget(text, 1);
+    loopedLayout->addWidget(picture, 0);
 
-    // The three rows of groups.
+    // Two rows of settings groups, and beside them the looped content, which takes any
+    // room a larger window gives; the settings groups keep their size.
     auto* groups = new QGridLayout;
     groups->addWidget(pcPort, 0, 0);
     groups->addWidget(screenPort, 0, 1);
@@ -305,10 +330,10 @@ void CScreenSetupDlg::CreateControls() {
     groups->addWidget(displayMode, 1, 0, 1, 2);
     groups->addWidget(noSignal, 1, 2);
     groups->addWidget(logo, 1, 3);
-    groups->addWidget(looped, 2, 0, 1, 4);
-    for (int column = 0; column < 4; ++column) {
-        groups->setColumnStretch(column, 1);
-    }
+    groups->setRowStretch(2, 1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(groups, 0);
+    body->addWidget(looped, 1);
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
@@ -321,18 +346,18 @@ void CScreenSetupDlg::CreateControls() {
 
     auto* panel = new QVBoxLayout(this);
     panel->addLayout(languageLine);
-    panel->addLayout(groups, 1);
+    panel->addLayout(body, 1);
     panel->addWidget(status_);
     // The panel grows when a language needs more room and never shrinks below its texts.
     panel->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Commands 1033 and 1034: no button, reached from the message edit's menu and keys.
     loadMessage_ = new QAction(this);
-    loadMessage_->setObjectName(QStringLiteral("1034"));
+    loadMessage_->setObjectName(ControlName(ID_LOAD_MESSAGE_TEXT));
     loadMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(loadMessage_, &QAction::triggered, this, &CScreenSetupDlg::OnLoadMessageText);
     saveMessage_ = new QAction(this);
-    saveMessage_->setObjectName(QStringLiteral("1033"));
+    saveMessage_->setObjectName(ControlName(ID_SAVE_MESSAGE_TEXT));
     saveMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveMessage_, &QAction::triggered, this, &CScreenSetupDlg::OnSaveMessageText);
     addAction(loadMessage_);
@@ -343,6 +368,11 @@ void CScreenSetupDlg::CreateControls() {
     about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CScreenSetupDlg::OnAbout);
     addAction(about);
+
+    qtChinese_ = new QTranslator(this);
+    // Missing translations (the package not installed) leave Qt's texts in English.
+    (void)qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     clock_ = new QTimer(this);
     clock_->setInterval(kClockPeriodMs);

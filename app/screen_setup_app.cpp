@@ -1,6 +1,9 @@
 #include "app/screen_setup_app.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QRect>
+#include <QScreen>
 
 #include <cstdio>
 #include <memory>
@@ -67,17 +70,26 @@ int CScreenSetupApp::InitInstance() {
     }
     PanelSetup setup;
     setup.fontFolder = parsed.options.fontFolder;
+    CScreenSetupDlg panel(setup);
     std::unique_ptr<DemoScreen> demo;
     if (parsed.options.demo) {
+        // The panel at the desktop's top left, the virtual screen to its right, so
+        // neither covers the other.
+        panel.adjustSize();
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        constexpr int kMargin = 8;
+        constexpr int kFrame = 24;  // room for the window manager's borders
+        const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, kMargin);
+        panel.move(panelAt);
+        const QPoint screenAt = panelAt + QPoint(panel.width() + kFrame, 0);
         QString error;
-        demo = StartDemo(parsed.options.virtualScreenProgram, error);
+        demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);
         if (!demo) {
             PrintLine(stderr, QStringLiteral("no demo: ") + error);
             return 1;
         }
-        setup.demoPort = demo->Device();
+        panel.UseDemoPort(demo->Device());
     }
-    CScreenSetupDlg panel(setup);
     panel.exec();  // the panel's result does not matter: closing it ends the program
     return 0;      // the demo's virtual screen is stopped on the way out
 }

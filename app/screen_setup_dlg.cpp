@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,28 +26,27 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
-#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
-#include "app/send_progress.h"
 #include "app/ui_texts.h"
 #include "link/clock_format.h"
+#include "link/hex.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
-#include "port/qt_serial_port.h"
+#include "port/named_serial_port.h"
 #include "text/font_folder.h"
 #include "text/message_file.h"
 #include "text/text_frame.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
 
-// A send still running after this long shows how far it has got.
-constexpr int kProgressDelayMs = 1000;
-
 // The buttons a streaming simulator holds disabled: every Set button and the
 // message-picture import.
-constexpr int kButtonsIdleWhileStreaming[] = {1020, 1017, 1018, 1019, 1036, 1037, 1021, 1091};
+constexpr int kButtonsIdleWhileStreaming[] = {
+    IDC_SET_TEXT_MESSAGE, IDC_SET_LINK_SETTINGS, IDC_SET_CLOCK,           IDC_SET_DISPLAY_MODE,
+    IDC_SET_LOGO,         IDC_SET_NO_SIGNAL,     IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE};
 
 std::filesystem::path ToPath(const QString& file) {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
@@ -100,14 +102,29 @@ QString TextRefusal(int language, const std::string& refusal) {
            QString::fromStdString(refusal);
 }
 
-// The first character a message text file cannot hold, if any.
-std::optional<char16_t> FirstUnsavable(const QString& text) {
-    for (const QChar character : text) {
-        if (character.unicode() > 0xFF) {
-            return character.unicode();
-        }
+QString FolderOf(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
+
+bool AskWithMessageBox(Question question, QWidget* parent, const QString& text,
+                       const UiTextTable& texts) {
+    const auto caption = [&texts](int index) {
+        const std::string_view text = texts[static_cast<std::size_t>(index)];
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    QMessageBox box(QMessageBox::Question, parent->windowTitle(), text, QMessageBox::NoButton,
+                    parent);
+    box.setObjectName(QStringLiteral("question"));
+    QAbstractButton* yes = nullptr;
+    if (question == Question::CloseDuringSend) {
+        yes = box.addButton(caption(TEXT_CANCEL_SEND), QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(caption(TEXT_WAIT), QMessageBox::RejectRole));
+    } else {
+        yes = box.addButton(QMessageBox::Close);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
     }
-    return std::nullopt;
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 }  // namespace
@@ -115,11 +132,17 @@ std::optional<char16_t> FirstUnsavable(const QString& text) {
 CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     : QDialog(parent), setup_(std::move(setup)) {
     if (!setup_.makePort) {
-        setup_.makePort = [] { return std::make_unique<QtSerialPort>(); };
+        setup_.makePort = [] { return std::make_unique<NamedSerialPort>(); };
     }
     if (setup_.pause == nullptr) {
         ownPause_ = std::make_unique<SleepPause>();
         setup_.pause = ownPause_.get();
+    }
+    runner_ = new SessionRunner(*this, setup_.makePort, *setup_.pause);
+    if (!setup_.ask) {
+        setup_.ask = [this](Question question, QWidget* parent, const QString& text) {
+            return AskWithMessageBox(question, parent, text, LoadUiTextTable(shownLanguage_));
+        };
     }
     // The simulator waits between frames on its own, so Stop cuts the wait short.
     simulator_ = std::make_unique<WeightSimulator>(*this, setup_.makePort);
@@ -128,7 +151,8 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
     OnInitDialog();
-    connect(language_, &QComboBox::currentIndexChanged, this, &CScreenSetupDlg::OnLanguageChanged);
+    // Only a choice from the list changes the language; typing a language's name does not.
+    connect(language_, &QComboBox::activated, this, &CScreenSetupDlg::OnLanguageChanged);
 }
 
 CScreenSetupDlg::~CScreenSetupDlg() {
@@ -154,14 +178,12 @@ void CScreenSetupDlg::OnInitDialog() {
     reading_->setCurrentIndex(0);       // 0.000
     direction_->setCurrentIndex(0);     // right to left
     if (!setup_.demoPort.isEmpty()) {
-        // The demo's virtual screen: every Set button reaches it from the start.
-        port_->OfferPort({setup_.demoPort, QStringLiteral("virtual screen (demo)")});
-        port_->setCurrentIndex(port_->findText(setup_.demoPort, Qt::MatchExactly));
+        UseDemoPort(setup_.demoPort);
     }
 
-    Button(1024)->setEnabled(false);
-    Button(1080)->setEnabled(false);
-    Button(1087)->setEnabled(false);
+    Button(IDC_STOP_SIMULATION)->setEnabled(false);
+    Button(IDC_IMPORT_LOGO)->setEnabled(false);
+    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(false);
 
     clock_->start(kClockPeriodMs);
 
@@ -180,6 +202,14 @@ void CScreenSetupDlg::OnInitDialog() {
     UpdateData(false);
     ShowPicturePreviews();
     ShowTextPreview();
+    ConnectPictureEditing();
+}
+
+void CScreenSetupDlg::UseDemoPort(const QString& device) {
+    // The demo's virtual screen: every Set button reaches it from the start.
+    port_->OfferPort({device, QStringLiteral("virtual screen (demo)")});
+    port_->setCurrentIndex(port_->findText(device, Qt::MatchExactly));
+    UpdateData(true);
 }
 
 void CScreenSetupDlg::UpdateData(bool save) {
@@ -273,7 +303,7 @@ void CScreenSetupDlg::ShowTextPreview() {
     const TextFrameOutcome built =
         BuildTextMessageFrame(message_->MessageText().toStdU16String(), FontFolder());
     const CommandFrame& frame = built.outcome.frame;
-    if (built.outcome.sent() && frame.size() >= kFrameOverhead) {
+    if (built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
         textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
         textPreviewInfo_->setText(
@@ -293,6 +323,11 @@ void CScreenSetupDlg::OnTimer() {
     if (sending_) {
         return;  // a focus change during a send restarted the timer; the send owns the panel
     }
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == time_ || focus == date_) {
+        clock_->stop();  // the operator is typing a date or time: leave it be
+        return;
+    }
     UpdateData(true);
     const std::optional<ClockTexts> now = FormatClockTextsNow();
     if (!now) {
@@ -310,7 +345,12 @@ bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) {
             clock_->stop();
         } else if (event->type() == QEvent::FocusOut) {
-            clock_->start(kClockPeriodMs);
+            // A context menu, another pop-up or another window takes the focus only for a
+            // while: the edit keeps it within the panel, and the clock stays paused.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                clock_->start(kClockPeriodMs);
+            }
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -318,69 +358,80 @@ bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- sessions ------------------------------------------------------------------------
 
-CScreenSetupDlg::SendResult CScreenSetupDlg::Send(const FrameBuilder& build, bool modemLinesOff) {
+SendResult CScreenSetupDlg::Send(int commandName, const FrameBuilder& build, bool modemLinesOff) {
     SessionRequest request;
     request.portName = values_.portName.toStdString();
     request.pcBaudIndex = pcBaud_->SelectionIndex();
     request.modemLinesOff = modemLinesOff;
 
-    SendResult result;
-    std::atomic<bool> portSetUp{false};
+    // The button pressed keeps the focus, so the next key does not land in an edit.
+    QWidget* focus = QApplication::focusWidget();
     sending_ = true;
     // No tick may change the values while a command is on its way.
     clock_->stop();
-    {
-        SendProgress progress(this);
-        QTimer showProgress;
-        showProgress.setSingleShot(true);
-        connect(&showProgress, &QTimer::timeout, &progress, &SendProgress::Appear);
-        showProgress.start(kProgressDelayMs);
-
-        QEventLoop waiting;
-        const PortFactory& makePort = setup_.makePort;
-        Pause& pause = *setup_.pause;
-        std::thread worker([&] {
-            // The port lives and dies on this thread, the one that uses it.
-            if (std::unique_ptr<SerialPort> port = makePort()) {
-                SerialSession session(*port, pause);
-                const auto builder = [&] {
-                    portSetUp = true;
-                    return build();
-                };
-                const auto progressed = [&progress](std::size_t written, std::size_t total) {
-                    QMetaObject::invokeMethod(
-                        &progress,
-                        [&progress, written, total] { progress.ShowProgress(written, total); },
-                        Qt::QueuedConnection);
-                };
-                result.outcome = session.Run(request, builder, progressed);
-            } else {
-                result.outcome.stage = SessionOutcome::Stage::NotOpened;
-                result.outcome.error =
-                    MakePortError(PortErrorKind::Other, request.portName, "no port to open");
-            }
-            QMetaObject::invokeMethod(
-                &waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
-        });
-        // The window keeps painting; clicks and keys wait until the send is over, so no
-        // other command runs meanwhile.
-        waiting.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
-    }
+    const SendResult result = runner_->Run(request, build, UiText(TEXT_PROGRESS));
     sending_ = false;
-    result.portSetUp = portSetUp;
 
-    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->isEnabled() && focus->window() == this) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
     if (focus != time_ && focus != date_) {
         clock_->start(kClockPeriodMs);
     }
-    SetStatus(FromUtf8(result.outcome.Describe(request.portName)));
+    SetStatus(DescribeOutcome(commandName, result, request.portName));
     if (closePending_) {
         closePending_ = false;
+        // Asked already: the panel closes without a further question.
         QMetaObject::invokeMethod(
-            this, [this] { reject(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                simulator_->Shutdown();
+                clock_->stop();
+                QDialog::done(QDialog::Rejected);
+            },
+            Qt::QueuedConnection);
     }
     return result;
+}
+
+QString CScreenSetupDlg::UiText(int index) const {
+    const std::string_view text = LoadUiTextTable(shownLanguage_)[static_cast<std::size_t>(index)];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent,
+                                         const std::string& portName) const {
+    const SessionOutcome& outcome = sent.outcome;
+    const QString port = FromUtf8(portName);
+    const auto count = [](std::size_t bytes) {
+        return QLocale(QLocale::English).toString(static_cast<qulonglong>(bytes));
+    };
+    if (sent.cancelled) {
+        return UiText(TEXT_CANCELLED_AFTER)
+            .arg(count(outcome.bytesWritten), count(outcome.frameLength));
+    }
+    switch (outcome.stage) {
+        case SessionOutcome::Stage::Sent:
+            return UiText(TEXT_COMMAND_SENT)
+                .arg(UiText(commandName), count(outcome.bytesWritten), port);
+        case SessionOutcome::Stage::Refused:
+            return UiText(TEXT_NOT_SENT).arg(FromUtf8(outcome.refusal));
+        case SessionOutcome::Stage::WriteFailed:
+            return UiText(TEXT_FAILED_AFTER)
+                .arg(count(outcome.bytesWritten), count(outcome.frameLength),
+                     FromUtf8(outcome.error.message));
+        case SessionOutcome::Stage::NotOpened:
+        case SessionOutcome::Stage::NotConfigured:
+            break;
+    }
+    // The port layer words its errors in English; in Chinese the kind of error is told.
+    QString why = FromUtf8(outcome.error.message);
+    if (shownLanguage_ == kLanguageChinese) {
+        why = UiText(outcome.error.kind == PortErrorKind::Busy ? TEXT_PORT_BUSY
+                                                               : TEXT_PORT_NOT_OPENED)
+                  .arg(port);
+    }
+    return UiText(TEXT_NOT_SENT).arg(why);
 }
 
 void CScreenSetupDlg::OnLanguageChanged() {
@@ -389,10 +440,13 @@ void CScreenSetupDlg::OnLanguageChanged() {
     }
     UpdateData(true);
     const int chosen = language_->SelectionIndex();
-    const SendResult sent =
-        Send([chosen] { return FrameOutcome::Built(BuildLanguageFrame(chosen)); });
+    const SendResult sent = Send(
+        TEXT_NAME_LANGUAGE, [chosen] { return FrameOutcome::Built(BuildLanguageFrame(chosen)); });
     if (!sent.portSetUp) {
-        return;  // the screen did not hear it; the panel stays in its language
+        // The screen did not hear it: the panel stays in its language, and so does the
+        // selector, which shows the language of the texts around it.
+        language_->setCurrentIndex(shownLanguage_ == kLanguageChinese ? 0 : 1);
+        return;
     }
     ApplyUiTexts(language_->SelectionIndex(), true);
     SelectFirstItems();
@@ -405,7 +459,7 @@ void CScreenSetupDlg::OnSetLinkSettings() {
     UpdateData(true);
     const int screenBaud = screenBaud_->SelectionIndex();
     const int screenParity = screenParity_->SelectionIndex();
-    const SendResult sent = Send([screenBaud, screenParity] {
+    const SendResult sent = Send(TEXT_NAME_LINK_SETTINGS, [screenBaud, screenParity] {
         return FrameOutcome::Built(BuildLinkSettingsFrame(screenBaud, screenParity));
     });
     if (sent.portSetUp) {
@@ -421,7 +475,7 @@ void CScreenSetupDlg::OnSetClock() {
     UpdateData(true);
     const std::string date = values_.date.toStdString();
     const std::string time = values_.time.toStdString();
-    Send([date, time] { return BuildSetClockFrame(date, time); });
+    Send(TEXT_NAME_CLOCK, [date, time] { return BuildSetClockFrame(date, time); });
 }
 
 void CScreenSetupDlg::OnSetDisplayMode() {
@@ -438,7 +492,7 @@ void CScreenSetupDlg::OnSetDisplayMode() {
     mode.showTime = values_.showTime != 0;
     mode.showCalendar = values_.showCalendar != 0;
     mode.directionIndex = direction_->SelectionIndex();
-    Send([mode] { return BuildDisplayModeFrame(mode); });
+    Send(TEXT_NAME_DISPLAY_MODE, [mode] { return BuildDisplayModeFrame(mode); });
 }
 
 void CScreenSetupDlg::OnSendTextMessage() {
@@ -449,16 +503,17 @@ void CScreenSetupDlg::OnSendTextMessage() {
     const std::u16string text = values_.message.toStdU16String();
     const std::filesystem::path fonts = FontFolder();
     std::size_t missingGlyphs = 0;
-    QPushButton* set = Button(1020);
-    set->setEnabled(false);
     const SendResult sent = Send(
+        TEXT_NAME_TEXT_MESSAGE,
         [&] {
             TextFrameOutcome built = BuildTextMessageFrame(text, fonts);
             missingGlyphs = built.missingGlyphs;
             return std::move(built.outcome);
         },
         true);
-    set->setEnabled(!simulatorRunning_);
+    if (sent.outcome.sent()) {
+        settledMessage_ = values_.message;
+    }
     if (sent.outcome.sent() && missingGlyphs > 0) {
         SetStatus(
             StatusText() +
@@ -475,50 +530,11 @@ std::filesystem::path CScreenSetupDlg::FontFolder() const {
 
 // ---- pictures ------------------------------------------------------------------------
 
-void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
-    if (sending_) {
-        return;
-    }
-    // The values as the last tick or command left them: the import copies no control.
-    const QString& effect = kind == SlotKind::Logo       ? values_.logoEffect
-                            : kind == SlotKind::NoSignal ? values_.noSignalEffect
-                                                         : values_.pictureEffect;
-    const QString& area = kind == SlotKind::Logo       ? values_.logoArea
-                          : kind == SlotKind::NoSignal ? values_.noSignalArea
-                                                       : values_.pictureArea;
-    const std::string contrast = effect.toStdString();
-    const std::string fineness = area.toStdString();
-    if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(QStringLiteral("not imported: ") + FromUtf8(refusal));
-        return;
-    }
-    const QString file = ChooseFile(FileChoice::OpenPicture);
-    if (file.isEmpty()) {
-        return;
-    }
-    const int result =
-        ImportPicture(Slot(kind), ToPath(file), static_cast<int>(LeadingInteger(contrast)),
-                      static_cast<int>(LeadingInteger(fineness)));
-    switch (result) {
-        case PICTURE_READ_OK:
-            SetStatus(QStringLiteral("imported ") + FileName(file));
-            break;
-        case PICTURE_TOO_LARGE:
-            SetStatus(QStringLiteral("not imported: %1 needs more than 128 bytes of dots "
-                                     "(64 × 16 is the most)")
-                          .arg(FileName(file)));
-            break;
-        default:
-            SetStatus(QStringLiteral("not imported: %1 cannot be read as a BMP picture")
-                          .arg(FileName(file)));
-            break;
-    }
-    ShowPicturePreviews();
-}
+// OnImportPicture: picture_handlers.cpp.
 
 void CScreenSetupDlg::OnLogoModeChosen(int mode) {
     const bool picture = mode == LOGO_PICTURE;
-    Button(1080)->setEnabled(picture);
+    Button(IDC_IMPORT_LOGO)->setEnabled(picture);
     if (!picture) {
         Slot(SlotKind::Logo).ready = false;
     }
@@ -527,7 +543,7 @@ void CScreenSetupDlg::OnLogoModeChosen(int mode) {
 
 void CScreenSetupDlg::OnNoSignalModeChosen(int mode) {
     const bool picture = mode == NO_SIGNAL_PICTURE;
-    Button(1087)->setEnabled(picture);
+    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(picture);
     if (!picture) {
         Slot(SlotKind::NoSignal).ready = false;
     }
@@ -540,7 +556,9 @@ void CScreenSetupDlg::OnSetPictureMessage() {
     }
     UpdateData(true);
     PictureSlot slot = Slot(SlotKind::Message);
-    if (Send([&slot] { return FrameOutcome::Built(TakePictureMessageFrame(slot)); }).portSetUp) {
+    if (Send(TEXT_NAME_PICTURE_MESSAGE, [&slot] {
+            return FrameOutcome::Built(TakePictureMessageFrame(slot));
+        }).portSetUp) {
         Slot(SlotKind::Message) = slot;  // an import goes out once
     }
     ShowPicturePreviews();
@@ -553,7 +571,9 @@ void CScreenSetupDlg::OnSetLogo() {
     UpdateData(true);
     const int mode = values_.logoMode;
     PictureSlot slot = Slot(SlotKind::Logo);
-    if (Send([mode, &slot] { return FrameOutcome::Built(TakeLogoFrame(mode, slot)); }).portSetUp) {
+    if (Send(TEXT_NAME_LOGO, [mode, &slot] {
+            return FrameOutcome::Built(TakeLogoFrame(mode, slot));
+        }).portSetUp) {
         Slot(SlotKind::Logo) = slot;
     }
     ShowPicturePreviews();
@@ -566,7 +586,7 @@ void CScreenSetupDlg::OnSetNoSignal() {
     UpdateData(true);
     const int mode = values_.noSignalMode;
     PictureSlot slot = Slot(SlotKind::NoSignal);
-    if (Send([mode, &slot] {
+    if (Send(TEXT_NAME_NO_SIGNAL, [mode, &slot] {
             return FrameOutcome::Built(TakeNoSignalFrame(mode, slot));
         }).portSetUp) {
         Slot(SlotKind::NoSignal) = slot;
@@ -586,7 +606,7 @@ void CScreenSetupDlg::OnLoadMessageText() {
     }
     const std::optional<std::u16string> text = LoadMessageText(ToPath(file));
     if (!text) {
-        SetStatus(QStringLiteral("not loaded: %1 cannot be read or is empty").arg(FileName(file)));
+        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)));
         return;
     }
     // Only the message changes: the other controls keep what the operator set since the
@@ -594,7 +614,8 @@ void CScreenSetupDlg::OnLoadMessageText() {
     UpdateData(true);
     values_.message = QString::fromStdU16String(*text);
     message_->SetMessageText(values_.message);
-    SetStatus(QStringLiteral("loaded ") + FileName(file));
+    settledMessage_ = values_.message;
+    SetStatus(UiText(TEXT_LOADED).arg(FileName(file)));
 }
 
 void CScreenSetupDlg::OnSaveMessageText() {
@@ -607,50 +628,57 @@ void CScreenSetupDlg::OnSaveMessageText() {
     }
     // The text the edit shows, also when the clock has not copied it yet.
     UpdateData(true);
-    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String())) {
-        SetStatus(QStringLiteral("not saved: %1 cannot be written").arg(FileName(file)));
+    std::string why;
+    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String(), &why)) {
+        // The reason (a read-only file, a planted link) comes from the file layer.
+        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
+                  QString::fromStdString(why));
         return;
     }
-    QString status = QStringLiteral("saved ") + FileName(file);
-    if (const std::optional<char16_t> cut = FirstUnsavable(values_.message)) {
-        const QString code =
-            QString::number(static_cast<unsigned>(*cut), 16).toUpper().rightJustified(4, u'0');
-        status +=
-            QStringLiteral(" up to U+%1 (a message file holds U+0000 to U+00FF only)").arg(code);
-    }
-    SetStatus(status);
+    settledMessage_ = values_.message;
+    SetStatus(UiText(TEXT_SAVED).arg(FileName(file)));
 }
 
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
+    // Each kind of file has its own folder, the one last used for it in this run.
+    const bool picture = choice == FileChoice::OpenPicture || choice == FileChoice::SavePicture;
+    QString& folder = picture ? pictureFolder_ : messageFolder_;
+    QString file;
     if (setup_.chooseFile) {
-        return setup_.chooseFile(choice, this);
-    }
-    const UiTextTable texts = LoadUiTextTable(shownLanguage_);
-    const auto caption = [&texts](int index) {
-        const std::string_view text = texts[static_cast<std::size_t>(index)];
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    };
-    // Qt's dialogs leave the working directory alone; the chosen file comes back with
-    // its full path.
-    switch (choice) {
-        case FileChoice::OpenPicture:
-            return QFileDialog::getOpenFileName(this, caption(43), QString(),
-                                                QStringLiteral("BMP (*.bmp);;* (*)"));
-        case FileChoice::OpenMessage:
-            return QFileDialog::getOpenFileName(this, caption(12), QString(),
-                                                QStringLiteral("*.txt (*.txt);;* (*)"));
-        case FileChoice::SaveMessage: {
-            QFileDialog dialog(this, caption(13), QString(),
-                               QStringLiteral("*.txt (*.txt);;* (*)"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
+        file = setup_.chooseFile(choice, this, folder);
+    } else {
+        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture;
+        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
+                               : choice == FileChoice::SavePicture
+                                   ? QStringLiteral("BMP (*.bmp)")
+                                   : QStringLiteral("*.txt (*.txt);;* (*)");
+        QFileDialog dialog(this,
+                           UiText(choice == FileChoice::OpenPicture ? TEXT_IMPORT_PICTURE
+                                  : save                            ? TEXT_SAVE
+                                                                    : TEXT_IMPORT),
+                           folder, filter);
+        // Qt's own dialog in every desktop, so it speaks the panel's language; it leaves
+        // the working directory alone and returns the full path.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (choice == FileChoice::SavePicture) {
+            dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        } else if (save) {
             dialog.setDefaultSuffix(QStringLiteral("txt"));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-                return QString();
-            }
-            return dialog.selectedFiles().constFirst();
+        }
+        // Wide enough that the name, size, type and date columns read whole.
+        dialog.resize(dialog.fontMetrics().averageCharWidth() * 110,
+                      dialog.fontMetrics().height() * 28);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            file = dialog.selectedFiles().constFirst();
         }
     }
-    return QString();
+    if (!file.isEmpty()) {
+        folder = FolderOf(file);
+    }
+    return file;
 }
 
 // ---- the weight simulator ------------------------------------------------------------
@@ -690,18 +718,27 @@ void CScreenSetupDlg::SimulationEnded(const SimulationOutcome& outcome) {
 
 void CScreenSetupDlg::ShowRunning(bool running) {
     simulatorRunning_ = running;
-    Button(1022)->setEnabled(!running);
+    QPushButton* start = Button(IDC_START_SIMULATION);
+    QPushButton* stop = Button(IDC_STOP_SIMULATION);
+    // The button about to be disabled hands the focus to its partner rather than to the
+    // next edit, where the next keystroke would overwrite a value.
+    QPushButton* leaving = running ? start : stop;
+    QPushButton* taking = running ? stop : start;
+    const bool handOver = leaving->hasFocus();
+    taking->setEnabled(true);
+    if (handOver) {
+        taking->setFocus(Qt::OtherFocusReason);
+    }
+    leaving->setEnabled(false);
     for (const int id : kButtonsIdleWhileStreaming) {
         Button(id)->setEnabled(!running);
     }
-    Button(1024)->setEnabled(running);
 }
 
 // ---- closing, keys, menus ------------------------------------------------------------
 
 void CScreenSetupDlg::done(int result) {
-    if (sending_) {
-        closePending_ = true;  // closes once the frame is out
+    if (!MayClose()) {
         return;
     }
     // The worker must not outlive the panel it reads and switches.
@@ -710,14 +747,30 @@ void CScreenSetupDlg::done(int result) {
     QDialog::done(result);
 }
 
+bool CScreenSetupDlg::MessageChanged() const {
+    return message_->MessageText() != settledMessage_;
+}
+
+bool CScreenSetupDlg::MayClose() {
+    if (closePending_) {
+        return false;  // already asked: the panel closes when the send ends
+    }
+    if (sending_) {
+        if (setup_.ask(Question::CloseDuringSend, this, UiText(TEXT_CLOSE_DURING_SEND))) {
+            runner_->Cancel();
+        }
+        closePending_ = sending_;  // the send may have ended while the question was up
+        return !sending_;
+    }
+    return !MessageChanged() ||
+           setup_.ask(Question::CloseUnsavedMessage, this, UiText(TEXT_CLOSE_UNSAVED));
+}
+
 void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
-    // A button with the focus takes Enter as its click before it gets here; anywhere else
-    // Enter ends the panel, as Escape does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (enter && plain) {
-        accept();
+    // Enter never ends the panel: a button with the focus takes it as its click before it
+    // gets here, and anywhere else it would throw away what was typed. Escape still closes.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

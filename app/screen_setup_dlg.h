@@ -14,9 +14,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/control_ids.h"
 #include "app/panel_values.h"
 #include "app/port_choices.h"
+#include "app/session_runner.h"
 #include "picture/picture_slots.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
@@ -30,18 +33,27 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QTranslator;
 
 namespace screensetup {
 
-class DotPreview;
+class DotMatrix;
 class MessageEdit;
 class PortSelector;
 class Selector;
 
 // The files the panel asks the operator for.
-enum class FileChoice { OpenPicture, OpenMessage, SaveMessage };
+enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
 // Returns the chosen file's full path, or an empty string when the operator cancels.
-using FileChooser = std::function<QString(FileChoice, QWidget* parent)>;
+// folder: where the dialog starts, the folder last used for that kind of file.
+using FileChooser = std::function<QString(FileChoice, QWidget* parent, const QString& folder)>;
+
+// The questions the panel asks before it closes.
+enum class Question {
+    CloseDuringSend,      // yes: cancel the send; no: wait for it, then close
+    CloseUnsavedMessage,  // yes: close; no: stay open
+};
+using Asker = std::function<bool(Question, QWidget* parent, const QString& text)>;
 
 // What the panel works with; every part left empty takes the real one.
 struct PanelSetup {
@@ -49,6 +61,7 @@ struct PanelSetup {
     Pause* pause = nullptr;  // the waits between pieces of a frame: SleepPause
     std::optional<std::filesystem::path> fontFolder;  // given by --fonts
     FileChooser chooseFile;                           // QFileDialog
+    Asker ask;                                        // QMessageBox
     PortLister listPorts;                             // the ports after COM30: DetectedPortChoices
     QString demoPort;  // the demo's virtual screen: offered and selected at start
 };
@@ -75,8 +88,13 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     // keeping the start-up selections: for screenshots.
     void ShowLanguage(int languageIndex);
 
+    // Offers the demo's virtual screen after the detected ports and selects it.
+    void UseDemoPort(const QString& device);
+
     // The panel's context menu: the About item below a separator.
     std::unique_ptr<QMenu> CreatePanelMenu();
+    // A picture preview's context menu: clear, invert, save as BMP, import.
+    std::unique_ptr<QMenu> CreatePictureMenu(SlotKind slot);
 
     // SimulatorPanel: called from the simulator's worker.
     int ProtocolIndex() override { return protocolIndex_.load(); }
@@ -112,11 +130,6 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct SendResult {
-        SessionOutcome outcome;
-        bool portSetUp = false;  // the port opened and took its line settings
-    };
-
     // Building and labelling (panel_layout.cpp, panel_labels.cpp).
     void CreateControls();
     void ApplyUiTexts(int languageIndex, bool emptySelectors);
@@ -126,8 +139,15 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     // Copies every control into values_ (save) or values_ into the controls.
     void UpdateData(bool save);
 
-    // One serial session off the UI thread while the panel waits for it.
-    SendResult Send(const FrameBuilder& build, bool modemLinesOff = false);
+    // One serial session off the UI thread while the panel waits for it; the status line
+    // then names the command by its text index (TEXT_NAME_...).
+    SendResult Send(int commandName, const FrameBuilder& build, bool modemLinesOff = false);
+    QString DescribeOutcome(int commandName, const SendResult& sent,
+                            const std::string& portName) const;
+    QString UiText(int index) const;
+    // The questions before closing; false when the panel stays open.
+    bool MayClose();
+    bool MessageChanged() const;
     void ShowRunning(bool running);
     void SetStatus(const QString& text);
     // The previews: each picture slot as the screen will light it, and the message as
@@ -137,11 +157,21 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     std::filesystem::path FontFolder() const;
     QString ChooseFile(FileChoice choice);
 
+    // Pictures (picture_handlers.cpp).
+    std::pair<QLineEdit*, QLineEdit*> ImportEdits(SlotKind kind) const;  // contrast, fineness
+    void ConnectPictureEditing();
+    bool PictureEditable(SlotKind kind) const;
+    void OnPictureEdited(SlotKind kind);
+    void ChangePicture(SlotKind kind, const std::function<void(MonoPicture&)>& change);
+    void OnSavePicture(SlotKind kind);
+    QString PictureFilter() const;
+
     QPushButton* Button(int id) const;
     PictureSlot& Slot(SlotKind kind) { return slots_[static_cast<std::size_t>(kind)]; }
 
     PanelSetup setup_;
     std::unique_ptr<Pause> ownPause_;
+    SessionRunner* runner_ = nullptr;
     PanelValues values_;
     std::array<PictureSlot, 3> slots_{};
 
@@ -173,17 +203,23 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     QButtonGroup* logoModes_ = nullptr;      // 1085, 1086, 1079 by LogoMode
     QButtonGroup* noSignalModes_ = nullptr;  // 1081 ... 1084 by NoSignalMode
     QLabel* status_ = nullptr;
-    std::array<DotPreview*, 3> picturePreviews_{};  // by SlotKind
-    DotPreview* textPreview_ = nullptr;
+    std::array<DotMatrix*, 3> picturePreviews_{};  // by SlotKind
+    DotMatrix* textPreview_ = nullptr;
     QLabel* textPreviewInfo_ = nullptr;
     QTimer* textPreviewDelay_ = nullptr;
     QAction* loadMessage_ = nullptr;  // command 1034
     QAction* saveMessage_ = nullptr;  // command 1033
     QTimer* clock_ = nullptr;         // the clock timer
+    // Qt's own texts in Chinese (standard dialogs, context menus), installed while the
+    // panel shows Chinese.
+    QTranslator* qtChinese_ = nullptr;
 
     int shownLanguage_ = 1;  // the language of the captions shown
     bool sending_ = false;
     bool closePending_ = false;  // the panel was closed during a send
+    QString settledMessage_;     // the message as last sent, loaded or saved
+    QString pictureFolder_;      // where the file dialogs start, by kind of file
+    QString messageFolder_;
     bool simulatorRunning_ = false;
 
     // Read by the simulator's worker before every frame.

@@ -1,5 +1,6 @@
 #include "app/selector.h"
 
+#include <QLineEdit>
 #include <QWheelEvent>
 
 #include <QSignalBlocker>
@@ -19,6 +20,11 @@ Selector::Selector(QWidget* parent) : QComboBox(parent) {
     // Both languages' item texts fit whenever the list is refilled.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::StrongFocus);
+    // Typed text is taken as typed: no completion while typing ("1" stays "1", not
+    // "1200"), and no snapping to a matching item when the edit is left ("KG" stays
+    // "KG"), which the combo box would otherwise do when its edit finishes.
+    setCompleter(nullptr);
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::currentIndexChanged, this, &Selector::NoteSelection);
     connect(this, &QComboBox::editTextChanged, this, &Selector::NoteSelection);
 }
@@ -41,7 +47,7 @@ int Selector::SelectionIndex() const {
 }
 
 void Selector::ShowText(const QString& text) {
-    const int index = findText(text, Qt::MatchStartsWith);
+    const int index = findText(text, Qt::MatchExactly);
     if (index >= 0) {
         setCurrentIndex(index);
     } else {

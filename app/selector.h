@@ -20,8 +20,8 @@ class Selector : public QComboBox {
     // exactly; -1 when the text names no item.
     int SelectionIndex() const;
 
-    // Shows a stored text: chooses the first item that begins with it (any letter case),
-    // else shows the text as typed.
+    // Shows a stored text: chooses the item with exactly that text, else shows the text
+    // as typed.
     void ShowText(const QString& text);
 
   signals:

@@ -5,11 +5,15 @@
 namespace screensetup {
 namespace {
 
-// Indexes 0 to 62 carry the panel's labels; the rest of each table is reserved.
+// Indexes 0 to 62 carry the panel's labels, 63 to 84 the outcomes, progress and
+// questions of its commands, 85 to 99 the picture texts.
 constexpr std::size_t kLabelCount = 63;
+constexpr std::size_t kCommandTextFirst = 63;
+constexpr std::size_t kCommandTextCount = 22;
 constexpr std::string_view kReserved = "预留";
 
 using Labels = std::array<std::string_view, kLabelCount>;
+using CommandTexts = std::array<std::string_view, kCommandTextCount>;
 
 constexpr Labels kChineseLabels = {
     "关于 VORANT(&A)...",       // 0
@@ -102,7 +106,7 @@ constexpr Labels kEnglishLabels = {
     "unit:",                          // 21
     "interval between ad(1~64dot):",  // 22
     "contrast(1~250):",               // 23
-    "fineness(1~50):",                // 24
+    "fineness(1~5):",                 // 24
     "weight:",                        // 25
     "protocol:",                      // 26
     "Loop1:",                         // 27
@@ -143,16 +147,119 @@ constexpr Labels kEnglishLabels = {
     "Language Select",                // 62
 };
 
-constexpr UiTextTable WithReserved(const Labels& labels) {
+// %1, %2 ... are filled in where the text is shown.
+constexpr CommandTexts kChineseCommandTexts = {
+    "%1已发送（%2 字节）到 %3",                            // 63 a command's outcome
+    "通讯设置",                                            // 64 the commands, by name
+    "时间",                                                // 65
+    "显示模式",                                            // 66
+    "文本信息",                                            // 67
+    "图片信息",                                            // 68
+    "LOGO",                                                // 69
+    "无信号画面",                                          // 70
+    "语言",                                                // 71
+    "未发送：%1",                                          // 72 %1 the reason
+    "已取消：%2 字节中已发送 %1 字节",                     // 73
+    "已发送 %1 / %2 字节",                                 // 74 the progress window
+    "%2 字节中发送 %1 字节后失败：%3",                     // 75
+    "%1 被占用",                                           // 76 a port held elsewhere
+    "无法打开 %1",                                         // 77 any other port failure
+    "正在发送。取消发送，还是等发送完再关闭？",            // 78 closing during a send
+    "取消发送",                                            // 79
+    "等待",                                                // 80
+    "文本信息自上次发送、导入或保存后已修改。仍然关闭？",  // 81
+    "已导入 %1",                                           // 82 message files
+    "已保存 %1",                                           // 83
+    "无法读写 %1",                                         // 84
+};
+
+constexpr CommandTexts kEnglishCommandTexts = {
+    "%1 sent (%2 bytes) to %3",                                               // 63
+    "link settings",                                                          // 64
+    "clock",                                                                  // 65
+    "display mode",                                                           // 66
+    "text message",                                                           // 67
+    "picture message",                                                        // 68
+    "logo",                                                                   // 69
+    "no-signal screen",                                                       // 70
+    "language",                                                               // 71
+    "not sent: %1",                                                           // 72
+    "cancelled after %1 of %2 bytes",                                         // 73
+    "sent %1 of %2 bytes",                                                    // 74
+    "failed after %1 of %2 bytes: %3",                                        // 75
+    "%1 is busy",                                                             // 76
+    "cannot open %1",                                                         // 77
+    "A send is on its way. Cancel it, or wait and then close?",               // 78
+    "Cancel send",                                                            // 79
+    "Wait",                                                                   // 80
+    "The message changed since it was sent, loaded or saved. Close anyway?",  // 81
+    "loaded %1",                                                              // 82
+    "saved %1",                                                               // 83
+    "cannot read or write %1",                                                // 84
+};
+
+// Indexes 85 to 99: picture import and the picture previews. %1 is a file name.
+constexpr std::size_t kPictureTextsAt = 85;
+using PictureTexts = std::array<std::string_view, 15>;
+
+constexpr PictureTexts kChinesePictureTexts = {
+    "已导入 %1",                                          // 85
+    "未导入：%1 不存在或无法读取",                        // 86
+    "未导入：%1 不是图片文件",                            // 87
+    "未导入：%1 不完整（在第 %2 字节处截断）",            // 88 %2: "3000/3126"
+    "未导入：%1 为 %2 × %3，大于 64 × 16（可缩放适应）",  // 89
+    "未导入：%1 为不支持的类型（%2）",                    // 90
+    "未导入：%1 已损坏（%2）",                            // 91
+    "图片",                                               // 92 file dialog filter
+    "导入图片",                                           // 93 import window title
+    "缩放适应",                                           // 94
+    "反色",                                               // 95
+    "清除",                                               // 96
+    "另存为 BMP…",                                        // 97
+    "已保存 %1",                                          // 98
+    "未保存：%1 无法写入",                                // 99
+};
+
+constexpr PictureTexts kEnglishPictureTexts = {
+    "imported %1",                                                 // 85
+    "not imported: %1 is missing or unreadable",                   // 86
+    "not imported: %1 is not a picture file",                      // 87
+    "not imported: %1 is cut short (at byte %2)",                  // 88 %2: "3000/3126"
+    "not imported: %1 is %2 × %3, larger than 64 × 16 (use Fit)",  // 89
+    "not imported: %1 is of an unsupported kind (%2)",             // 90
+    "not imported: %1 is damaged (%2)",                            // 91
+    "Pictures",                                                    // 92 file dialog filter
+    "Import picture",                                              // 93 import window title
+    "Fit",                                                         // 94
+    "Invert",                                                      // 95
+    "Clear",                                                       // 96
+    "Save as BMP…",                                                // 97
+    "saved %1",                                                    // 98
+    "not saved: %1 cannot be written",                             // 99
+};
+
+constexpr UiTextTable WithReserved(const Labels& labels, const CommandTexts& commandTexts,
+                                   const PictureTexts& pictureTexts) {
     UiTextTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = i < labels.size() ? labels[i] : kReserved;
+        if (i < labels.size()) {
+            table[i] = labels[i];
+        } else if (i >= kCommandTextFirst && i < kCommandTextFirst + commandTexts.size()) {
+            table[i] = commandTexts[i - kCommandTextFirst];
+        } else {
+            table[i] = kReserved;
+        }
+    }
+    for (std::size_t i = 0; i < pictureTexts.size(); ++i) {
+        table[kPictureTextsAt + i] = pictureTexts[i];
     }
     return table;
 }
 
-constexpr UiTextTable kChineseTexts = WithReserved(kChineseLabels);
-constexpr UiTextTable kEnglishTexts = WithReserved(kEnglishLabels);
+constexpr UiTextTable kChineseTexts =
+    WithReserved(kChineseLabels, kChineseCommandTexts, kChinesePictureTexts);
+constexpr UiTextTable kEnglishTexts =
+    WithReserved(kEnglishLabels, kEnglishCommandTexts, kEnglishPictureTexts);
 
 }  // namespace
 

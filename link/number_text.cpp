@@ -65,8 +65,33 @@ std::uint8_t NumberInTextByte(std::string_view text) {
     return static_cast<std::uint8_t>(negative ? (0x100u - low) & 0xFFu : low);
 }
 
+std::optional<std::uint8_t> ByteNumber(std::string_view text) {
+    const long long value = LeadingInteger(text);
+    if (value < 0 || value > 0xFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string NotInRange(std::string_view field, long long value, unsigned low, unsigned high) {
+    return std::string(field) + " " + std::to_string(value) + " is not " + std::to_string(low) +
+           "-" + std::to_string(high);
+}
+
 std::uint8_t SelectionByte(int index) {
     return static_cast<std::uint8_t>(index & 0xFF);
+}
+
+std::string FormatCount(std::uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 }  // namespace screensetup

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace screensetup {
@@ -14,6 +16,17 @@ long long LeadingInteger(std::string_view text);
 // The leading integer's low eight bits, exact however long the digits run
 // ("300" gives 44, "2014" gives 222, "-1" gives 255).
 std::uint8_t NumberInTextByte(std::string_view text);
+
+// The leading integer when it fits a byte (0 to 255); nothing when it is below 0 or
+// above 255, where its low eight bits would stand for another number.
+std::optional<std::uint8_t> ByteNumber(std::string_view text);
+
+// Why a number that does not fit a byte is refused, naming the range the field takes:
+// "spacing 300 is not 0-64".
+std::string NotInRange(std::string_view field, long long value, unsigned low, unsigned high);
+
+// A count with its thousands grouped by commas, as messages show it: 8037 gives "8,037".
+std::string FormatCount(std::uint64_t count);
 
 // A selector's item index as a byte: its low eight bits, so no selection (-1) gives 0xFF.
 std::uint8_t SelectionByte(int index);

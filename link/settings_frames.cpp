@@ -30,8 +30,34 @@ std::string Exceeds(std::string_view field, unsigned value, unsigned limit) {
     return std::string(field) + " " + std::to_string(value) + " exceeds " + std::to_string(limit);
 }
 
+// A typed number whose low eight bits would stand for another number.
+bool FitsByte(long long number) {
+    return number >= 0 && number <= 0xFF;
+}
+
+// The first clock field that does not fit a byte, with the range it takes.
+std::string ClockByteRefusal(const ClockFields& date, const ClockFields& time) {
+    const struct {
+        const char* name;
+        long long number;
+        unsigned low;
+        unsigned high;
+    } fields[] = {{"year", date.numbers[0], 0, 99},   {"month", date.numbers[1], 1, 12},
+                  {"day", date.numbers[2], 1, 31},    {"hour", time.numbers[0], 0, 23},
+                  {"minute", time.numbers[1], 0, 59}, {"second", time.numbers[2], 0, 59}};
+    for (const auto& field : fields) {
+        if (!FitsByte(field.number)) {
+            return NotInRange(field.name, field.number, field.low, field.high);
+        }
+    }
+    return {};
+}
+
 // The first failed check of a clock, or an empty text when every field is in range.
 std::string ClockRefusal(const ClockFields& date, const ClockFields& time) {
+    if (std::string why = ClockByteRefusal(date, time); !why.empty()) {
+        return why;
+    }
     const unsigned year = date.values[0];
     const unsigned month = date.values[1];
     const unsigned day = date.values[2];
@@ -90,6 +116,7 @@ ClockFields SplitClockText(std::string_view text) {
         if (!HoldsNumber(piece)) {
             break;
         }
+        fields.numbers[found] = LeadingInteger(piece);
         fields.values[found++] = NumberInTextByte(piece);
         pos = end;
     }
@@ -115,6 +142,12 @@ FrameOutcome BuildSetClockFrame(std::string_view dateText, std::string_view time
 }
 
 FrameOutcome BuildDisplayModeFrame(const DisplayModeValues& values) {
+    if (const long long speed = LeadingInteger(values.scrollSpeedText); !FitsByte(speed)) {
+        return FrameOutcome::Refused(NotInRange("scroll speed", speed, 0, 255));
+    }
+    if (const long long spacing = LeadingInteger(values.spacingText); !FitsByte(spacing)) {
+        return FrameOutcome::Refused(NotInRange("spacing", spacing, 0, 64));
+    }
     // The screen takes seconds per screen minus one; "0" wraps round to 0xFF.
     const auto scrollSpeed =
         static_cast<std::uint8_t>(NumberInTextByte(values.scrollSpeedText) - 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace screensetup {
@@ -42,7 +43,7 @@ TEST(UiTexts, TextsAsTheOperatorReadsThem) {
         {kLanguageChinese, 22, "循环内容间隔(1" FULL_TILDE "64点)" FULL_COLON},
         {kLanguageEnglish, 22, "interval between ad(1~64dot):"},
         {kLanguageChinese, 24, "精细度(1" FULL_TILDE "5)" FULL_COLON},
-        {kLanguageEnglish, 24, "fineness(1~50):"},
+        {kLanguageEnglish, 24, "fineness(1~5):"},
         {kLanguageChinese, 33, "显示农历"},
         {kLanguageEnglish, 33, "displaying week"},
         {kLanguageChinese, 35, "显示" OPEN_QUOTE "欢迎光临" CLOSE_QUOTE},
@@ -69,8 +70,11 @@ TEST(UiTexts, TextsAsTheOperatorReadsThem) {
         {kLanguageEnglish, 61, "roll" FULL_COLON},
         {kLanguageChinese, 62, "语言设置"},
         {kLanguageEnglish, 62, "Language Select"},
-        {kLanguageChinese, 63, "预留"},
-        {kLanguageEnglish, 99, "预留"},
+        {kLanguageChinese, 63, "%1已发送（%2 字节）到 %3"},
+        {kLanguageEnglish, 73, "cancelled after %1 of %2 bytes"},
+        {kLanguageChinese, 85, "已导入 %1"},
+        {kLanguageEnglish, 89, "not imported: %1 is %2 × %3, larger than 64 × 16 (use Fit)"},
+        {kLanguageEnglish, 99, "not saved: %1 cannot be written"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadUiTextTable(c.language)[c.index], c.text)
@@ -89,6 +93,27 @@ TEST(UiTexts, ChineseLabelsUseFullWidthColonsAndTildes) {
             EXPECT_EQ(english[i].find(FULL_COLON), std::string_view::npos) << "index " << i;
         }
     }
+}
+
+// The places %1 ... %9 that a text leaves for values, in order of number.
+std::string Placeholders(std::string_view text) {
+    std::string found;
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (text.find(std::string{'%', digit}) != std::string_view::npos) {
+            found += digit;
+        }
+    }
+    return found;
+}
+
+TEST(UiTexts, BothLanguagesLeaveTheSamePlacesForValues) {
+    const UiTextTable chinese = LoadUiTextTable(kLanguageChinese);
+    const UiTextTable english = LoadUiTextTable(kLanguageEnglish);
+    for (int i = 0; i < kUiTextCount; ++i) {
+        EXPECT_EQ(Placeholders(chinese[i]), Placeholders(english[i])) << "index " << i;
+    }
+    EXPECT_EQ(Placeholders(english[TEXT_COMMAND_SENT]), "123");
+    EXPECT_EQ(Placeholders(english[TEXT_CANCELLED_AFTER]), "12");
 }
 
 TEST(UiTexts, AnyLanguageIndexButZeroIsEnglish) {

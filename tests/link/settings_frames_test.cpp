@@ -96,7 +96,7 @@ TEST(SetClockFrame, AcceptedClocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.time);
         const FrameOutcome outcome = BuildSetClockFrame(c.date, c.time);
-        EXPECT_TRUE(outcome.sent()) << outcome.refusal;
+        EXPECT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame, c.expected);
     }
 }
@@ -115,19 +115,28 @@ TEST(SetClockFrame, OutOfRangeFieldsAreRefusedWithTheReason) {
         {"14-00-10", "12:30:45", "month 0 is not 1-12"},
         {"14-13-10", "12:30:45", "month 13 is not 1-12"},
         {"100-01-01", "12:30:45", "year 100 exceeds 99"},
-        {"2014-05-06", "12:30:45", "year 222 exceeds 99"},
+        {"2014-05-06", "12:30:45", "year 2014 is not 0-99"},
         {"14-05-06", "24:00:00", "hour 24 exceeds 23"},
         {"14-05-06", "12:60:00", "minute 60 exceeds 59"},
         {"14-05-06", "12:00:60", "second 60 exceeds 59"},
         {"14-05", "12:30:45", "the date needs three numbers"},
         {"14-ab-06", "12:30:45", "the date needs three numbers"},
         {"14-05-06", "12:30", "the time needs three numbers"},
+        // Numbers that do not fit a byte are refused, not taken as their low eight bits
+        // (300 would go out as year 44, 256 as year 0).
+        {"300-01-01", "12:30:45", "year 300 is not 0-99"},
+        {"256-01-01", "12:30:45", "year 256 is not 0-99"},
+        {"14-269-06", "12:30:45", "month 269 is not 1-12"},
+        {"14-05-257", "12:30:45", "day 257 is not 1-31"},
+        {"14-05-06", "280:00:00", "hour 280 is not 0-23"},
+        {"14-05-06", "12:316:00", "minute 316 is not 0-59"},
+        {"14-05-06", "12:00:99999999999999999999", "second 9223372036854775807 is not 0-59"},
         {"14-05-06", "", "the time needs three numbers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.time);
         const FrameOutcome outcome = BuildSetClockFrame(c.date, c.time);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_TRUE(outcome.frame.empty());
         EXPECT_EQ(outcome.refusal, c.refusal);
     }
@@ -135,7 +144,7 @@ TEST(SetClockFrame, OutOfRangeFieldsAreRefusedWithTheReason) {
 
 TEST(DisplayModeFrame, StartUpValues) {
     const FrameOutcome outcome = BuildDisplayModeFrame(DisplayModeValues{});
-    ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+    ASSERT_TRUE(outcome.built()) << outcome.refusal;
     EXPECT_EQ(outcome.frame, (CommandFrame{0xFF, 0xFF, 0xFF, 0x86, 0x00, 0x0F, 0x01, 0x02, 0x01,
                                            0x80, 0x00, 0x00, 0x00, 0x00, 0x16}));
 }
@@ -145,13 +154,13 @@ TEST(DisplayModeFrame, SpacingIsSentDoubledUpTo64) {
         std::string_view spacing;
         std::uint8_t byte;
     };
-    const Case cases[] = {{"0", 0x00}, {"1", 0x02}, {"64", 0x80}, {"300", 0x58}, {"abc", 0x00}};
+    const Case cases[] = {{"0", 0x00}, {"1", 0x02}, {"64", 0x80}, {"abc", 0x00}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         DisplayModeValues values;
         values.spacingText = std::string(c.spacing);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+        ASSERT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame[9], c.byte);
         EXPECT_TRUE(ChecksumHolds(outcome.frame));
     }
@@ -164,13 +173,16 @@ TEST(DisplayModeFrame, SpacingAbove64IsRefused) {
     };
     const Case cases[] = {{"65", "spacing 65 exceeds 64"},
                           {"255", "spacing 255 exceeds 64"},
-                          {"-1", "spacing 255 exceeds 64"}};
+                          // 300 would wrap to 44 dots, -1 to 255
+                          {"300", "spacing 300 is not 0-64"},
+                          {"256", "spacing 256 is not 0-64"},
+                          {"-1", "spacing -1 is not 0-64"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         DisplayModeValues values;
         values.spacingText = std::string(c.spacing);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_TRUE(outcome.frame.empty());
         EXPECT_EQ(outcome.refusal, c.refusal);
     }
@@ -182,15 +194,28 @@ TEST(DisplayModeFrame, ScrollSpeedIsTheNumberMinusOne) {
         std::uint8_t byte;
     };
     const Case cases[] = {{"2", 0x01}, {"6", 0x05}, {"1", 0x00},
-                          {"0", 0xFF}, {"", 0xFF},  {"257", 0x00}};
+                          {"0", 0xFF}, {"", 0xFF},  {"255", 0xFE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         DisplayModeValues values;
         values.scrollSpeedText = std::string(c.speed);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+        ASSERT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame[6], c.byte);
         EXPECT_TRUE(ChecksumHolds(outcome.frame));
+    }
+}
+
+TEST(DisplayModeFrame, ScrollSpeedThatDoesNotFitAByteIsRefused) {
+    for (const auto& [speed, refusal] : {std::pair{"300", "scroll speed 300 is not 0-255"},
+                                         std::pair{"257", "scroll speed 257 is not 0-255"},
+                                         std::pair{"-1", "scroll speed -1 is not 0-255"}}) {
+        SCOPED_TRACE(speed);
+        DisplayModeValues values;
+        values.scrollSpeedText = speed;
+        const FrameOutcome outcome = BuildDisplayModeFrame(values);
+        EXPECT_FALSE(outcome.built());
+        EXPECT_EQ(outcome.refusal, refusal);
     }
 }
 
@@ -198,7 +223,7 @@ TEST(DisplayModeFrame, CheckBoxesAndSelectionsHaveTheirOwnBytes) {
     DisplayModeValues values;
     values.showDate = true;
     FrameOutcome outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     EXPECT_EQ(outcome.frame[10], 1);
     EXPECT_EQ(outcome.frame[11], 0);
     EXPECT_EQ(outcome.frame[12], 0);
@@ -210,7 +235,7 @@ TEST(DisplayModeFrame, CheckBoxesAndSelectionsHaveTheirOwnBytes) {
     values.unitIndex = 2;
     values.directionIndex = 1;
     outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     // FF FF FF 86 00 0F 01 05 02 80 00 01 01 01 sums to 0x41D.
     EXPECT_EQ(outcome.frame, (CommandFrame{0xFF, 0xFF, 0xFF, 0x86, 0x00, 0x0F, 0x01, 0x05, 0x02,
                                            0x80, 0x00, 0x01, 0x01, 0x01, 0x1D}));
@@ -222,7 +247,7 @@ TEST(DisplayModeFrame, SelectorsWithoutAnItemGiveFF) {
     values.unitIndex = -1;
     values.directionIndex = -1;
     const FrameOutcome outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     EXPECT_EQ(outcome.frame[7], 0xFF);
     EXPECT_EQ(outcome.frame[8], 0xFF);
     EXPECT_EQ(outcome.frame[13], 0xFF);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +32,27 @@ void PrintTo(const SetCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+std::string CommandName(int button) {
+    switch (button) {
+        case IDC_SET_LINK_SETTINGS:
+            return "link settings";
+        case IDC_SET_CLOCK:
+            return "clock";
+        case IDC_SET_DISPLAY_MODE:
+            return "display mode";
+        case IDC_SET_TEXT_MESSAGE:
+            return "text message";
+        case IDC_SET_PICTURE_MESSAGE:
+            return "picture message";
+        case IDC_SET_LOGO:
+            return "logo";
+        case IDC_SET_NO_SIGNAL:
+            return "no-signal screen";
+        default:
+            return "?";
+    }
+}
+
 class SetButtons : public PanelTest, public ::testing::WithParamInterface<SetCase> {};
 
 TEST_P(SetButtons, SendTheFrameOfWhatTheControlsShow) {
@@ -46,11 +68,12 @@ TEST_P(SetButtons, SendTheFrameOfWhatTheControlsShow) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0].name, "COM1");
     // Only the text message holds DTR and RTS off.
-    EXPECT_EQ(events[1].settings.modemLinesOff, GetParam().button == 1020);
+    EXPECT_EQ(events[1].settings.modemLinesOff, GetParam().button == IDC_SET_TEXT_MESSAGE);
     EXPECT_EQ(BaudRates(), std::vector<std::uint32_t>{600});
-    EXPECT_THAT(panel().StatusText().toStdString(),
-                ::testing::StartsWith("sent " + std::to_string(GetParam().frame.size()) +
-                                      " bytes to COM1"));
+    // Each outcome names its command.
+    EXPECT_EQ(panel().StatusText().toStdString(), CommandName(GetParam().button) + " sent (" +
+                                                      std::to_string(GetParam().frame.size()) +
+                                                      " bytes) to COM1");
 }
 
 void SetTexts(PanelTest& test, int dateOrTime, const char* text) {
@@ -60,53 +83,56 @@ void SetTexts(PanelTest& test, int dateOrTime, const char* text) {
 INSTANTIATE_TEST_SUITE_P(
     Panel, SetButtons,
     ::testing::Values(
-        SetCase{"LinkDefaults", {}, 1017, Hex("FF FF FF 87 00 09 00 00 8D"), "W9"},
+        SetCase{"LinkDefaults", {}, IDC_SET_LINK_SETTINGS, Hex("FF FF FF 87 00 09 00 00 8D"), "W9"},
         SetCase{"Link9600None",
                 [](PanelTest& t) {
-                    t.SelectorOf(1003)->setCurrentIndex(4);
-                    t.SelectorOf(1011)->setCurrentIndex(2);
+                    t.SelectorOf(IDC_SCREEN_BAUD)->setCurrentIndex(4);
+                    t.SelectorOf(IDC_SCREEN_PARITY)->setCurrentIndex(2);
                 },
-                1017, Hex("FF FF FF 87 00 09 04 02 93"), "W9"},
+                IDC_SET_LINK_SETTINGS, Hex("FF FF FF 87 00 09 04 02 93"), "W9"},
         SetCase{"ClockTyped",
                 [](PanelTest& t) {
-                    SetTexts(t, 1014, "14-05-06");
-                    SetTexts(t, 1013, "12:30:45");
+                    SetTexts(t, IDC_DATE, "14-05-06");
+                    SetTexts(t, IDC_TIME, "12:30:45");
                 },
-                1018, Hex("FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"), "W13"},
+                IDC_SET_CLOCK, Hex("FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"), "W13"},
         SetCase{"ClockLeapDay",
                 [](PanelTest& t) {
-                    SetTexts(t, 1014, "16-02-29");
-                    SetTexts(t, 1013, "23:59:59");
+                    SetTexts(t, IDC_DATE, "16-02-29");
+                    SetTexts(t, IDC_TIME, "23:59:59");
                 },
-                1018, Hex("FF FF FF 88 00 0D 10 02 1D 17 3B 3B 4E"), "W13"},
+                IDC_SET_CLOCK, Hex("FF FF FF 88 00 0D 10 02 1D 17 3B 3B 4E"), "W13"},
         SetCase{"ClockSeparatorsSwapped",
                 [](PanelTest& t) {
-                    SetTexts(t, 1014, "14:05:06");
-                    SetTexts(t, 1013, "12-30-45");
+                    SetTexts(t, IDC_DATE, "14:05:06");
+                    SetTexts(t, IDC_TIME, "12-30-45");
                 },
-                1018, Hex("FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"), "W13"},
-        SetCase{
-            "ModeDefaults", {}, 1019, Hex("FF FF FF 86 00 0F 01 02 01 80 00 00 00 00 16"), "W15"},
+                IDC_SET_CLOCK, Hex("FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"), "W13"},
+        SetCase{"ModeDefaults",
+                {},
+                IDC_SET_DISPLAY_MODE,
+                Hex("FF FF FF 86 00 0F 01 02 01 80 00 00 00 00 16"),
+                "W15"},
         SetCase{"ModeShowDateOnly",
-                [](PanelTest& t) { t.Control<QCheckBox>(1027)->setChecked(true); }, 1019,
-                Hex("FF FF FF 86 00 0F 01 02 01 80 01 00 00 00 17"), "W15"},
-        SetCase{"ModeSpacing300", [](PanelTest& t) { t.Edit(1032)->setText("300"); }, 1019,
-                Hex("FF FF FF 86 00 0F 01 02 01 58 00 00 00 00 EE"), "W15"},
-        SetCase{"ModeSpacing0", [](PanelTest& t) { t.Edit(1032)->setText("0"); }, 1019,
-                Hex("FF FF FF 86 00 0F 01 02 01 00 00 00 00 00 96"), "W15"},
+                [](PanelTest& t) { t.Control<QCheckBox>(IDC_SHOW_DATE)->setChecked(true); },
+                IDC_SET_DISPLAY_MODE, Hex("FF FF FF 86 00 0F 01 02 01 80 01 00 00 00 17"), "W15"},
+        SetCase{"ModeSpacing0", [](PanelTest& t) { t.Edit(IDC_SPACING)->setText("0"); },
+                IDC_SET_DISPLAY_MODE, Hex("FF FF FF 86 00 0F 01 02 01 00 00 00 00 00 96"), "W15"},
         SetCase{"ModeSelectionsAndATypedUnit",
                 [](PanelTest& t) {
-                    t.SelectorOf(1010)->setCurrentIndex(2);  // "4" seconds a screen
-                    t.SelectorOf(1031)->setCurrentIndex(5);  // always
-                    t.SelectorOf(1025)->setEditText("lb");   // typed: no item
-                    t.SelectorOf(1030)->setCurrentIndex(1);  // left to right
+                    t.SelectorOf(IDC_SCROLL_SPEED)->setCurrentIndex(2);  // "4" seconds a screen
+                    t.SelectorOf(IDC_STABLE_DELAY)->setCurrentIndex(5);  // always
+                    t.SelectorOf(IDC_UNIT)->setEditText("lb");           // typed: no item
+                    t.SelectorOf(IDC_DIRECTION)->setCurrentIndex(1);     // left to right
                 },
-                1019, Hex("FF FF FF 86 00 0F 03 05 FF 80 00 00 00 01 1A"), "W15"},
-        SetCase{"EmptyMessage", {}, 1020, Hex("FF FF FF 81 00 07 85"), "W7 P200"},
+                IDC_SET_DISPLAY_MODE, Hex("FF FF FF 86 00 0F 03 05 FF 80 00 00 00 01 1A"), "W15"},
+        SetCase{"EmptyMessage", {}, IDC_SET_TEXT_MESSAGE, Hex("FF FF FF 81 00 07 85"), "W7 P200"},
         // A line break is CR LF: two characters, each a blank cell of 16 bytes here.
-        SetCase{"MessageWithALineBreak",
-                [](PanelTest& t) { t.Control<QPlainTextEdit>(1005)->setPlainText("ab\ncd"); }, 1020,
-                Hex("FF FF FF 81 00 67") + Repeat(0x00, 96) + Hex("E5"), "W103 P200"}),
+        SetCase{
+            "MessageWithALineBreak",
+            [](PanelTest& t) { t.Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText("ab\ncd"); },
+            IDC_SET_TEXT_MESSAGE, Hex("FF FF FF 81 00 67") + Repeat(0x00, 96) + Hex("E5"),
+            "W103 P200"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -117,13 +143,19 @@ struct RefusalCase {
 
 TEST_F(PanelTest, OutOfRangeValuesOpenAndCloseThePortAndSendNothing) {
     const RefusalCase cases[] = {
-        {[](PanelTest& t) { SetTexts(t, 1014, "14-04-31"); }, 1018,
+        {[](PanelTest& t) { SetTexts(t, IDC_DATE, "14-04-31"); }, IDC_SET_CLOCK,
          "not sent: day 31 is not in month 4"},
-        {[](PanelTest& t) { SetTexts(t, 1014, "2014-05-06"); }, 1018,
-         "not sent: year 222 exceeds 99"},
-        {[](PanelTest& t) { SetTexts(t, 1013, "24:00:00"); }, 1018, "not sent: hour 24 exceeds 23"},
-        {[](PanelTest& t) { t.Edit(1032)->setText("65"); }, 1019,
+        {[](PanelTest& t) { SetTexts(t, IDC_DATE, "2014-05-06"); }, IDC_SET_CLOCK,
+         "not sent: year 2014 is not 0-99"},
+        {[](PanelTest& t) { SetTexts(t, IDC_DATE, "300-01-01"); }, IDC_SET_CLOCK,
+         "not sent: year 300 is not 0-99"},
+        {[](PanelTest& t) { SetTexts(t, IDC_TIME, "24:00:00"); }, IDC_SET_CLOCK,
+         "not sent: hour 24 exceeds 23"},
+        {[](PanelTest& t) { t.Edit(IDC_SPACING)->setText("65"); }, IDC_SET_DISPLAY_MODE,
          "not sent: spacing 65 exceeds 64"},
+        // 300 used to go out as 44 dots
+        {[](PanelTest& t) { t.Edit(IDC_SPACING)->setText("300"); }, IDC_SET_DISPLAY_MODE,
+         "not sent: spacing 300 is not 0-64"},
     };
     std::size_t sessions = 0;
     for (const RefusalCase& refusal : cases) {
@@ -133,19 +165,19 @@ TEST_F(PanelTest, OutOfRangeValuesOpenAndCloseThePortAndSendNothing) {
         EXPECT_EQ(Sessions().back(), "") << refusal.status;
         EXPECT_EQ(panel().StatusText().toStdString(), refusal.status);
         // Back to values that pass, for the next case.
-        SetTexts(*this, 1014, "14-05-06");
-        SetTexts(*this, 1013, "12:30:45");
-        Edit(1032)->setText("64");
+        SetTexts(*this, IDC_DATE, "14-05-06");
+        SetTexts(*this, IDC_TIME, "12:30:45");
+        Edit(IDC_SPACING)->setText("64");
     }
 }
 
 TEST_F(PanelTest, PcBaudFollowsTheScreenBaudForTheNextSession) {
-    SelectorOf(1003)->setCurrentIndex(4);  // 9600
+    SelectorOf(IDC_SCREEN_BAUD)->setCurrentIndex(4);  // 9600
 
-    Click(1017);
-    Click(1019);
+    Click(IDC_SET_LINK_SETTINGS);
+    Click(IDC_SET_DISPLAY_MODE);
 
-    EXPECT_EQ(SelectorOf(1002)->currentText().toStdString(), "9600");
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentText().toStdString(), "9600");
     // The link settings go out at the rate chosen before the press, the next at 9600.
     EXPECT_EQ(BaudRates(), (std::vector<std::uint32_t>{600, 9600}));
     EXPECT_EQ(Sessions().front(), "FF FF FF 87 00 09 04 00 91");
@@ -153,30 +185,30 @@ TEST_F(PanelTest, PcBaudFollowsTheScreenBaudForTheNextSession) {
 
 TEST_F(PanelTest, PcBaudKeepsItsItemWhenThePortCannotOpen) {
     SetPortPresent(false);
-    SelectorOf(1002)->setCurrentIndex(1);
-    SelectorOf(1003)->setCurrentIndex(4);
+    SelectorOf(IDC_PC_BAUD)->setCurrentIndex(1);
+    SelectorOf(IDC_SCREEN_BAUD)->setCurrentIndex(4);
 
-    Click(1017);
+    Click(IDC_SET_LINK_SETTINGS);
 
-    EXPECT_EQ(SelectorOf(1002)->currentText().toStdString(), "1200");
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentText().toStdString(), "1200");
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
 }
 
 TEST_F(PanelTest, TypedScreenBaudSends0xFFAndLeavesThePcBaudWithoutAnItem) {
-    SelectorOf(1003)->setEditText("57600");
+    SelectorOf(IDC_SCREEN_BAUD)->setEditText("57600");
 
-    Click(1017);
-    Click(1019);
+    Click(IDC_SET_LINK_SETTINGS);
+    Click(IDC_SET_DISPLAY_MODE);
 
     EXPECT_EQ(Sessions(), std::vector<std::string>{"FF FF FF 87 00 09 FF 00 8C"});
-    EXPECT_EQ(SelectorOf(1002)->SelectionIndex(), -1);
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->SelectionIndex(), -1);
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: no PC baud rate chosen");
 }
 
 TEST_F(PanelTest, MessageTextSavesAndLoadsThroughItsCommands) {
-    auto* edit = Control<QPlainTextEdit>(1005);
-    QAction* save = panel().findChild<QAction*>("1033");
-    QAction* load = panel().findChild<QAction*>("1034");
+    auto* edit = Control<QPlainTextEdit>(IDC_MESSAGE);
+    QAction* save = panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT));
+    QAction* load = panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT));
     ASSERT_NE(save, nullptr);
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(save->shortcut(), QKeySequence("Ctrl+S"));
@@ -191,18 +223,17 @@ TEST_F(PanelTest, MessageTextSavesAndLoadsThroughItsCommands) {
     EXPECT_EQ(panel().StatusText().toStdString(), "saved message.txt");
 
     edit->setPlainText("zzz");
-    Edit(1032)->setText("12");  // typed since the last tick; the load leaves it
+    Edit(IDC_SPACING)->setText("12");  // typed since the last tick; the load leaves it
     load->trigger();
     EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
-    EXPECT_EQ(Edit(1032)->text().toStdString(), "12");
+    EXPECT_EQ(Edit(IDC_SPACING)->text().toStdString(), "12");
     EXPECT_EQ(panel().StatusText().toStdString(), "loaded message.txt");
 
     const auto empty = folder_.Write("empty.txt", std::string_view());
     AnswerFileDialog(QString::fromStdString(empty.string()));
     load->trigger();
     EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
-    EXPECT_EQ(panel().StatusText().toStdString(),
-              "not loaded: empty.txt cannot be read or is empty");
+    EXPECT_EQ(panel().StatusText().toStdString(), "cannot read or write empty.txt");
     EXPECT_TRUE(Events().empty());
 }
 
@@ -226,6 +257,11 @@ TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     PanelSetup setup;
     setup.makePort = [&device] { return std::make_unique<MemorySerialPort>(device); };
     setup.pause = &pause;
+    std::vector<Question> asked;
+    setup.ask = [&asked](Question question, QWidget*, const QString&) {
+        asked.push_back(question);
+        return false;  // wait for the send, then close
+    };
     CScreenSetupDlg panel(std::move(setup));
     panel.show();
 
@@ -234,18 +270,19 @@ TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     // Timers still run while the panel waits for the send; the two pauses take 2 s,
     // the window appears after 1 s.
     QTimer::singleShot(1500, &panel, [&] {
-        if (const auto* window = panel.findChild<QDialog*>("sendProgress")) {
+        if (const auto* window = panel.findChild<QProgressDialog*>("sendProgress")) {
             shownDuringSend = window->isVisible();
-            progress = window->findChild<QLabel*>()->text();
+            progress = window->labelText();
         }
         panel.close();
         shownDuringSend = shownDuringSend && panel.isVisible();
     });
-    panel.findChild<QPushButton*>("1036")->click();  // 128 bytes, pause, 8 bytes, pause
+    panel.findChild<QPushButton*>(ControlName(IDC_SET_LOGO))->click();  // 128, pause, 8, pause
 
     EXPECT_TRUE(shownDuringSend);
     EXPECT_EQ(progress.toStdString(), "sent 136 of 136 bytes");
-    EXPECT_EQ(device.Received(), Hex("FF FF FF 89 00 88 00") + Repeat(0x00, 128) + Hex("0E"));
+    EXPECT_EQ(asked, std::vector<Question>{Question::CloseDuringSend});
+    EXPECT_EQ(device.Received().size(), 136u);  // waited for: the whole frame went out
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 5000));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 #include "link/hex.h"
 #include "tests/support/qt_application.h"
@@ -33,6 +34,39 @@ void ProcessEvents() {
     QCoreApplication::processEvents();
 }
 
+void HeldPause::Sleep(std::chrono::milliseconds duration) {
+    recording_.Sleep(duration);
+    if (!holding_) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    const int number = ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_ >= number; });
+}
+
+void HeldPause::Hold(bool holding) {
+    const std::lock_guard lock(mutex_);
+    holding_ = holding;
+    entered_ = 0;
+    released_ = 0;
+}
+
+bool HeldPause::WaitForPause(int n) {
+    return QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(mutex_);
+            return entered_ >= n;
+        },
+        10000);
+}
+
+void HeldPause::Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = entered_;
+    changed_.notify_all();
+}
+
 PanelTest::PanelTest() {
     absent_.FailOpen(PortErrorKind::NotFound);
     PanelSetup setup;
@@ -42,15 +76,29 @@ PanelTest::PanelTest() {
     setup.pause = &pause_;
     setup.fontFolder = folder_.path();
     setup.listPorts = [this] { return listedPorts_; };
-    setup.chooseFile = [this](FileChoice, QWidget*) {
+    setup.chooseFile = [this](FileChoice, QWidget*, const QString& folder) {
         ++fileDialogsShown_;
+        fileDialogFolder_ = folder;
         return nextFile_;
+    };
+    setup.ask = [this](Question question, QWidget*, const QString&) {
+        questions_.push_back(question);
+        if (onQuestion) {
+            onQuestion(question);
+        }
+        return answer_;
     };
     panel_ = std::make_unique<CScreenSetupDlg>(std::move(setup));
 }
 
 PanelTest::~PanelTest() {
     panel_.reset();
+}
+
+void PanelTest::ChooseLanguage(int index) {
+    Selector* language = SelectorOf(IDC_LANGUAGE);
+    language->setCurrentIndex(index);
+    emit language->activated(index);
 }
 
 void PanelTest::Click(int id) {

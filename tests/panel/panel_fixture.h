@@ -9,8 +9,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +37,29 @@ Bytes operator+(Bytes first, const Bytes& second);
 // Lets queued calls (button switches from the simulator, say) reach the panel.
 void ProcessEvents();
 
+// Records each pause and, while holding, keeps the sending thread in it until the test
+// lets that pause end: a send that stays on its way for as long as a test needs.
+class HeldPause : public Pause {
+  public:
+    explicit HeldPause(MemoryDevice& device) : recording_(device) {}
+    void Sleep(std::chrono::milliseconds duration) override;
+
+    // Starts holding every pause from now on, counting afresh; or stops holding.
+    void Hold(bool holding);
+    // Waits (handling events) until the n-th pause of the holding has begun.
+    bool WaitForPause(int n);
+    // Lets the pauses begun so far end.
+    void Release();
+
+  private:
+    RecordingPause recording_;
+    std::atomic<bool> holding_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int released_ = 0;
+};
+
 // Helpers are public so that tables of cases can hold steps that use them.
 class PanelTest : public ::testing::Test {
   public:
@@ -43,7 +70,7 @@ class PanelTest : public ::testing::Test {
 
     template <typename Widget>
     Widget* Control(int id) {
-        auto* widget = panel_->findChild<Widget*>(QString::number(id));
+        auto* widget = panel_->findChild<Widget*>(ControlName(id));
         EXPECT_NE(widget, nullptr) << "no control " << id;
         return widget;
     }
@@ -68,6 +95,17 @@ class PanelTest : public ::testing::Test {
     // The file the next file dialog returns; empty for a cancelled dialog.
     void AnswerFileDialog(QString file) { nextFile_ = std::move(file); }
     int fileDialogsShown() const { return fileDialogsShown_; }
+    // The folder the last file dialog started in.
+    QString fileDialogFolder() const { return fileDialogFolder_; }
+
+    // The answer to the panel's next questions (yes: close, or cancel the send).
+    void AnswerQuestions(bool yes) { answer_ = yes; }
+    const std::vector<Question>& questionsAsked() const { return questions_; }
+    // Called when a question is asked, before it is answered.
+    std::function<void(Question)> onQuestion;
+
+    // Chooses a language from the selector's list, as the operator does.
+    void ChooseLanguage(int index);
 
     MemoryDevice device_;
     TempDir folder_;  // holds no font file, so every character draws blank
@@ -76,10 +114,17 @@ class PanelTest : public ::testing::Test {
 
   private:
     MemoryDevice absent_;
-    RecordingPause pause_{device_};
+
+  public:
+    HeldPause pause_{device_};
+
+  private:
     bool portPresent_ = true;
     QString nextFile_;
     int fileDialogsShown_ = 0;
+    QString fileDialogFolder_;
+    bool answer_ = false;
+    std::vector<Question> questions_;
     std::unique_ptr<CScreenSetupDlg> panel_;
 };
 

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "link/hex.h"
+#include "tests/panel/import_window_answer.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/bmp_writer.h"
 
@@ -49,10 +50,10 @@ TEST_F(PictureTest, ImportChecksTheStoredEffectLevelAndAreaBeforeTheDialog) {
     AnswerFileDialog(QString());  // every dialog that opens is cancelled
     int dialogs = 0;
     for (const auto& c : cases) {
-        Edit(1096)->setText(c.effect);
-        Edit(1097)->setText(c.area);
+        Edit(IDC_PICTURE_EFFECT)->setText(c.effect);
+        Edit(IDC_PICTURE_AREA)->setText(c.area);
         panel().OnTimer();  // the import reads the values the last tick stored
-        Click(1091);
+        Click(IDC_IMPORT_PICTURE);
         if (c.refusal == nullptr) {
             ++dialogs;
         } else {
@@ -65,13 +66,13 @@ TEST_F(PictureTest, ImportChecksTheStoredEffectLevelAndAreaBeforeTheDialog) {
 
 TEST_F(PictureTest, ImportUsesTheValuesOfTheLastTickNotTheEdits) {
     AnswerFileDialog(QString());
-    Edit(1096)->setText("0");
+    Edit(IDC_PICTURE_EFFECT)->setText("0");
 
-    Click(1091);
+    Click(IDC_IMPORT_PICTURE);
     EXPECT_EQ(fileDialogsShown(), 1);  // still 100 until the next tick
 
     panel().OnTimer();
-    Click(1091);
+    Click(IDC_IMPORT_PICTURE);
     EXPECT_EQ(fileDialogsShown(), 1);
     EXPECT_EQ(panel().StatusText().toStdString(), "not imported: contrast 0 is outside 1-250");
 }
@@ -82,14 +83,21 @@ TEST_F(PictureTest, PictureRadiosAloneEnableTheirImportButton) {
         int importButton;
         bool enabled;
     } cases[] = {
-        {1079, 1080, true}, {1085, 1080, false}, {1079, 1080, true}, {1086, 1080, false},
-        {1084, 1087, true}, {1081, 1087, false}, {1084, 1087, true}, {1082, 1087, false},
-        {1084, 1087, true}, {1083, 1087, false},
+        {IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, true},
+        {IDC_LOGO_MAKER, IDC_IMPORT_LOGO, false},
+        {IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, true},
+        {IDC_LOGO_NONE, IDC_IMPORT_LOGO, false},
+        {IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, true},
+        {IDC_NO_SIGNAL_WELCOME, IDC_IMPORT_NO_SIGNAL, false},
+        {IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, true},
+        {IDC_NO_SIGNAL_DASHES, IDC_IMPORT_NO_SIGNAL, false},
+        {IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, true},
+        {IDC_NO_SIGNAL_ZERO_KG, IDC_IMPORT_NO_SIGNAL, false},
     };
     for (const auto& c : cases) {
         ClickRadio(c.radio);
         EXPECT_EQ(Button(c.importButton)->isEnabled(), c.enabled) << c.radio;
-        EXPECT_TRUE(Button(1091)->isEnabled());
+        EXPECT_TRUE(Button(IDC_IMPORT_PICTURE)->isEnabled());
     }
 }
 
@@ -158,20 +166,22 @@ TEST_P(PictureGroups, AnImportSurvivesASetOnAPortThatCannotOpen) {
     EXPECT_EQ(Sessions(), std::vector<std::string>{WithPicture()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Panel, PictureGroups,
-                         ::testing::Values(PictureGroup{"Logo", 1079, 1085, 1080, 1036,
-                                                        "FF FF FF 89 00 88 02", 0x90, 0x10},
-                                           PictureGroup{"NoSignal", 1084, 1081, 1087, 1037,
-                                                        "FF FF FF 8A 00 88 03", 0x92, 0x12}),
-                         [](const ::testing::TestParamInfo<PictureGroup>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PictureGroups,
+    ::testing::Values(PictureGroup{"Logo", IDC_LOGO_PICTURE, IDC_LOGO_MAKER, IDC_IMPORT_LOGO,
+                                   IDC_SET_LOGO, "FF FF FF 89 00 88 02", 0x90, 0x10},
+                      PictureGroup{"NoSignal", IDC_NO_SIGNAL_PICTURE, IDC_NO_SIGNAL_WELCOME,
+                                   IDC_IMPORT_NO_SIGNAL, IDC_SET_NO_SIGNAL, "FF FF FF 8A 00 88 03",
+                                   0x92, 0x12}),
+    [](const ::testing::TestParamInfo<PictureGroup>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(PictureTest, LogoAndNoSignalWithoutAPictureSendTheirModeAndBlankBytes) {
-    ClickRadio(1082);  // dashes
+    ClickRadio(IDC_NO_SIGNAL_DASHES);  // dashes
 
-    Click(1036);
-    Click(1037);
+    Click(IDC_SET_LOGO);
+    Click(IDC_SET_NO_SIGNAL);
 
     EXPECT_EQ(Sessions(),
               (std::vector<std::string>{
@@ -180,19 +190,20 @@ TEST_F(PictureTest, LogoAndNoSignalWithoutAPictureSendTheirModeAndBlankBytes) {
 }
 
 TEST_F(PictureTest, MessagePictureKeepsItsImportThroughFailedImportsAndSendsItOnce) {
-    Import(1091, UniformPicture(folder_));
+    Import(IDC_IMPORT_PICTURE, UniformPicture(folder_));
     // Neither a picture that needs more than 128 bytes nor a file that is no BMP replaces it.
     const auto tall = folder_.Write("tall.bmp", MakeBmp24(64, 17, [](int, int) { return kBlack; }));
-    Import(1091, QString::fromStdString(tall.string()));
-    EXPECT_THAT(panel().StatusText().toStdString(),
-                ::testing::StartsWith("not imported: tall.bmp"));
+    AnswerImportWindow([](CPictureImportDlg& window) { window.reject(); });
+    Import(IDC_IMPORT_PICTURE, QString::fromStdString(tall.string()));
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "not imported: tall.bmp is 64 × 17, larger than 64 × 16 (use Fit)");
     const auto text = folder_.Write("notes.bmp", std::string_view("not a picture"));
-    Import(1091, QString::fromStdString(text.string()));
+    Import(IDC_IMPORT_PICTURE, QString::fromStdString(text.string()));
     EXPECT_THAT(panel().StatusText().toStdString(),
                 ::testing::StartsWith("not imported: notes.bmp"));
 
-    Click(1021);
-    Click(1021);
+    Click(IDC_SET_PICTURE_MESSAGE);
+    Click(IDC_SET_PICTURE_MESSAGE);
 
     EXPECT_EQ(Sessions(), (std::vector<std::string>{FormatHex(Hex("FF FF FF 82 00 88") +
                                                               Repeat(0xFF, 128) + Hex("00 87")),

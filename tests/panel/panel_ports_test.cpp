@@ -51,11 +51,11 @@ void Relist(QComboBox* selector) {
 TEST_F(PanelTest, PortListIsRenewedWhenItOpensAndKeepsTheChosenPort) {
     const PortChoice usb{"/dev/ttyUSB0", "FT232R USB UART, VID:PID 0403:6001"};
     const PortChoice acm{"/dev/ttyACM0", "VID:PID 2341:0043"};
-    Selector* port = SelectorOf(1001);
+    Selector* port = SelectorOf(IDC_PORT);
 
     listedPorts_ = {usb};
     Relist(port);
-    EXPECT_EQ(Items(1001), AfterComNames({"/dev/ttyUSB0"}));
+    EXPECT_EQ(Items(IDC_PORT), AfterComNames({"/dev/ttyUSB0"}));
     const std::vector<std::string> tooltips = Tooltips(port);
     EXPECT_EQ(tooltips.front(), "/dev/ttyS0");
     EXPECT_EQ(tooltips.at(29), "/dev/ttyS29");
@@ -65,13 +65,13 @@ TEST_F(PanelTest, PortListIsRenewedWhenItOpensAndKeepsTheChosenPort) {
     port->setCurrentIndex(30);
     listedPorts_ = {acm, usb};
     Relist(port);
-    EXPECT_EQ(Items(1001), AfterComNames({"/dev/ttyACM0", "/dev/ttyUSB0"}));
+    EXPECT_EQ(Items(IDC_PORT), AfterComNames({"/dev/ttyACM0", "/dev/ttyUSB0"}));
     EXPECT_EQ(port->currentText().toStdString(), "/dev/ttyUSB0");
 
     // Pulled out, it leaves the list but not the selector's text.
     listedPorts_ = {acm};
     Relist(port);
-    EXPECT_EQ(Items(1001), AfterComNames({"/dev/ttyACM0"}));
+    EXPECT_EQ(Items(IDC_PORT), AfterComNames({"/dev/ttyACM0"}));
     EXPECT_EQ(port->currentText().toStdString(), "/dev/ttyUSB0");
     panel().OnTimer();
     EXPECT_EQ(panel().Values().portName.toStdString(), "/dev/ttyUSB0");
@@ -131,13 +131,17 @@ TEST(PanelDemo, SelectsTheVirtualScreenWhichEverySetButtonReaches) {
     const struct {
         int button;
         const char* command;
-    } sets[] = {{1017, "CMD_LINK_SETTINGS"},   {1018, "CMD_SET_CLOCK"},
-                {1019, "CMD_DISPLAY_MODE"},    {1020, "CMD_TEXT_MESSAGE"},
-                {1021, "CMD_PICTURE_MESSAGE"}, {1036, "CMD_LOGO"},
-                {1037, "CMD_NO_SIGNAL"}};
+    } sets[] = {{IDC_SET_LINK_SETTINGS, "CMD_LINK_SETTINGS"},
+                {IDC_SET_CLOCK, "CMD_SET_CLOCK"},
+                {IDC_SET_DISPLAY_MODE, "CMD_DISPLAY_MODE"},
+                {IDC_SET_TEXT_MESSAGE, "CMD_TEXT_MESSAGE"},
+                {IDC_SET_PICTURE_MESSAGE, "CMD_PICTURE_MESSAGE"},
+                {IDC_SET_LOGO, "CMD_LOGO"},
+                {IDC_SET_NO_SIGNAL, "CMD_NO_SIGNAL"}};
     for (const auto& set : sets) {
-        panel.findChild<QPushButton*>(QString::number(set.button))->click();
-        EXPECT_THAT(panel.StatusText().toStdString(), ::testing::StartsWith("sent ")) << set.button;
+        panel.findChild<QPushButton*>(ControlName(set.button))->click();
+        EXPECT_THAT(panel.StatusText().toStdString(), ::testing::HasSubstr(" sent ("))
+            << set.button;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() >= std::size(sets); }, 10000))
         << lines.size() << " lines";

@@ -11,7 +11,10 @@
 namespace screensetup::testing {
 namespace {
 
-constexpr int kHeldWhileStreaming[] = {1022, 1020, 1017, 1018, 1019, 1036, 1037, 1021, 1091};
+constexpr int kHeldWhileStreaming[] = {
+    IDC_START_SIMULATION, IDC_SET_TEXT_MESSAGE,    IDC_SET_LINK_SETTINGS,
+    IDC_SET_CLOCK,        IDC_SET_DISPLAY_MODE,    IDC_SET_LOGO,
+    IDC_SET_NO_SIGNAL,    IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE};
 constexpr int kTimeoutMs = 5000;
 
 bool EndsWith(const Bytes& bytes, const Bytes& tail) {
@@ -22,8 +25,9 @@ class SimulatorTest : public PanelTest {
   public:
     // Start, then wait for the worker to have the port and switch the buttons.
     void StartStreaming() {
-        Click(1022);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Button(1024)->isEnabled(); }, kTimeoutMs));
+        Click(IDC_START_SIMULATION);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Button(IDC_STOP_SIMULATION)->isEnabled(); },
+                                    kTimeoutMs));
     }
     // Waits until the device has received a frame ending in tail after the bytes so far.
     bool Receives(const Bytes& tail) {
@@ -38,35 +42,35 @@ class SimulatorTest : public PanelTest {
 };
 
 TEST_F(SimulatorTest, StreamingHoldsTheSetButtonsAndThePortUntilStopped) {
-    Control<QRadioButton>(1079)->click();  // enables the logo import
+    Control<QRadioButton>(IDC_LOGO_PICTURE)->click();  // enables the logo import
     // Typed just now, before any tick has stored it: the stream goes where the panel shows.
-    SelectorOf(1001)->setEditText("/dev/ttyUSB7");
+    SelectorOf(IDC_PORT)->setEditText("/dev/ttyUSB7");
 
     StartStreaming();
 
     for (const int id : kHeldWhileStreaming) {
         EXPECT_FALSE(Button(id)->isEnabled()) << id;
     }
-    EXPECT_TRUE(Button(1080)->isEnabled());  // the radios own the two imports
-    EXPECT_FALSE(Button(1087)->isEnabled());
+    EXPECT_TRUE(Button(IDC_IMPORT_LOGO)->isEnabled());  // the radios own the two imports
+    EXPECT_FALSE(Button(IDC_IMPORT_NO_SIGNAL)->isEnabled());
     EXPECT_TRUE(Receives(Hex("30 30 30 2E 30 30 30 3D")));  // protocol 1, "0.000"
 
     // The next frame follows the selectors.
-    SelectorOf(1026)->setCurrentIndex(2);
-    SelectorOf(1029)->setCurrentIndex(2);
+    SelectorOf(IDC_PROTOCOL)->setCurrentIndex(2);
+    SelectorOf(IDC_READING)->setCurrentIndex(2);
     EXPECT_TRUE(Receives(Hex("02 24 30 20 30 30 30 31 32 33 0D 0A")));  // protocol 3, "+1.23"
 
     // A language change finds the port busy and relabels nothing.
-    SelectorOf(1113)->setCurrentIndex(0);
+    ChooseLanguage(0);
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: /dev/ttyUSB7 is busy");
-    EXPECT_EQ(Button(1017)->text().toStdString(), "apply");
+    EXPECT_EQ(Button(IDC_SET_LINK_SETTINGS)->text().toStdString(), "apply");
 
-    Click(1024);
+    Click(IDC_STOP_SIMULATION);
     ProcessEvents();
     for (const int id : kHeldWhileStreaming) {
         EXPECT_TRUE(Button(id)->isEnabled()) << id;
     }
-    EXPECT_FALSE(Button(1024)->isEnabled());
+    EXPECT_FALSE(Button(IDC_STOP_SIMULATION)->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !device_.Held(); }, kTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor(
         [this] {
@@ -76,7 +80,7 @@ TEST_F(SimulatorTest, StreamingHoldsTheSetButtonsAndThePortUntilStopped) {
         kTimeoutMs))
         << panel().StatusText().toStdString();
 
-    Click(1017);
+    Click(IDC_SET_LINK_SETTINGS);
     EXPECT_EQ(Sessions().back(), "FF FF FF 87 00 09 00 00 8D");
     EXPECT_EQ(Events().front().name, "/dev/ttyUSB7");
 }
@@ -84,14 +88,14 @@ TEST_F(SimulatorTest, StreamingHoldsTheSetButtonsAndThePortUntilStopped) {
 TEST_F(SimulatorTest, StartOnAPortThatCannotOpenChangesNoButton) {
     SetPortPresent(false);
 
-    Click(1022);
+    Click(IDC_START_SIMULATION);
 
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return panel().StatusText() == "not started: COM1: no such device"; }, kTimeoutMs))
         << panel().StatusText().toStdString();
-    EXPECT_TRUE(Button(1022)->isEnabled());
-    EXPECT_FALSE(Button(1024)->isEnabled());
-    EXPECT_TRUE(Button(1017)->isEnabled());
+    EXPECT_TRUE(Button(IDC_START_SIMULATION)->isEnabled());
+    EXPECT_FALSE(Button(IDC_STOP_SIMULATION)->isEnabled());
+    EXPECT_TRUE(Button(IDC_SET_LINK_SETTINGS)->isEnabled());
 }
 
 TEST_F(SimulatorTest, ClosingThePanelWhileStreamingEndsTheWorker) {

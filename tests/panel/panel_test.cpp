@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,14 +13,18 @@
 #include <QWheelEvent>
 
 #include "app/panel_options.h"
+#include "link/hex.h"
 #include "tests/panel/panel_fixture.h"
 
 namespace screensetup::testing {
 namespace {
 
-constexpr int kSetButtons[] = {1017, 1018, 1019, 1020, 1021, 1036, 1037};
+constexpr int kSetButtons[] = {IDC_SET_LINK_SETTINGS, IDC_SET_CLOCK,           IDC_SET_DISPLAY_MODE,
+                               IDC_SET_TEXT_MESSAGE,  IDC_SET_PICTURE_MESSAGE, IDC_SET_LOGO,
+                               IDC_SET_NO_SIGNAL};
 // The selectors whose items a language change refills.
-constexpr int kLanguageSelectors[] = {1026, 1030, 1004, 1011, 1025, 1031};
+constexpr int kLanguageSelectors[] = {IDC_PROTOCOL,      IDC_DIRECTION, IDC_PC_PARITY,
+                                      IDC_SCREEN_PARITY, IDC_UNIT,      IDC_STABLE_DELAY};
 
 bool Matches(const QString& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)))
@@ -47,20 +52,21 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
     for (const int id : kSetButtons) {
         EXPECT_EQ(Button(id)->text().toStdString(), "apply") << id;
     }
-    EXPECT_EQ(Items(1004), (std::vector<std::string>{"odd", "even", "none"}));
-    EXPECT_EQ(Items(1011), (std::vector<std::string>{"odd", "even", "none"}));
-    EXPECT_EQ(Items(1025), (std::vector<std::string>{"t", "kg", "No"}));
-    ASSERT_EQ(Items(1001).size(), 30u);  // the fixture lists no port of this machine
-    EXPECT_EQ(Items(1001).front(), "COM1");
-    EXPECT_EQ(Items(1001).at(29), "COM30");
+    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
+    EXPECT_EQ(Items(IDC_SCREEN_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
+    EXPECT_EQ(Items(IDC_UNIT), (std::vector<std::string>{"t", "kg", "No"}));
+    ASSERT_EQ(Items(IDC_PORT).size(), 30u);  // the fixture lists no port of this machine
+    EXPECT_EQ(Items(IDC_PORT).front(), "COM1");
+    EXPECT_EQ(Items(IDC_PORT).at(29), "COM30");
 
     const struct {
         int id;
         const char* shown;
     } selections[] = {
-        {1113, "English"}, {1001, "COM1"},      {1002, "600"},   {1003, "600"},
-        {1011, "odd"},     {1004, "none"},      {1010, "2"},     {1025, "kg"},
-        {1031, "60sec"},   {1026, "protocol1"}, {1029, "0.000"}, {1030, "right to left"},
+        {IDC_LANGUAGE, "English"},   {IDC_PORT, "COM1"},         {IDC_PC_BAUD, "600"},
+        {IDC_SCREEN_BAUD, "600"},    {IDC_SCREEN_PARITY, "odd"}, {IDC_PC_PARITY, "none"},
+        {IDC_SCROLL_SPEED, "2"},     {IDC_UNIT, "kg"},           {IDC_STABLE_DELAY, "60sec"},
+        {IDC_PROTOCOL, "protocol1"}, {IDC_READING, "0.000"},     {IDC_DIRECTION, "right to left"},
     };
     for (const auto& selection : selections) {
         EXPECT_EQ(SelectorOf(selection.id)->currentText().toStdString(), selection.shown)
@@ -69,41 +75,46 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
     const struct {
         int id;
         const char* text;
-    } edits[] = {{1032, "64"}, {1093, "100"}, {1092, "100"}, {1096, "100"},
-                 {1095, "3"},  {1094, "3"},   {1097, "3"}};
+    } edits[] = {{IDC_SPACING, "64"},           {IDC_LOGO_EFFECT, "100"},
+                 {IDC_NO_SIGNAL_EFFECT, "100"}, {IDC_PICTURE_EFFECT, "100"},
+                 {IDC_LOGO_AREA, "3"},          {IDC_NO_SIGNAL_AREA, "3"},
+                 {IDC_PICTURE_AREA, "3"}};
     for (const auto& edit : edits) {
         EXPECT_EQ(Edit(edit.id)->text().toStdString(), edit.text) << edit.id;
     }
-    for (const int id : {1085, 1081}) {
+    for (const int id : {IDC_LOGO_MAKER, IDC_NO_SIGNAL_WELCOME}) {
         EXPECT_TRUE(Control<QRadioButton>(id)->isChecked()) << id;
     }
-    for (const int id : {1086, 1079, 1082, 1083, 1084}) {
+    for (const int id : {IDC_LOGO_NONE, IDC_LOGO_PICTURE, IDC_NO_SIGNAL_DASHES,
+                         IDC_NO_SIGNAL_ZERO_KG, IDC_NO_SIGNAL_PICTURE}) {
         EXPECT_FALSE(Control<QRadioButton>(id)->isChecked()) << id;
     }
-    for (const int id : {1027, 1066, 1028}) {
+    for (const int id : {IDC_SHOW_DATE, IDC_SHOW_TIME, IDC_SHOW_CALENDAR}) {
         EXPECT_FALSE(Control<QCheckBox>(id)->isChecked()) << id;
     }
-    for (const int id : {1024, 1080, 1087}) {
+    for (const int id : {IDC_STOP_SIMULATION, IDC_IMPORT_LOGO, IDC_IMPORT_NO_SIGNAL}) {
         EXPECT_FALSE(Button(id)->isEnabled()) << id;
     }
-    for (const int id : {1022, 1091, 1017, 1018, 1019, 1020, 1021, 1036, 1037}) {
+    for (const int id : {IDC_START_SIMULATION, IDC_IMPORT_PICTURE, IDC_SET_LINK_SETTINGS,
+                         IDC_SET_CLOCK, IDC_SET_DISPLAY_MODE, IDC_SET_TEXT_MESSAGE,
+                         IDC_SET_PICTURE_MESSAGE, IDC_SET_LOGO, IDC_SET_NO_SIGNAL}) {
         EXPECT_TRUE(Button(id)->isEnabled()) << id;
     }
-    EXPECT_TRUE(Matches(Edit(1014)->text(), R"(\d{2,3}-\d\d-\d\d)"))
-        << Edit(1014)->text().toStdString();
-    EXPECT_TRUE(Matches(Edit(1013)->text(), R"(\d\d:\d\d:\d\d)"))
-        << Edit(1013)->text().toStdString();
+    EXPECT_TRUE(Matches(Edit(IDC_DATE)->text(), R"(\d{2,3}-\d\d-\d\d)"))
+        << Edit(IDC_DATE)->text().toStdString();
+    EXPECT_TRUE(Matches(Edit(IDC_TIME)->text(), R"(\d\d:\d\d:\d\d)"))
+        << Edit(IDC_TIME)->text().toStdString();
     EXPECT_TRUE(panel().ClockRunning());
     EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelectors) {
     // Selections outside the six and the edits stay as the operator left them.
-    SelectorOf(1003)->setCurrentIndex(4);
-    SelectorOf(1029)->setCurrentIndex(2);
-    Edit(1032)->setText("12");
+    SelectorOf(IDC_SCREEN_BAUD)->setCurrentIndex(4);
+    SelectorOf(IDC_READING)->setCurrentIndex(2);
+    Edit(IDC_SPACING)->setText("12");
 
-    SelectorOf(1113)->setCurrentIndex(0);  // 中文
+    ChooseLanguage(0);  // 中文
 
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"FF FF FF 8B 00 08 00 90"}));
     EXPECT_EQ(Pacing(), "W8 P500");
@@ -111,29 +122,33 @@ TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelecto
     for (const int id : kSetButtons) {
         EXPECT_EQ(Button(id)->text().toStdString(), "设置") << id;
     }
-    EXPECT_EQ(Items(1004), (std::vector<std::string>{"偶校验", "奇校验", "无校验"}));
-    EXPECT_EQ(Items(1025), (std::vector<std::string>{"吨", "公斤", "无"}));
+    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"偶校验", "奇校验", "无校验"}));
+    EXPECT_EQ(Items(IDC_UNIT), (std::vector<std::string>{"吨", "公斤", "无"}));
     for (const int id : kLanguageSelectors) {
         EXPECT_EQ(SelectorOf(id)->currentIndex(), 0) << id;
     }
-    EXPECT_EQ(Control<QLabel>(1103)->text().toStdString(), "精细度(1～5)：");
-    EXPECT_EQ(Control<QCheckBox>(1028)->text().toStdString(), "显示农历");
-    EXPECT_EQ(panel().findChild<QAction*>("1034")->text().toStdString(), "导入");
-    EXPECT_EQ(panel().findChild<QAction*>("1033")->text().toStdString(), "保存");
-    EXPECT_EQ(SelectorOf(1003)->currentIndex(), 4);
-    EXPECT_EQ(SelectorOf(1029)->currentIndex(), 2);
-    EXPECT_EQ(SelectorOf(1002)->currentIndex(), 0);
-    EXPECT_EQ(Edit(1032)->text().toStdString(), "12");
+    EXPECT_EQ(Control<QLabel>(IDC_LOGO_AREA_LABEL)->text().toStdString(), "精细度(1～5)：");
+    EXPECT_EQ(Control<QCheckBox>(IDC_SHOW_CALENDAR)->text().toStdString(), "显示农历");
+    EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT))->text().toStdString(),
+              "导入");
+    EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->text().toStdString(),
+              "保存");
+    EXPECT_EQ(SelectorOf(IDC_SCREEN_BAUD)->currentIndex(), 4);
+    EXPECT_EQ(SelectorOf(IDC_READING)->currentIndex(), 2);
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentIndex(), 0);
+    EXPECT_EQ(Edit(IDC_SPACING)->text().toStdString(), "12");
 
-    SelectorOf(1113)->setCurrentIndex(1);  // English
+    ChooseLanguage(1);  // English
 
     EXPECT_EQ(Sessions().back(), "FF FF FF 8B 00 08 01 91");
     EXPECT_EQ(panel().windowTitle().toStdString(), "Screen Settings 2.0");
-    EXPECT_EQ(Control<QLabel>(1103)->text().toStdString(), "fineness(1~50):");
-    EXPECT_EQ(Control<QCheckBox>(1028)->text().toStdString(), "displaying week");
-    EXPECT_EQ(panel().findChild<QAction*>("1034")->text().toStdString(), "Import");
-    EXPECT_EQ(panel().findChild<QAction*>("1033")->text().toStdString(), "Save");
-    EXPECT_EQ(SelectorOf(1025)->currentText().toStdString(), "t");
+    EXPECT_EQ(Control<QLabel>(IDC_LOGO_AREA_LABEL)->text().toStdString(), "fineness(1~5):");
+    EXPECT_EQ(Control<QCheckBox>(IDC_SHOW_CALENDAR)->text().toStdString(), "displaying week");
+    EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT))->text().toStdString(),
+              "Import");
+    EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->text().toStdString(),
+              "Save");
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "t");
     // Never relabelled: the line beside the language selector.
     EXPECT_TRUE(HasLabel(panel(), "语言项( Language )："));
 }
@@ -141,21 +156,22 @@ TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelecto
 TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     SetPortPresent(false);
 
-    SelectorOf(1113)->setCurrentIndex(0);
+    ChooseLanguage(0);
 
     EXPECT_TRUE(Sessions().empty());
-    EXPECT_EQ(SelectorOf(1113)->currentText().toStdString(), "中文");
+    // The selector goes back to the language the panel shows.
+    EXPECT_EQ(SelectorOf(IDC_LANGUAGE)->currentText().toStdString(), "English");
     EXPECT_EQ(panel().windowTitle().toStdString(), "Screen Settings 2.0");
-    EXPECT_EQ(Button(1017)->text().toStdString(), "apply");
-    EXPECT_EQ(Items(1004), (std::vector<std::string>{"odd", "even", "none"}));
-    EXPECT_EQ(SelectorOf(1004)->currentIndex(), 2);
-    EXPECT_EQ(SelectorOf(1025)->currentIndex(), 1);
-    EXPECT_EQ(SelectorOf(1031)->currentIndex(), 2);
+    EXPECT_EQ(Button(IDC_SET_LINK_SETTINGS)->text().toStdString(), "apply");
+    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
+    EXPECT_EQ(SelectorOf(IDC_PC_PARITY)->currentIndex(), 2);
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentIndex(), 1);
+    EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentIndex(), 2);
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
 }
 
 TEST_F(PanelTest, TheWheelOverAnUnfocusedSelectorChangesNothing) {
-    Selector* language = SelectorOf(1113);
+    Selector* language = SelectorOf(IDC_LANGUAGE);
     ASSERT_FALSE(language->hasFocus());
     const QPoint middle = language->rect().center();
     QWheelEvent turn(middle, language->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -171,76 +187,159 @@ TEST_F(PanelTest, ScreenshotLanguageRelabelsWithoutASendAndKeepsTheSelections) {
 
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(panel().windowTitle().toStdString(), "点阵大屏幕显示设置 2.0");
-    EXPECT_EQ(SelectorOf(1113)->currentText().toStdString(), "中文");
-    EXPECT_EQ(SelectorOf(1004)->currentText().toStdString(), "无校验");
-    EXPECT_EQ(SelectorOf(1025)->currentText().toStdString(), "公斤");
-    EXPECT_EQ(SelectorOf(1031)->currentText().toStdString(), "60秒");
+    EXPECT_EQ(SelectorOf(IDC_LANGUAGE)->currentText().toStdString(), "中文");
+    EXPECT_EQ(SelectorOf(IDC_PC_PARITY)->currentText().toStdString(), "无校验");
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "公斤");
+    EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentText().toStdString(), "60秒");
 }
 
 TEST_F(PanelTest, ClockTickTakesTheControlsAndRefreshesDateAndTime) {
-    Edit(1014)->setText("typed");
-    Edit(1032)->setText("12");
+    Edit(IDC_DATE)->setText("typed");
+    Edit(IDC_SPACING)->setText("12");
 
     panel().OnTimer();
 
     EXPECT_EQ(panel().Values().spacing.toStdString(), "12");
-    EXPECT_TRUE(Matches(Edit(1014)->text(), R"(\d{2,3}-\d\d-\d\d)"))
-        << Edit(1014)->text().toStdString();
-    EXPECT_EQ(panel().Values().date, Edit(1014)->text());
-    EXPECT_EQ(panel().Values().time, Edit(1013)->text());
+    EXPECT_TRUE(Matches(Edit(IDC_DATE)->text(), R"(\d{2,3}-\d\d-\d\d)"))
+        << Edit(IDC_DATE)->text().toStdString();
+    EXPECT_EQ(panel().Values().date, Edit(IDC_DATE)->text());
+    EXPECT_EQ(panel().Values().time, Edit(IDC_TIME)->text());
 }
 
 TEST_F(PanelTest, ClockPausesWhileTheDateOrTimeEditHasTheFocus) {
     ActivateAndShow(panel());
 
-    Edit(1013)->setFocus();
+    Edit(IDC_TIME)->setFocus();
     EXPECT_FALSE(panel().ClockRunning());
-    Edit(1014)->setFocus();  // from one edit straight to the other
+    Edit(IDC_DATE)->setFocus();  // from one edit straight to the other
     EXPECT_FALSE(panel().ClockRunning());
-    Edit(1032)->setFocus();
+    Edit(IDC_SPACING)->setFocus();
     EXPECT_TRUE(panel().ClockRunning());
 }
 
 TEST_F(PanelTest, ClockStaysPausedAfterASendFromTheFocusedDateEdit) {
     ActivateAndShow(panel());
-    Edit(1014)->setFocus();
-    Edit(1014)->setText("14-05-06");
+    Edit(IDC_DATE)->setFocus();
+    Edit(IDC_DATE)->setText("14-05-06");
 
-    // Some sends start without taking the focus: a mouse wheel over the language selector.
-    SelectorOf(1113)->setCurrentIndex(0);
+    // A send that leaves the focus where it is: a button clicked by a shortcut, say.
+    Button(IDC_SET_DISPLAY_MODE)->click();
 
     EXPECT_FALSE(panel().ClockRunning());
-    EXPECT_EQ(Edit(1014)->text().toStdString(), "14-05-06");
+    EXPECT_EQ(Edit(IDC_DATE)->text().toStdString(), "14-05-06");
 }
 
-struct ClosingKey {
+TEST_F(PanelTest, ClockStaysPausedWhileAPopUpOverTheTimeEditIsOpen) {
+    ActivateAndShow(panel());
+    Edit(IDC_TIME)->setFocus();
+    ASSERT_FALSE(panel().ClockRunning());
+    Edit(IDC_TIME)->setText("23:59:00");
+
+    // What Qt sends the edit when its context menu opens, and when another window (a
+    // message box, the file dialog) becomes active.
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent leaving(QEvent::FocusOut, reason);
+        QApplication::sendEvent(Edit(IDC_TIME), &leaving);
+        EXPECT_FALSE(panel().ClockRunning()) << reason;
+    }
+    // Even a tick that comes meanwhile leaves the typed time alone.
+    panel().OnTimer();
+    EXPECT_EQ(Edit(IDC_TIME)->text().toStdString(), "23:59:00");
+
+    Button(IDC_SET_CLOCK)->setFocus();  // the focus really leaves
+    EXPECT_TRUE(panel().ClockRunning());
+}
+
+struct KeyCase {
     int focus;  // the control that has the focus
     Qt::Key key;
-    QDialog::DialogCode result;
+    Qt::KeyboardModifiers modifiers;
 };
 
-class PanelKeys : public PanelTest, public ::testing::WithParamInterface<ClosingKey> {};
+class PanelKeys : public PanelTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(PanelKeys, EnterAndEscapeEndThePanel) {
+TEST_P(PanelKeys, EnterNeverEndsThePanel) {
     ActivateAndShow(panel());
+    for (QPushButton* button : panel().findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    }
     QWidget* focus = Control<QWidget>(GetParam().focus);
     focus->setFocus();
-    Control<QPlainTextEdit>(1005)->setPlainText("ab");
+    if (auto* selector = qobject_cast<Selector*>(focus)) {
+        selector->setEditText("/dev/ttyUSB9");
+    }
+    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
 
-    QTest::keyClick(focus, GetParam().key);
-
-    EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().result(), GetParam().result);
-    // Enter breaks no line in the message.
-    EXPECT_EQ(Control<QPlainTextEdit>(1005)->toPlainText().toStdString(), "ab");
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(questionsAsked().empty());
     EXPECT_TRUE(Events().empty());
+    if (auto* selector = qobject_cast<Selector*>(focus)) {
+        EXPECT_EQ(selector->currentText().toStdString(), "/dev/ttyUSB9");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PanelKeys,
-                         ::testing::Values(ClosingKey{1005, Qt::Key_Return, QDialog::Accepted},
-                                           ClosingKey{1032, Qt::Key_Enter, QDialog::Accepted},
-                                           ClosingKey{1002, Qt::Key_Return, QDialog::Accepted},
-                                           ClosingKey{1005, Qt::Key_Escape, QDialog::Rejected}));
+                         ::testing::Values(KeyCase{IDC_SPACING, Qt::Key_Enter, Qt::KeypadModifier},
+                                           KeyCase{IDC_SPACING, Qt::Key_Return, Qt::NoModifier},
+                                           KeyCase{IDC_PORT, Qt::Key_Return, Qt::NoModifier},
+                                           KeyCase{IDC_PC_BAUD, Qt::Key_Return, Qt::NoModifier},
+                                           KeyCase{IDC_DATE, Qt::Key_Return, Qt::NoModifier},
+                                           KeyCase{IDC_MESSAGE, Qt::Key_Return, Qt::NoModifier},
+                                           KeyCase{IDC_MESSAGE, Qt::Key_Return,
+                                                   Qt::ControlModifier}));
+
+TEST_F(PanelTest, EnterAndCtrlEnterBreakTheMessageLineAsCrLf) {
+    ActivateAndShow(panel());
+    auto* message = Control<QPlainTextEdit>(IDC_MESSAGE);
+    message->setFocus();
+    QTest::keyClicks(message, "ab");
+    QTest::keyClick(message, Qt::Key_Return);
+    QTest::keyClicks(message, "c");
+    QTest::keyClick(message, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(message, "d");
+
+    EXPECT_TRUE(panel().isVisible());
+    Click(IDC_SET_TEXT_MESSAGE);
+    // Eight code units, each a blank cell of 16 bytes here: a, b, CR, LF, c, CR, LF, d.
+    EXPECT_EQ(Sessions(), std::vector<std::string>{
+                              FormatHex(Hex("FF FF FF 81 00 87") + Repeat(0x00, 128) + Hex("05"))});
+}
+
+TEST_F(PanelTest, EscapeClosesAtOnceWhenTheMessageIsAsLastSentLoadedOrSaved) {
+    ActivateAndShow(panel());
+    QTest::keyClick(Edit(IDC_SPACING), Qt::Key_Escape);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(panel().result(), QDialog::Rejected);
+    EXPECT_TRUE(questionsAsked().empty());
+}
+
+TEST_F(PanelTest, EscapeWithAChangedMessageAsksFirst) {
+    ActivateAndShow(panel());
+    auto* message = Control<QPlainTextEdit>(IDC_MESSAGE);
+    message->setFocus();
+    QTest::keyClicks(message, "hello");
+
+    AnswerQuestions(false);  // Cancel: the panel stays with the text
+    QTest::keyClick(message, Qt::Key_Escape);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(questionsAsked(), std::vector<Question>{Question::CloseUnsavedMessage});
+    EXPECT_EQ(message->toPlainText().toStdString(), "hello");
+
+    // Once sent, the text is no longer at risk: Escape closes without a question.
+    Click(IDC_SET_TEXT_MESSAGE);
+    QTest::keyClick(message, Qt::Key_Escape);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(questionsAsked().size(), 1u);
+}
+
+TEST_F(PanelTest, ClosingWithAChangedMessageClosesWhenTheAnswerIsClose) {
+    ActivateAndShow(panel());
+    Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText("unsaved");
+    AnswerQuestions(true);
+    panel().close();
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(questionsAsked(), std::vector<Question>{Question::CloseUnsavedMessage});
+}
 
 TEST_F(PanelTest, AboutItemSitsBelowASeparatorAndF1ShowsTheAboutBox) {
     const std::unique_ptr<QMenu> menu = panel().CreatePanelMenu();

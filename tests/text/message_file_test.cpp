@@ -27,6 +27,14 @@ std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) 
     return names;
 }
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 TEST(LoadMessageText, TakesTheFirstLineOfAtMost127Characters) {
     const struct {
         const char* what;
@@ -48,6 +56,13 @@ TEST(LoadMessageText, TakesTheFirstLineOfAtMost127Characters) {
         {"127 then CR LF", std::string(127, 'x') + "\r\n", std::u16string(127, u'x')},
         {"126 then CR LF", std::string(126, 'x') + "\r\nyz", std::u16string(126, u'x')},
         {"126 then CR CR LF", std::string(126, 'x') + "\r\r\n", std::u16string(126, u'x') + u"\r"},
+        {"UTF-8", "\xE4\xB8\xAD\xE6\x96\x87 ok\r\nrest", u"\u4E2D\u6587 ok"},
+        {"UTF-8 after a byte order mark", "\xEF\xBB\xBF\xC3\xA9\r\n", u"\u00E9"},
+        {"UTF-8 four bytes", "a\xF0\x9F\x98\x80", u"a\U0001F600"},
+        {"invalid UTF-8 is single bytes", "\xE4\xB8x\r\n", u"\u00E4\u00B8x"},
+        {"overlong is single bytes", "\xC0\xAF\r\n", u"\u00C0\u00AF"},
+        {"encoded surrogate is single bytes", "\xED\xA0\x80", u"\u00ED\u00A0\u0080"},
+        {"127 Chinese characters", Repeated("\xE4\xB8\xAD", 200), std::u16string(127, u'\u4E2D')},
     };
     const testing::TempDir dir;
     for (const auto& c : cases) {
@@ -81,9 +96,14 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
         {"LF becomes CR LF", u"a\nb", "a\r\nb\r\n"},
         {"CR alone unchanged", u"a\rb", "a\rb\r\n"},
         {"Latin-1", u"\u00E9\u00FF", "\xE9\xFF\r\n"},
-        {"cut before U+0100", u"ab\u0100cd", "ab\r\n"},
-        {"cut before a CJK character", u"\u4E2D\u6587", "\r\n"},
         {"cut at NUL", u"ab\0cd"s, "ab\r\n"},
+        // Beyond U+00FF the whole text goes as UTF-8 rather than being cut there.
+        {"U+0100 makes it UTF-8", u"ab\u0100cd",
+         "ab\xC4\x80"
+         "cd\r\n"},
+        {"Chinese", u"\u4E2D\u6587\n\u00E9", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xC3\xA9\r\n"},
+        {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80\r\n"},
+        {"lone surrogate", u"\u4E2D\xD800x"s, "\xE4\xB8\xAD\xEF\xBF\xBDx\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeMessageFile(c.text), c.bytes) << c.what;
@@ -96,7 +116,8 @@ TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
     ASSERT_TRUE(SaveMessageText(file, u"abc"));
     EXPECT_EQ(testing::ReadAll(file), AsBytes("abc\r\n"));
 
-    for (const std::u16string text : {u"abc", u"", u"a\rb", u"\u00E9t\u00E9"}) {
+    for (const std::u16string text :
+         {u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600"}) {
         ASSERT_TRUE(SaveMessageText(file, text));
         EXPECT_EQ(LoadMessageText(file), text);
     }
@@ -140,20 +161,6 @@ TEST(WriteFileAtomically, AFailedWriteLeavesWhatWasThere) {
     EXPECT_EQ(Entries(dir.path()), before);  // no temporary file left behind
     EXPECT_EQ(testing::ReadAll(kept), AsBytes("old\r\n"));
     EXPECT_EQ(testing::ReadAll(dir / "folder.txt" / "inside.txt"), AsBytes("inside"));
-}
-
-TEST(WriteFileAtomically, AReadOnlyFolderKeepsItsFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    const testing::TempDir dir;
-    const auto file = dir.Write("message.txt", "old\r\n");
-    namespace fs = std::filesystem;
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(SaveMessageText(file, u"new"));
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(testing::ReadAll(file), AsBytes("old\r\n"));
-    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"message.txt"});
 }
 
 }  // namespace

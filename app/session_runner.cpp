@@ -1,0 +1,175 @@
+#include "app/session_runner.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace screensetup {
+namespace {
+
+constexpr char kCancelled[] = "cancelled";
+
+// The port of a cancellable send: once stop is set, the next piece is not written and
+// the session ends there, closing the port.
+class StoppablePort : public SerialPort {
+  public:
+    StoppablePort(SerialPort& port, const std::atomic<bool>& stop) : port_(port), stop_(stop) {}
+
+    PortError Open(const std::string& name) override { return port_.Open(name); }
+    PortError Configure(const LineSettings& settings) override { return port_.Configure(settings); }
+    PortError Write(std::span<const std::uint8_t> bytes) override {
+        if (stop_.load()) {
+            return PortError{PortErrorKind::Other, kCancelled};
+        }
+        return port_.Write(bytes);
+    }
+    void Close() override { port_.Close(); }
+    bool IsOpen() const override { return port_.IsOpen(); }
+
+  private:
+    SerialPort& port_;
+    const std::atomic<bool>& stop_;
+};
+
+// The pauses of a cancellable send: none after Cancel, so the port closes at once.
+class StoppablePause : public Pause {
+  public:
+    StoppablePause(Pause& pause, const std::atomic<bool>& stop) : pause_(pause), stop_(stop) {}
+
+    void Sleep(std::chrono::milliseconds duration) override {
+        if (!stop_.load()) {
+            pause_.Sleep(duration);
+        }
+    }
+
+  private:
+    Pause& pause_;
+    const std::atomic<bool>& stop_;
+};
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Byte counts as the operator reads them: "8,037".
+QString Count(std::size_t bytes) {
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(bytes));
+}
+
+}  // namespace
+
+SessionRunner::SessionRunner(QWidget& panel, PortFactory makePort, Pause& pause)
+    : QObject(&panel), panel_(panel), makePort_(std::move(makePort)), pause_(pause) {}
+
+void SessionRunner::Cancel() {
+    if (running_) {
+        stop_ = true;
+    }
+}
+
+SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder& build,
+                              const QString& progressText) {
+    SendResult result;
+    std::atomic<bool> portSetUp{false};
+    stop_ = false;
+    running_ = true;
+    qApp->installEventFilter(this);
+    {
+        QProgressDialog progress(&panel_);
+        progress.setObjectName(QStringLiteral("sendProgress"));
+        progress.setWindowTitle(panel_.windowTitle());
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.setRange(0, 0);  // busy until the first piece has gone
+        progress.setMinimumWidth(320);
+        // Shown by the timer below only; the dialog's own guess would come later.
+        progress.setMinimumDuration(24 * 60 * 60 * 1000);
+        connect(&progress, &QProgressDialog::canceled, this, &SessionRunner::Cancel);
+        QTimer showProgress;
+        showProgress.setSingleShot(true);
+        connect(&showProgress, &QTimer::timeout, &progress, [&progress] {
+            progress.show();
+            progress.raise();
+        });
+        showProgress.start(kProgressDelayMs);
+
+        QEventLoop waiting;
+        std::thread worker([&] {
+            // The port lives and dies on this thread, the one that uses it.
+            if (std::unique_ptr<SerialPort> port = makePort_()) {
+                StoppablePort stoppable(*port, stop_);
+                StoppablePause pause(pause_, stop_);
+                SerialSession session(stoppable, pause);
+                const auto builder = [&] {
+                    portSetUp = true;
+                    return build();
+                };
+                const auto progressed = [&](std::size_t written, std::size_t total) {
+                    QMetaObject::invokeMethod(
+                        &progress,
+                        [&progress, &progressText, written, total] {
+                            // A frame holds at most 65,535 bytes, well inside int.
+                            progress.setRange(0, static_cast<int>(total));
+                            progress.setValue(static_cast<int>(written));
+                            progress.setLabelText(progressText.arg(Count(written), Count(total)));
+                        },
+                        Qt::QueuedConnection);
+                };
+                result.outcome = session.Run(request, builder, progressed);
+            } else {
+                result.outcome.stage = SessionOutcome::Stage::NotOpened;
+                result.outcome.error =
+                    MakePortError(PortErrorKind::Other, request.portName, "no port to open");
+            }
+            QMetaObject::invokeMethod(
+                &waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+        });
+        waiting.exec();
+        worker.join();
+        // Progress updates still queued die with the window.
+    }
+    qApp->removeEventFilter(this);
+    running_ = false;
+    result.portSetUp = portSetUp;
+    result.cancelled = stop_.load() && result.outcome.stage == SessionOutcome::Stage::WriteFailed &&
+                       result.outcome.error.message == kCancelled;
+    return result;
+}
+
+bool SessionRunner::eventFilter(QObject* watched, QEvent* event) {
+    // Clicks and keys meant for the panel during a send are dropped, so none of them
+    // runs a command later with values that have gone stale meanwhile.
+    if (running_ && IsInput(event->type()) && watched->isWidgetType()) {
+        const QWidget* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == &panel_) {
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace screensetup

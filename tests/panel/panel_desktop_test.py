@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The real panel on a real X desktop: Xvfb at laptop size, a window manager, and keys
+typed with xdotool, as an operator types them.
+
+Checks that the panel fits a 1366 x 768 screen with its title bar on it, that Enter in
+the port selector and in the message edit leaves the panel open, and that Escape with
+typed message text asks before closing. Starts its own Xvfb on a free display and its
+own window manager, and ends only the processes it started, by their PIDs.
+
+Usage: panel_desktop_test.py SCREENSETUP
+Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox or xdotool missing).
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Screen Settings 2.0"
+SCREEN = (1366, 768)
+LIMIT = (1340, 700)
+
+
+def free_display():
+    for number in range(90, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
+                f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free X display number")
+
+
+def wait_for(condition, timeout=15.0, step=0.1):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        result = condition()
+        if result:
+            return result
+        time.sleep(step)
+    return None
+
+
+class Desktop:
+    def __init__(self):
+        self.started = []  # our processes, ended in reverse order
+        self.display = None
+        self.env = None
+
+    def start(self, args, **kwargs):
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   **kwargs)
+        self.started.append(process)
+        return process
+
+    def open(self, runtime_dir):
+        number = free_display()
+        self.display = f":{number}"
+        self.start(["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                    "-nolisten", "tcp"])
+        if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}")):
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                        XDG_RUNTIME_DIR=runtime_dir, LANG="C.UTF-8")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.start(["openbox", "--sm-disable"], env=self.env)
+        time.sleep(1.0)  # the window manager takes over the root window
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                                text=True, timeout=30)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def windows(self, pid):
+        found = self.xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", TITLE)
+        return found.split() if found else []
+
+    def geometry(self, window):
+        values = {}
+        for line in (self.xdotool("getwindowgeometry", "--shell", window) or "").splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values
+
+    def close(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed (scripts/setup-deps)")
+            return 77
+    failures = []
+
+    def check(condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            failures.append(what)
+
+    desktop = Desktop()
+    with tempfile.TemporaryDirectory() as runtime_dir:
+        os.chmod(runtime_dir, 0o700)
+        try:
+            desktop.open(runtime_dir)
+            panel = desktop.start([sys.argv[1]], env=desktop.env, cwd=runtime_dir)
+            shown = wait_for(lambda: desktop.windows(panel.pid), timeout=30)
+            if not shown:
+                check(False, "the panel shows its window")
+                return 1
+            window = shown[0]
+            desktop.xdotool("windowactivate", "--sync", window)
+            time.sleep(0.5)
+
+            g = desktop.geometry(window)
+            print(f"     panel at {g.get('X')},{g.get('Y')}, {g.get('WIDTH')} x {g.get('HEIGHT')}")
+            check(g.get("WIDTH", 1e9) <= LIMIT[0] and g.get("HEIGHT", 1e9) <= LIMIT[1],
+                  f"the panel is at most {LIMIT[0]} x {LIMIT[1]}")
+            check(g.get("Y", -1) >= 0 and g.get("Y", 0) + g.get("HEIGHT", 0) <= SCREEN[1],
+                  "the panel lies within the screen's height")
+
+            # The focus starts on the language selector; Tab leads to the port selector.
+            desktop.xdotool("key", "--clearmodifiers", "Tab")
+            desktop.xdotool("type", "--delay", "20", "/dev/ttyUSB9")
+            desktop.xdotool("key", "--clearmodifiers", "Return")
+            time.sleep(1.0)
+            check(panel.poll() is None and len(desktop.windows(panel.pid)) == 1,
+                  "Enter in the port selector leaves the panel open, asking nothing")
+
+            # The message edit: the tall edit at the top of the right-hand column.
+            g = desktop.geometry(window)
+            desktop.xdotool("mousemove", "--window", window, str(g["WIDTH"] - 260), "150",
+                            "click", "1")
+            time.sleep(0.3)
+            desktop.xdotool("type", "--delay", "20", "hello")
+            desktop.xdotool("key", "--clearmodifiers", "Return")
+            desktop.xdotool("type", "--delay", "20", "world")
+            time.sleep(0.5)
+            check(panel.poll() is None and len(desktop.windows(panel.pid)) == 1,
+                  "Enter in the message edit leaves the panel open")
+
+            desktop.xdotool("key", "--clearmodifiers", "Escape")
+            asked = wait_for(lambda: len(desktop.windows(panel.pid)) == 2, timeout=5)
+            check(bool(asked) and panel.poll() is None,
+                  "Escape with typed message text asks before closing")
+            if asked:
+                desktop.xdotool("key", "--clearmodifiers", "Escape")  # Cancel: stay
+                time.sleep(1.0)
+                check(panel.poll() is None and len(desktop.windows(panel.pid)) == 1,
+                      "answering Cancel keeps the panel open")
+        finally:
+            desktop.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

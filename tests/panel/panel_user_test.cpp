@@ -1,0 +1,202 @@
+// The panel in an operator's hands: long sends that can be cancelled, the focus after a
+// command, text typed into selectors and the message edit kept as typed, the chosen
+// language in every status, and file dialogs that remember their folders.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+
+#include "link/hex.h"
+#include "tests/panel/panel_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "text/message_file.h"
+
+namespace screensetup::testing {
+namespace {
+
+void ActivateAndShow(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// 501 characters that no font file holds: 7 + 501 x 16 = 8,023 bytes, 63 pieces.
+QString LongMessage() {
+    return QString(501, u'x');
+}
+
+TEST_F(PanelTest, CancelStopsTheSendAfterThePieceOnTheLineAndClosesThePort) {
+    Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText(LongMessage());
+    pause_.Hold(true);
+    QTimer::singleShot(0, &panel(), [this] {
+        // Eight pieces out, the eighth pause under way: Cancel.
+        for (int piece = 1; piece < 8; ++piece) {
+            ASSERT_TRUE(pause_.WaitForPause(piece));
+            pause_.Release();
+        }
+        ASSERT_TRUE(pause_.WaitForPause(8));
+        auto* progress = panel().findChild<QProgressDialog*>("sendProgress");
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+        pause_.Release();
+    });
+    Click(IDC_SET_TEXT_MESSAGE);
+
+    EXPECT_EQ(panel().StatusText().toStdString(), "cancelled after 1,024 of 8,023 bytes");
+    ASSERT_EQ(Sessions().size(), 1u);
+    EXPECT_EQ(Sessions().front(), FormatHex(Hex("FF FF FF 81 1F 57") + Repeat(0x00, 1024 - 6)));
+    EXPECT_EQ(Events().back().kind, PortEvent::Kind::Close);
+    EXPECT_FALSE(device_.Held());
+}
+
+TEST_F(PanelTest, ClickingDuringASendIsDiscardedNotReplayed) {
+    ActivateAndShow(panel());
+    Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText(LongMessage());
+    pause_.Hold(true);
+    QTimer::singleShot(0, &panel(), [this] {
+        ASSERT_TRUE(pause_.WaitForPause(1));
+        QTest::mouseClick(Button(IDC_SET_CLOCK), Qt::LeftButton);
+        QTest::keyClick(Edit(IDC_SPACING), Qt::Key_Escape);  // no close either
+        pause_.Release();
+        for (int piece = 2; piece <= 63; ++piece) {
+            ASSERT_TRUE(pause_.WaitForPause(piece));
+            pause_.Release();
+        }
+    });
+    Click(IDC_SET_TEXT_MESSAGE);
+    QTest::qWait(50);  // anything replayed would arrive now
+
+    EXPECT_EQ(Sessions().size(), 1u);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().StatusText().toStdString(), "text message sent (8023 bytes) to COM1");
+}
+
+TEST_F(PanelTest, ClosingDuringASendAsksAndCancelsOrWaits) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "wait");
+        panel().show();
+        Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText(LongMessage());
+        Click(IDC_SET_TEXT_MESSAGE);  // sent once, so only the send is at stake
+        ASSERT_TRUE(panel().isVisible());
+        pause_.Hold(true);
+        AnswerQuestions(cancel);
+        const std::size_t sessions = Sessions().size();
+        QTimer::singleShot(0, &panel(), [this, cancel] {
+            ASSERT_TRUE(pause_.WaitForPause(1));
+            panel().close();
+            pause_.Release();
+            // Waiting: the rest of the frame goes out, then the panel closes.
+            for (int piece = 2; !cancel && piece <= 63; ++piece) {
+                ASSERT_TRUE(pause_.WaitForPause(piece));
+                pause_.Release();
+            }
+        });
+        Click(IDC_SET_TEXT_MESSAGE);
+        pause_.Hold(false);
+
+        EXPECT_EQ(questionsAsked().back(), Question::CloseDuringSend);
+        EXPECT_EQ(Sessions().size(), sessions + 1);
+        EXPECT_EQ(Sessions().back().size(), FormatHex(Repeat(0, cancel ? 128 : 8023)).size());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !panel().isVisible(); }, 5000));
+    }
+}
+
+TEST_F(PanelTest, TheFocusStaysOnTheButtonPressed) {
+    ActivateAndShow(panel());
+    for (const int id : {IDC_SET_TEXT_MESSAGE, IDC_SET_CLOCK, IDC_SET_DISPLAY_MODE}) {
+        Button(id)->setFocus();
+        Click(id);
+        EXPECT_EQ(QApplication::focusWidget(), Button(id)) << id;
+    }
+    // Start disables itself: the focus goes to Stop, and back to Start after Stop.
+    Button(IDC_START_SIMULATION)->setFocus();
+    Click(IDC_START_SIMULATION);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button(IDC_STOP_SIMULATION)->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), Button(IDC_STOP_SIMULATION));
+    Click(IDC_STOP_SIMULATION);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button(IDC_START_SIMULATION)->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), Button(IDC_START_SIMULATION));
+}
+
+TEST_F(PanelTest, SelectorsTakeTypedTextAsTyped) {
+    ActivateAndShow(panel());
+    const struct {
+        int id;
+        const char* typed;
+    } cases[] = {{IDC_UNIT, "KG"}, {IDC_PC_BAUD, "1"}, {IDC_SCROLL_SPEED, "3"}};
+    for (const auto& c : cases) {
+        Selector* selector = SelectorOf(c.id);
+        selector->setFocus();
+        selector->lineEdit()->selectAll();
+        QTest::keyClicks(selector->lineEdit(), c.typed);
+        Edit(IDC_SPACING)->setFocus();  // leaving the selector
+        EXPECT_EQ(selector->currentText().toStdString(), c.typed) << c.id;
+    }
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->SelectionIndex(), -1);  // "KG" is no item
+
+    // Typing a language's name and leaving sends nothing and relabels nothing.
+    Selector* language = SelectorOf(IDC_LANGUAGE);
+    language->setFocus();
+    language->lineEdit()->selectAll();
+    QTest::keyClicks(language->lineEdit(), QStringLiteral("中文"));
+    QTest::keyClick(language->lineEdit(), Qt::Key_Tab);
+    QTest::keyClick(language->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(panel().windowTitle().toStdString(), "Screen Settings 2.0");
+}
+
+TEST_F(PanelTest, TheMessageKeepsEveryCharacterThroughLoadSaveAndSend) {
+    // No-break space, a lone CR, a line break, U+2028, U+2029, Chinese, a CR LF.
+    const std::u16string text = u"a\u00A0b\rc\u2028d\u2029e\u4E2D\r\nf";
+    const auto original = folder_.Write("original.txt", EncodeMessageFile(text));
+    AnswerFileDialog(QString::fromStdString(original.string()));
+    panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT))->trigger();
+
+    // Typing at the end keeps what was loaded before it.
+    auto* message = Control<QPlainTextEdit>(IDC_MESSAGE);
+    message->moveCursor(QTextCursor::End);
+    QTest::keyClicks(message, "g");
+
+    const auto saved = folder_ / "saved.txt";
+    AnswerFileDialog(QString::fromStdString(saved.string()));
+    panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->trigger();
+    EXPECT_EQ(ReadAll(saved),
+              ReadAll(folder_.Write("expected.txt", EncodeMessageFile(text + u"g"))));
+
+    Click(IDC_SET_TEXT_MESSAGE);  // 13 code units, each a blank cell here
+    EXPECT_EQ(Sessions().back().size(), FormatHex(Repeat(0, 7 + 13 * 16)).size());
+}
+
+TEST_F(PanelTest, StatusAndQuestionsSpeakTheChosenLanguage) {
+    ChooseLanguage(0);
+    EXPECT_EQ(panel().StatusText().toStdString(), "语言已发送（8 字节）到 COM1");
+    Edit(IDC_SPACING)->setText("300");
+    Click(IDC_SET_DISPLAY_MODE);
+    EXPECT_EQ(panel().StatusText().toStdString(), "未发送：spacing 300 is not 0-64");
+    SetPortPresent(false);
+    Click(IDC_SET_CLOCK);
+    EXPECT_EQ(panel().StatusText().toStdString(), "未发送：无法打开 COM1");
+}
+
+TEST_F(PanelTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
+    const TempDir pictures;
+    const TempDir messages;
+    EXPECT_TRUE(fileDialogFolder().isEmpty());
+
+    AnswerFileDialog(QString::fromStdString((messages / "m.txt").string()));
+    panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->trigger();
+    AnswerFileDialog(QString::fromStdString((pictures / "p.bmp").string()));
+    Click(IDC_IMPORT_PICTURE);
+    EXPECT_TRUE(fileDialogFolder().isEmpty());  // the first picture dialog: no folder yet
+
+    AnswerFileDialog(QString());  // cancelled: the folder stays
+    panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT))->trigger();
+    EXPECT_EQ(fileDialogFolder().toStdString(), messages.path().string());
+    Click(IDC_IMPORT_PICTURE);
+    EXPECT_EQ(fileDialogFolder().toStdString(), pictures.path().string());
+}
+
+}  // namespace
+}  // namespace screensetup::testing
