@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "picture/bmp_decode.h"
 #include "link/regular_file.h"
+#include "picture/bmp_decode.h"
 
 namespace screensetup {
 namespace {

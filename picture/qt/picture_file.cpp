@@ -135,8 +135,8 @@ PictureSource PictureSource::Load(const QString& file) {
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         const std::string why = reader.errorString().toStdString();
-        source.fault_ = FaultWithDetail(PictureFaultKind::Corrupt,
-                                        format.empty() ? why : format + ": " + why);
+        source.fault_ =
+            FaultWithDetail(PictureFaultKind::Corrupt, format.empty() ? why : format + ": " + why);
         return source;
     }
     source.image_ = OverWhite(image);
