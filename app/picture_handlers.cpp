@@ -36,9 +36,8 @@ enum PictureText : int {
     TEXT_INVERT = 95,
     TEXT_CLEAR = 96,
     TEXT_SAVE_AS_BMP = 97,
-    TEXT_SAVED = 98,
+    TEXT_PICTURE_SAVED = 98,
     TEXT_NOT_SAVED = 99,
-    TEXT_IMPORT = 43,  // the import buttons' own label
 };
 
 QString Text(int language, int index) {
@@ -217,7 +216,8 @@ void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()) &&
         out.flush();
-    SetStatus(Text(shownLanguage_, saved ? TEXT_SAVED : TEXT_NOT_SAVED).arg(FileName(file)));
+    SetStatus(
+        Text(shownLanguage_, saved ? TEXT_PICTURE_SAVED : TEXT_NOT_SAVED).arg(FileName(file)));
 }
 
 std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
@@ -236,7 +236,7 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
     menu->addSeparator();
     menu->addAction(Text(shownLanguage_, TEXT_SAVE_AS_BMP), this,
                     [this, kind] { OnSavePicture(kind); });
-    QAction* load = menu->addAction(Text(shownLanguage_, TEXT_IMPORT), this,
+    QAction* load = menu->addAction(Text(shownLanguage_, TEXT_IMPORT_PICTURE), this,
                                     [this, kind] { OnImportPicture(kind); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);

@@ -420,6 +420,7 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
             return UiText(TEXT_FAILED_AFTER)
                 .arg(count(outcome.bytesWritten), count(outcome.frameLength),
                      FromUtf8(outcome.error.message));
+        case SessionOutcome::Stage::Cancelled:  // told above
         case SessionOutcome::Stage::NotOpened:
         case SessionOutcome::Stage::NotConfigured:
             break;

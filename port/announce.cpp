@@ -1,8 +1,11 @@
 #include "port/announce.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -28,17 +31,56 @@ bool IsPrivateFolder(const fs::path& folder) {
            info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string RunningVirtualScreenDevice() {
-    const fs::path link = VirtualScreenAnnouncePath();
+fs::path AnnounceLockPath(const fs::path& link) {
+    fs::path lock = link;
+    lock += ".lock";
+    return lock;
+}
+
+namespace {
+
+// Whether the lock file beside link is held by a running process and names device.
+bool HeldByItsAnnouncer(const fs::path& link, const std::string& device) {
+    const int fd =
+        ::open(AnnounceLockPath(link).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool held = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
+    // A lock nobody holds can be taken: its announcer is gone.
+    held = held && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    std::string named(4096, '\0');
+    const ssize_t got = held ? ::read(fd, named.data(), named.size()) : -1;
+    ::close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    named.resize(static_cast<std::size_t>(got));
+    return named.substr(0, named.find('\n')) == device;
+}
+
+}  // namespace
+
+std::string AnnouncedDevice(const fs::path& link) {
     std::error_code error;
     if (!IsPrivateFolder(link.parent_path()) || !fs::is_symlink(fs::symlink_status(link, error))) {
         return {};
     }
     const fs::path device = fs::canonical(link, error);
-    if (error || !fs::is_character_file(device, error)) {
+    struct stat info {};
+    if (error || ::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode) ||
+        info.st_uid != ::getuid()) {
+        return {};
+    }
+    if (!HeldByItsAnnouncer(link, fs::read_symlink(link, error).string())) {
         return {};
     }
     return device.string();
+}
+
+std::string RunningVirtualScreenDevice() {
+    return AnnouncedDevice(VirtualScreenAnnouncePath());
 }
 
 }  // namespace screensetup

@@ -17,9 +17,19 @@ std::filesystem::path VirtualScreenAnnouncePath();
 // another user, and frames sent through it would go to their device.
 bool IsPrivateFolder(const std::filesystem::path& folder);
 
-// The device the link at VirtualScreenAnnouncePath() leads to, while a virtual screen runs:
-// the link is a symbolic link in a private folder and leads to a character device.
-// Empty otherwise, also for a link left behind by a virtual screen that was killed.
+// The file beside an announcing link that its virtual screen keeps locked while it runs
+// (flock), holding the device's path: "<link>.lock".
+std::filesystem::path AnnounceLockPath(const std::filesystem::path& link);
+
+// The device the link at VirtualScreenAnnouncePath() leads to, while a virtual screen runs.
+// Trusted only when all hold: the link is a symbolic link in a private folder; it leads to
+// a character device that belongs to the user; and the lock file beside it names that
+// device and is still locked by the process that announced it. Empty otherwise, such as
+// for a link left behind by a virtual screen that was killed, whose device number another
+// user's pseudo-terminal may have taken since.
 std::string RunningVirtualScreenDevice();
+
+// The same for a link at any path.
+std::string AnnouncedDevice(const std::filesystem::path& link);
 
 }  // namespace screensetup

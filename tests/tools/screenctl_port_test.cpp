@@ -104,6 +104,21 @@ TEST(ScreenctlSimulate, StreamsTheRequestedNumberOfFrames) {
     EXPECT_EQ(pty.Read(frame.size() + 1, 300ms), frame);
 }
 
+TEST(ScreenctlSimulate, AHangUpEndsItLikeSigtermAndLeavesNoLockBehind) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string name = pty.path().substr(5);  // "pts/N"
+    name.replace(name.find('/'), 1, "_");
+    ChildProcess simulate(SCREENCTL_PATH,
+                          {"simulate", "--port", pty.path(), "--protocol", "0", "--reading", "3"});
+    EXPECT_EQ(pty.Read(8).size(), 8u);
+    simulate.Signal(SIGHUP);
+    const ProcessResult stopped = simulate.Finish();
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_EQ(stopped.out.rfind("sent ", 0), 0u) << stopped.out;
+    EXPECT_FALSE(std::filesystem::exists("/var/lock/LCK.." + name));
+}
+
 TEST(ScreenctlSimulate, HoldsThePortUntilSignalledThenClosesIt) {
     Pty pty;
     ASSERT_TRUE(pty.ok());

@@ -1,5 +1,6 @@
 // Where the virtual screen's link lies, and when a reader believes it: only a link in a
-// folder private to the user that leads to a character device.
+// folder private to the user that leads to the user's own character device, while the
+// virtual screen that announced it still holds its lock.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,11 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "port/announce.h"
+#include "tests/support/pty.h"
 #include "tests/virtual_screen/runtime_folder.h"
+#include "tools/virtual-screen/announce.h"
 
 namespace screensetup::testing {
 namespace {
@@ -22,6 +26,7 @@ class RuntimeLinkTest : public ::testing::Test {
   public:
     const ScopedRuntimeFolder scoped_;
     const TempDir& runtime_ = scoped_.folder();
+    std::error_code ignored_;
 };
 
 TEST_F(RuntimeLinkTest, LinkLiesInTheRuntimeFolderElseInAFolderOfTheUserUnderTemp) {
@@ -37,19 +42,39 @@ TEST_F(RuntimeLinkTest, LinkLiesInTheRuntimeFolderElseInAFolderOfTheUserUnderTem
     EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp);
 }
 
-TEST_F(RuntimeLinkTest, OnlyAPrivateLinkToADeviceCounts) {
+TEST_F(RuntimeLinkTest, OnlyALiveAnnouncementOfTheUsersOwnDeviceCounts) {
     const fs::path folder = runtime_ / "screensetup";
     const fs::path link = folder / "virtual-screen";
     const fs::path file = runtime_.Write("file", std::string_view("not a device"));
+    Pty pty;  // a device of this user's, as a virtual screen's pseudo-terminal is
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    const auto announce = [&](const fs::path& device) {
+        ASSERT_TRUE(virtual_screen::AnnounceDevice(link, device, error)) << error;
+    };
+    const std::string device = pty.path();
     const struct {
         const char* name;
         std::function<void()> arrange;
-        const char* device;
+        std::string found;
     } cases[] = {
-        {"link to a device", [&] { fs::create_symlink("/dev/null", link); }, "/dev/null"},
+        {"announced by a running virtual screen", [&] { announce(device); }, device},
+        {"left behind by one that was killed: its lock is no longer held",
+         [&] {
+             fs::create_symlink(device, link);
+             std::ofstream(AnnounceLockPath(link)) << device << "\n";
+         },
+         ""},
+        {"the lock names another device",
+         [&] {
+             announce("/dev/null");
+             fs::remove(link);
+             fs::create_symlink(device, link);
+         },
+         ""},
         {"folder others may write to",
          [&] {
-             fs::create_symlink("/dev/null", link);
+             announce(device);
              fs::permissions(folder, fs::perms::group_write, fs::perm_options::add);
          },
          ""},
@@ -58,13 +83,13 @@ TEST_F(RuntimeLinkTest, OnlyAPrivateLinkToADeviceCounts) {
              const fs::path real = runtime_ / "real";
              fs::create_directory(real);
              fs::permissions(real, fs::perms::owner_all);
-             fs::create_symlink("/dev/null", real / "virtual-screen");
              fs::remove(folder);
              fs::create_directory_symlink(real, folder);
+             announce(device);
          },
          ""},
-        {"link to a plain file", [&] { fs::create_symlink(file, link); }, ""},
-        {"link to nothing", [&] { fs::create_symlink(runtime_ / "gone", link); }, ""},
+        {"link to a plain file", [&] { announce(file); }, ""},
+        {"link to nothing", [&] { announce(runtime_ / "gone"); }, ""},
         {"plain file in place of the link", [&] { fs::copy_file(file, link); }, ""},
         {"no link", [] {}, ""},
     };
@@ -74,8 +99,27 @@ TEST_F(RuntimeLinkTest, OnlyAPrivateLinkToADeviceCounts) {
         fs::create_directory(folder);
         fs::permissions(folder, fs::perms::owner_all);
         c.arrange();
-        EXPECT_EQ(RunningVirtualScreenDevice(), c.device) << c.name;
+        EXPECT_EQ(RunningVirtualScreenDevice(), c.found) << c.name;
+        virtual_screen::WithdrawDevice(link, fs::read_symlink(link, ignored_).string());
     }
+}
+
+TEST_F(RuntimeLinkTest, AnotherUsersDeviceBehindTheLinkDoesNotCount) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a device to another user needs root";
+    }
+    // A killed virtual screen's number taken by another user's new pseudo-terminal.
+    const fs::path link = runtime_ / "screensetup" / "virtual-screen";
+    fs::create_directory(link.parent_path());
+    fs::permissions(link.parent_path(), fs::perms::owner_all);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    ASSERT_TRUE(virtual_screen::AnnounceDevice(link, pty.path(), error)) << error;
+    EXPECT_EQ(RunningVirtualScreenDevice(), pty.path());
+    ASSERT_EQ(::chown(pty.path().c_str(), 54321, 54321), 0);
+    EXPECT_EQ(RunningVirtualScreenDevice(), "");
+    virtual_screen::WithdrawDevice(link, pty.path());
 }
 
 }  // namespace

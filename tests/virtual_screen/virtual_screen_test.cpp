@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -135,6 +136,22 @@ class VirtualScreen {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Sends signal and waits at most limit for the end: the exit code (-1 when it did not
+    // exit normally), or nothing while it still runs.
+    std::optional<int> StopWithin(int signal, std::chrono::milliseconds limit) {
+        ::kill(pid_, signal);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     // What it printed on stderr so far (after Stop: everything).
     std::string Errors() {
         std::string text;
@@ -221,6 +238,41 @@ TEST(VirtualScreenHeadless, PrintsOneJsonLinePerEventAndRemovesItsLinkOnSigterm)
 
     EXPECT_EQ(screen.Stop(SIGTERM), 0) << screen.Errors();
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(VirtualScreenHeadless, EndsOnSigtermWhileBytesFloodIn) {
+    TempDir dir;
+    VirtualScreen screen({"--headless", "--announce", (dir / "screen").string()});
+    const std::string device = screen.Device();
+    ASSERT_FALSE(device.empty());
+    std::atomic<bool> done = false;
+    // Runs of frame headers, as fast as the device takes them, and its output read away.
+    std::thread flood([&] {
+        const int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        Bytes headers;
+        while (headers.size() < 4096) {
+            headers.insert(headers.end(), {0xFF, 0xFF, 0xFF, 0x81, 0xFF, 0xFF});
+        }
+        while (fd >= 0 && !done) {
+            if (::write(fd, headers.data(), headers.size()) < 0) {
+                pollfd ready{fd, POLLOUT, 0};
+                ::poll(&ready, 1, 10);
+            }
+        }
+        ::close(fd);
+    });
+    std::thread drain([&] {
+        while (!done) {
+            screen.ReadLine(50ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    const std::optional<int> exitCode = screen.StopWithin(SIGTERM, 10s);
+    done = true;
+    flood.join();
+    drain.join();
+    ASSERT_TRUE(exitCode.has_value()) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(*exitCode, 0);
 }
 
 TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {

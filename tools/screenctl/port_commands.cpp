@@ -143,7 +143,7 @@ struct SimulateOptions {
     std::size_t frames = 0;
 };
 
-// Streams until the frame limit, an error, or SIGINT/SIGTERM. The two signals are
+// Streams until the frame limit, an error, or SIGINT/SIGTERM/SIGHUP. The signals are
 // blocked before the worker starts and taken here with sigtimedwait, so no handler runs
 // in the middle of the simulator's locks.
 int Simulate(const SimulateOptions& options) {
@@ -156,6 +156,8 @@ int Simulate(const SimulateOptions& options) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    // A closed terminal ends the stream the same way, so the port's lock goes with it.
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CommandLinePanel panel(options.protocol, options.reading);

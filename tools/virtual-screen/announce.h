@@ -15,12 +15,15 @@ std::filesystem::path PrepareDefaultLinkFolder(const std::filesystem::path& link
                                                std::string& error);
 
 // Points link at device, replacing a link left behind by an earlier run in one step.
-// Refused when link names something that is not a symbolic link.
+// Refused when link names something that is not a symbolic link, or when another running
+// virtual screen announces itself there. The lock file beside the link (AnnounceLockPath)
+// names the device and stays locked until WithdrawDevice or the end of the process, so
+// readers can tell a live announcement from one a killed virtual screen left behind.
 bool AnnounceDevice(const std::filesystem::path& link, const std::string& device,
                     std::string& error);
 
 // Removes link if it still points at device (another virtual screen may have taken it
-// over since).
+// over since), and the lock file beside it.
 void WithdrawDevice(const std::filesystem::path& link, const std::string& device);
 
 }  // namespace screensetup::virtual_screen

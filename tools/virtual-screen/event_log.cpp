@@ -49,7 +49,7 @@ EventLog::EventLog(QWidget* parent) : QTableWidget(0, kColumns, parent) {
         horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
         setColumnWidth(column, metrics.horizontalAdvance(QString::fromUtf8(widest)) + 16);
     };
-    fit(kTime, "2024-05-06T12:30:45.123");
+    fit(kTime, "2024-05-06T12:30:45.123  38400 baud 8N1; +1,000 ms; pacing too fast");
     fit(kKind, "CMD_PICTURE_MESSAGE \u00D7 99999");
     fit(kLength, "65535");
     fit(kChecksum, "checksum");

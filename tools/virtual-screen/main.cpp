@@ -101,10 +101,15 @@ bool CatchEndSignals() {
     return true;
 }
 
-// Prints one line and flushes it; false once nobody reads our output any more.
-bool PrintLine(const std::string& line) {
+// Writes one line, unflushed; false once nobody reads our output any more.
+bool WriteLine(const std::string& line) {
     return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
-           std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+           std::fputc('\n', stdout) != EOF;
+}
+
+// Prints one line and flushes it.
+bool PrintLine(const std::string& line) {
+    return WriteLine(line) && std::fflush(stdout) == 0;
 }
 
 struct ListenAddress {
@@ -263,16 +268,21 @@ int Run(const Options& options, int argc, char** argv) {
     QTimer quiet;
     quiet.setSingleShot(true);
     quiet.setInterval(static_cast<int>(QuietLimit(LineFormat{options.baud}).count()));
+    // The lines of one delivery go out with one flush: a flood of events then costs one
+    // write, not one per event.
     const auto deliver = [&](const std::vector<DecodedEvent>& events) {
+        bool printed = true;
+        const std::string time = LocalTimeText();  // the events of one read came together
         for (const auto& event : events) {
-            const std::string time = LocalTimeText();
             const EventTiming timing = pieceTimer.Take(event);
             if (window) {
                 window->Show(event, time + "  " + DescribeTiming(timing));
-            } else if (!PrintLine(FormatEventJson(event, time, &timing))) {
-                app->quit();
-                return;
+            } else if (printed) {
+                printed = WriteLine(FormatEventJson(event, time, &timing));
             }
+        }
+        if (!window && (!printed || std::fflush(stdout) != 0)) {
+            app->quit();
         }
     };
     const auto take = [&](std::span<const std::uint8_t> bytes) {

@@ -57,10 +57,13 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
     // (a reading, bytes that make no frame) is one piece.
     PiecePlan plan;
     if (event.command() != nullptr) {
-        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()));
+        // Only the cut and the pauses are taken from the plan; line times are reckoned
+        // below from the line settings the frame arrived with.
+        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()),
+                          screensetup::LineFormat{});
     }
     if (plan.empty()) {
-        plan = {{0, size, milliseconds{0}}};
+        plan = {{0, size, milliseconds{0}, {}}};
     }
 
     EventTiming timing;
