@@ -66,10 +66,11 @@ set(CPACK_STRIP_FILES ON)
 # The owner and mode of every file and folder as Debian wants them (root, 0755 / 0644).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Lines of at most 80 characters, as dpkg shows them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "screensetup is the panel (Qt 6 Widgets, English and Chinese), screenctl its "
-       "command-line companion, virtual-screen a stand-in screen that decodes every frame "
-       "it receives.")
+       "screensetup is the panel (Qt 6 Widgets, English and Chinese), screenctl\n"
+       "its command-line companion, virtual-screen a stand-in screen that decodes\n"
+       "every frame it receives.")
 # The libraries the programs link to decide the dependencies where dpkg-shlibdeps can
 # tell; else the Debian 12 packages of the libraries they link.
 find_program(SCREENSETUP_DPKG_SHLIBDEPS dpkg-shlibdeps)

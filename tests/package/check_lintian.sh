@@ -6,7 +6,7 @@ set -euo pipefail
 command -v lintian >/dev/null || { echo "lintian is not installed"; exit 77; }
 deb=$1/screensetup.deb
 [ -e "$deb" ] || { echo "FAIL: no package at $deb" >&2; exit 1; }
-report=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
 echo "$report"
 if grep -q '^E: ' <<<"$report"; then
   echo "FAIL: lintian reports errors" >&2
