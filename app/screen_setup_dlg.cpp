@@ -448,6 +448,7 @@ void CScreenSetupDlg::OnLanguageChanged() {
     }
     ApplyUiTexts(language_->SelectionIndex(), true);
     SelectFirstItems();
+    SetStatus(DescribeOutcome(TEXT_NAME_LANGUAGE, sent, values_.portName.toStdString()));
 }
 
 void CScreenSetupDlg::OnSetLinkSettings() {
