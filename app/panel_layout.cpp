@@ -23,12 +23,12 @@
 
 #include <initializer_list>
 
-#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "app/ui_texts.h"
 #include "simulator/indicator_frames.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
@@ -84,8 +84,8 @@ QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows
 }
 
 // A picture slot's preview: 64 x 16 dots as the screen will light them.
-DotPreview* PicturePreview(const char* name) {
-    auto* preview = new DotPreview(64);
+DotMatrix* PicturePreview(const char* name) {
+    auto* preview = new DotMatrix(64);
     preview->setObjectName(QString::fromLatin1(name));
     return preview;
 }
@@ -211,7 +211,7 @@ void CScreenSetupDlg::CreateControls() {
     const auto pictureGroup =
         [&](int groupId, QButtonGroup*& modes, std::initializer_list<int> radios, int importId,
             SlotKind slot, int effectLabel, QLineEdit*& effect, int effectId, int areaLabel,
-            QLineEdit*& area, int areaId, QPushButton* set, DotPreview* preview) {
+            QLineEdit*& area, int areaId, QPushButton* set, DotMatrix* preview) {
             QGroupBox* group = Group(groupId);
             auto* layout = new QVBoxLayout(group);
             modes = new QButtonGroup(this);
@@ -255,7 +255,7 @@ void CScreenSetupDlg::CreateControls() {
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Under the edit, the message as the font files draw it, scrolled sideways when it is
     // longer than the panel is wide.
-    textPreview_ = new DotPreview(64);
+    textPreview_ = new DotMatrix(64);
     textPreview_->setObjectName(QStringLiteral("text-preview"));
     auto* textStrip = new QScrollArea;
     textStrip->setWidget(textPreview_);

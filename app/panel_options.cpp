@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include "link/regular_file.h"
+
 namespace screensetup {
 
 ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
@@ -56,6 +58,12 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
         parsed.options.screenshotFile = parser.value(screenshot);
         if (parsed.options.screenshotFile.isEmpty()) {
             parsed.error = QStringLiteral("--screenshot needs a file name");
+            return parsed;
+        }
+        // Writing into a named pipe would wait for a reader for ever.
+        if (const auto why = NotRegularFileReason(
+                QFile::encodeName(parsed.options.screenshotFile).toStdString())) {
+            parsed.error = QStringLiteral("--screenshot: ") + QString::fromStdString(*why);
             return parsed;
         }
     }

@@ -26,17 +26,18 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
-#include "app/dot_preview.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
 #include "app/ui_texts.h"
 #include "link/clock_format.h"
+#include "link/hex.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
-#include "port/qt_serial_port.h"
+#include "port/named_serial_port.h"
 #include "text/font_folder.h"
 #include "text/message_file.h"
 #include "text/text_frame.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
@@ -131,7 +132,7 @@ bool AskWithMessageBox(Question question, QWidget* parent, const QString& text,
 CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     : QDialog(parent), setup_(std::move(setup)) {
     if (!setup_.makePort) {
-        setup_.makePort = [] { return std::make_unique<QtSerialPort>(); };
+        setup_.makePort = [] { return std::make_unique<NamedSerialPort>(); };
     }
     if (setup_.pause == nullptr) {
         ownPause_ = std::make_unique<SleepPause>();
@@ -201,6 +202,7 @@ void CScreenSetupDlg::OnInitDialog() {
     UpdateData(false);
     ShowPicturePreviews();
     ShowTextPreview();
+    ConnectPictureEditing();
 }
 
 void CScreenSetupDlg::UseDemoPort(const QString& device) {
@@ -301,7 +303,7 @@ void CScreenSetupDlg::ShowTextPreview() {
     const TextFrameOutcome built =
         BuildTextMessageFrame(message_->MessageText().toStdU16String(), FontFolder());
     const CommandFrame& frame = built.outcome.frame;
-    if (built.outcome.sent() && frame.size() >= kFrameOverhead) {
+    if (built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
         textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
         textPreviewInfo_->setText(
@@ -529,46 +531,7 @@ std::filesystem::path CScreenSetupDlg::FontFolder() const {
 
 // ---- pictures ------------------------------------------------------------------------
 
-void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
-    if (sending_) {
-        return;
-    }
-    // The values as the last tick or command left them: the import copies no control.
-    const QString& effect = kind == SlotKind::Logo       ? values_.logoEffect
-                            : kind == SlotKind::NoSignal ? values_.noSignalEffect
-                                                         : values_.pictureEffect;
-    const QString& area = kind == SlotKind::Logo       ? values_.logoArea
-                          : kind == SlotKind::NoSignal ? values_.noSignalArea
-                                                       : values_.pictureArea;
-    const std::string contrast = effect.toStdString();
-    const std::string fineness = area.toStdString();
-    if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(QStringLiteral("not imported: ") + FromUtf8(refusal));
-        return;
-    }
-    const QString file = ChooseFile(FileChoice::OpenPicture);
-    if (file.isEmpty()) {
-        return;
-    }
-    const int result =
-        ImportPicture(Slot(kind), ToPath(file), static_cast<int>(LeadingInteger(contrast)),
-                      static_cast<int>(LeadingInteger(fineness)));
-    switch (result) {
-        case PICTURE_READ_OK:
-            SetStatus(QStringLiteral("imported ") + FileName(file));
-            break;
-        case PICTURE_TOO_LARGE:
-            SetStatus(QStringLiteral("not imported: %1 needs more than 128 bytes of dots "
-                                     "(64 × 16 is the most)")
-                          .arg(FileName(file)));
-            break;
-        default:
-            SetStatus(QStringLiteral("not imported: %1 cannot be read as a BMP picture")
-                          .arg(FileName(file)));
-            break;
-    }
-    ShowPicturePreviews();
-}
+// OnImportPicture: picture_handlers.cpp.
 
 void CScreenSetupDlg::OnLogoModeChosen(int mode) {
     const bool picture = mode == LOGO_PICTURE;
@@ -666,8 +629,11 @@ void CScreenSetupDlg::OnSaveMessageText() {
     }
     // The text the edit shows, also when the clock has not copied it yet.
     UpdateData(true);
-    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String())) {
-        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)));
+    std::string why;
+    if (!SaveMessageText(ToPath(file), values_.message.toStdU16String(), &why)) {
+        // The reason (a read-only file, a planted link) comes from the file layer.
+        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
+                  QString::fromStdString(why));
         return;
     }
     settledMessage_ = values_.message;
@@ -676,27 +642,31 @@ void CScreenSetupDlg::OnSaveMessageText() {
 
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
     // Each kind of file has its own folder, the one last used for it in this run.
-    QString& folder = choice == FileChoice::OpenPicture ? pictureFolder_ : messageFolder_;
+    const bool picture = choice == FileChoice::OpenPicture || choice == FileChoice::SavePicture;
+    QString& folder = picture ? pictureFolder_ : messageFolder_;
     QString file;
     if (setup_.chooseFile) {
         file = setup_.chooseFile(choice, this, folder);
     } else {
-        const bool picture = choice == FileChoice::OpenPicture;
-        const bool save = choice == FileChoice::SaveMessage;
+        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture;
+        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
+                               : choice == FileChoice::SavePicture
+                                   ? QStringLiteral("BMP (*.bmp)")
+                                   : QStringLiteral("*.txt (*.txt);;* (*)");
         QFileDialog dialog(this,
-                           UiText(picture ? TEXT_IMPORT_PICTURE
-                                  : save  ? TEXT_SAVE
-                                          : TEXT_IMPORT),
-                           folder,
-                           picture ? QStringLiteral("BMP (*.bmp);;* (*)")
-                                   : QStringLiteral("*.txt (*.txt);;* (*)"));
+                           UiText(choice == FileChoice::OpenPicture ? TEXT_IMPORT_PICTURE
+                                  : save                            ? TEXT_SAVE
+                                                                    : TEXT_IMPORT),
+                           folder, filter);
         // Qt's own dialog in every desktop, so it speaks the panel's language; it leaves
         // the working directory alone and returns the full path.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setViewMode(QFileDialog::Detail);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (save) {
+        if (choice == FileChoice::SavePicture) {
+            dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        } else if (save) {
             dialog.setDefaultSuffix(QStringLiteral("txt"));
         }
         // Wide enough that the name, size, type and date columns read whole.

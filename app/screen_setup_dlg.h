@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "app/panel_values.h"
@@ -36,13 +37,13 @@ class QTranslator;
 
 namespace screensetup {
 
-class DotPreview;
+class DotMatrix;
 class MessageEdit;
 class PortSelector;
 class Selector;
 
 // The files the panel asks the operator for.
-enum class FileChoice { OpenPicture, OpenMessage, SaveMessage };
+enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
 // Returns the chosen file's full path, or an empty string when the operator cancels.
 // folder: where the dialog starts, the folder last used for that kind of file.
 using FileChooser = std::function<QString(FileChoice, QWidget* parent, const QString& folder)>;
@@ -92,6 +93,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
 
     // The panel's context menu: the About item below a separator.
     std::unique_ptr<QMenu> CreatePanelMenu();
+    // A picture preview's context menu: clear, invert, save as BMP, import.
+    std::unique_ptr<QMenu> CreatePictureMenu(SlotKind slot);
 
     // SimulatorPanel: called from the simulator's worker.
     int ProtocolIndex() override { return protocolIndex_.load(); }
@@ -154,6 +157,15 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     std::filesystem::path FontFolder() const;
     QString ChooseFile(FileChoice choice);
 
+    // Pictures (picture_handlers.cpp).
+    std::pair<QLineEdit*, QLineEdit*> ImportEdits(SlotKind kind) const;  // contrast, fineness
+    void ConnectPictureEditing();
+    bool PictureEditable(SlotKind kind) const;
+    void OnPictureEdited(SlotKind kind);
+    void ChangePicture(SlotKind kind, const std::function<void(MonoPicture&)>& change);
+    void OnSavePicture(SlotKind kind);
+    QString PictureFilter() const;
+
     QPushButton* Button(int id) const;
     PictureSlot& Slot(SlotKind kind) { return slots_[static_cast<std::size_t>(kind)]; }
 
@@ -191,8 +203,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     QButtonGroup* logoModes_ = nullptr;      // 1085, 1086, 1079 by LogoMode
     QButtonGroup* noSignalModes_ = nullptr;  // 1081 ... 1084 by NoSignalMode
     QLabel* status_ = nullptr;
-    std::array<DotPreview*, 3> picturePreviews_{};  // by SlotKind
-    DotPreview* textPreview_ = nullptr;
+    std::array<DotMatrix*, 3> picturePreviews_{};  // by SlotKind
+    DotMatrix* textPreview_ = nullptr;
     QLabel* textPreviewInfo_ = nullptr;
     QTimer* textPreviewDelay_ = nullptr;
     QAction* loadMessage_ = nullptr;  // command 1034

@@ -6,7 +6,7 @@ namespace screensetup {
 namespace {
 
 // Indexes 0 to 62 carry the panel's labels, 63 to 84 the outcomes, progress and
-// questions of its commands; the rest of each table is reserved.
+// questions of its commands, 85 to 99 the picture texts.
 constexpr std::size_t kLabelCount = 63;
 constexpr std::size_t kCommandTextFirst = 63;
 constexpr std::size_t kCommandTextCount = 22;
@@ -198,7 +198,48 @@ constexpr CommandTexts kEnglishCommandTexts = {
     "cannot read or write %1",                                                // 84
 };
 
-constexpr UiTextTable WithReserved(const Labels& labels, const CommandTexts& commandTexts) {
+// Indexes 85 to 99: picture import and the picture previews. %1 is a file name.
+constexpr std::size_t kPictureTextsAt = 85;
+using PictureTexts = std::array<std::string_view, 15>;
+
+constexpr PictureTexts kChinesePictureTexts = {
+    "已导入 %1",                                          // 85
+    "未导入：%1 不存在或无法读取",                        // 86
+    "未导入：%1 不是图片文件",                            // 87
+    "未导入：%1 不完整（在第 %2 字节处截断）",            // 88 %2: "3000/3126"
+    "未导入：%1 为 %2 × %3，大于 64 × 16（可缩放适应）",  // 89
+    "未导入：%1 为不支持的类型（%2）",                    // 90
+    "未导入：%1 已损坏（%2）",                            // 91
+    "图片",                                               // 92 file dialog filter
+    "导入图片",                                           // 93 import window title
+    "缩放适应",                                           // 94
+    "反色",                                               // 95
+    "清除",                                               // 96
+    "另存为 BMP…",                                        // 97
+    "已保存 %1",                                          // 98
+    "未保存：%1 无法写入",                                // 99
+};
+
+constexpr PictureTexts kEnglishPictureTexts = {
+    "imported %1",                                                 // 85
+    "not imported: %1 is missing or unreadable",                   // 86
+    "not imported: %1 is not a picture file",                      // 87
+    "not imported: %1 is cut short (at byte %2)",                  // 88 %2: "3000/3126"
+    "not imported: %1 is %2 × %3, larger than 64 × 16 (use Fit)",  // 89
+    "not imported: %1 is of an unsupported kind (%2)",             // 90
+    "not imported: %1 is damaged (%2)",                            // 91
+    "Pictures",                                                    // 92 file dialog filter
+    "Import picture",                                              // 93 import window title
+    "Fit",                                                         // 94
+    "Invert",                                                      // 95
+    "Clear",                                                       // 96
+    "Save as BMP…",                                                // 97
+    "saved %1",                                                    // 98
+    "not saved: %1 cannot be written",                             // 99
+};
+
+constexpr UiTextTable WithReserved(const Labels& labels, const CommandTexts& commandTexts,
+                                   const PictureTexts& pictureTexts) {
     UiTextTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (i < labels.size()) {
@@ -209,11 +250,16 @@ constexpr UiTextTable WithReserved(const Labels& labels, const CommandTexts& com
             table[i] = kReserved;
         }
     }
+    for (std::size_t i = 0; i < pictureTexts.size(); ++i) {
+        table[kPictureTextsAt + i] = pictureTexts[i];
+    }
     return table;
 }
 
-constexpr UiTextTable kChineseTexts = WithReserved(kChineseLabels, kChineseCommandTexts);
-constexpr UiTextTable kEnglishTexts = WithReserved(kEnglishLabels, kEnglishCommandTexts);
+constexpr UiTextTable kChineseTexts =
+    WithReserved(kChineseLabels, kChineseCommandTexts, kChinesePictureTexts);
+constexpr UiTextTable kEnglishTexts =
+    WithReserved(kEnglishLabels, kEnglishCommandTexts, kEnglishPictureTexts);
 
 }  // namespace
 

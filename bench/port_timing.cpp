@@ -98,7 +98,9 @@ double Percentile(std::vector<double> values, double p) {
 // Whole session (open, configure, paced writes, close) divided by its mandated pauses.
 double SendRatio(const CommandFrame& frame, int runs) {
     std::vector<double> ratios;
-    const double pause = std::chrono::duration<double>(TotalPause(PlanWrites(frame))).count();
+    const double pause =
+        std::chrono::duration<double>(TotalPause(PlanWrites(frame, LineFormat{BaudRateTable[6]})))
+            .count();
     for (int run = 0; run < runs; ++run) {
         PtyReader pty;
         QtSerialPort port;

@@ -5,26 +5,22 @@
 #include <string>
 
 #include "link/command_frame.h"
+#include "link/hex.h"
 #include "picture/picture_slots.h"
 
 namespace screensetup {
 namespace {
 
 constexpr std::uint8_t kPreambleByte = 0xFF;
-constexpr std::uint8_t STX = 0x02;
-constexpr std::uint8_t CR = 0x0D;
-constexpr std::uint8_t LF = 0x0A;
-
-constexpr std::size_t kProtocol1Size = 8;
-constexpr std::size_t kProtocol2Size = 17;
-constexpr std::size_t kProtocol3Size = 12;
-constexpr std::size_t kLongestIndicatorFrame = kProtocol2Size;
 // Loose bytes beyond this are reported as garbage, keeping only what could still be the
 // start of an indicator frame; a stream of noise then gives a few events, not one per byte.
 constexpr std::size_t kLooseLimit = 256;
 
 constexpr std::size_t kPictureFrameLength = 136;
 constexpr std::size_t kPictureSize = 128;
+// A cut leaves the bytes before the new frame in place until they are this many and
+// more than half of what is held: then they are dropped in one move.
+constexpr std::size_t kDropAtLeast = 4096;
 
 constexpr std::array<std::string_view, 6> kStableDelayNames = {"10 s",  "30 s",  "60 s",
                                                                "3 min", "5 min", "always"};
@@ -41,14 +37,9 @@ std::string_view NameAt(const std::array<std::string_view, N>& names, std::uint8
     return index < N ? names[index] : std::string_view{};
 }
 
-std::string HexByte(std::uint8_t byte) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
 std::string CodeLabel(std::uint8_t code) {
     const std::string name = CommandName(code);
-    return name.empty() ? "code 0x" + HexByte(code) : name;
+    return name.empty() ? "code 0x" + FormatHexNumber(code, 2) : name;
 }
 
 // The wire carries each picture byte complemented.
@@ -117,82 +108,6 @@ CommandFields DecodeFields(std::uint8_t code, std::span<const std::uint8_t> p) {
     }
 }
 
-bool IsDigit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsPrintable(std::uint8_t c) {
-    return c >= 0x20 && c < 0x7F;
-}
-
-// digits without sign or point; decimals of them after the point.
-std::string FormatReading(bool negative, std::string digits, int decimals) {
-    const std::size_t keep = static_cast<std::size_t>(decimals) + 1;
-    std::size_t leadingZeros = 0;
-    while (digits.size() - leadingZeros > keep && digits[leadingZeros] == '0') {
-        ++leadingZeros;
-    }
-    digits.erase(0, leadingZeros);
-    if (digits.size() < keep) {
-        digits.insert(0, keep - digits.size(), '0');
-    }
-    if (decimals > 0) {
-        digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
-    }
-    return negative ? "-" + digits : digits;
-}
-
-// Seven characters sent last first, then "=": "321000-=" is -000123.
-std::optional<IndicatorReading> DecodeProtocol1(std::span<const std::uint8_t> f) {
-    if (f[7] != '=') {
-        return std::nullopt;
-    }
-    const std::string shown(f.rbegin() + 1, f.rend());  // the seven characters, first first
-    IndicatorReading reading;
-    reading.protocol = 1;
-    std::string digits;
-    bool point = false;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const char c = shown[i];
-        if (c == '-' && i == 0) {
-            reading.negative = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else if (IsDigit(static_cast<std::uint8_t>(c))) {
-            digits += c;
-            reading.decimals += point ? 1 : 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits.empty()) {
-        return std::nullopt;
-    }
-    reading.text = FormatReading(reading.negative, digits, reading.decimals);
-    return reading;
-}
-
-// STX, status A, B, C, six digits, then protocol 2's six more digits and CR, or protocol
-// 3's CR LF. The low three bits of A place the decimal point (2 or less: none, 3: one
-// decimal, 4: two, 5: three); bit 1 of B marks a negative reading.
-std::optional<IndicatorReading> DecodeStatusProtocol(std::span<const std::uint8_t> f,
-                                                     int protocol) {
-    const bool tailOk = protocol == 2
-                            ? std::all_of(f.begin() + 10, f.begin() + 16, IsDigit) && f[16] == CR
-                            : f[10] == CR && f[11] == LF;
-    if (f[0] != STX || !IsPrintable(f[1]) || !IsPrintable(f[2]) || !IsPrintable(f[3]) ||
-        !std::all_of(f.begin() + 4, f.begin() + 10, IsDigit) || !tailOk) {
-        return std::nullopt;
-    }
-    IndicatorReading reading;
-    reading.protocol = protocol;
-    reading.negative = (f[2] & 0x02) != 0;
-    reading.decimals = std::max(0, (f[1] & 0x07) - 2);
-    reading.text = FormatReading(reading.negative, std::string(f.begin() + 4, f.begin() + 10),
-                                 reading.decimals);
-    return reading;
-}
-
 }  // namespace
 
 bool FrameLengthFits(std::uint8_t code, std::size_t length) {
@@ -238,19 +153,6 @@ DecodedCommand DecodeCommandFrame(std::span<const std::uint8_t> frame) {
     return command;
 }
 
-std::optional<IndicatorReading> DecodeIndicatorFrame(std::span<const std::uint8_t> frame) {
-    switch (frame.size()) {
-        case kProtocol1Size:
-            return DecodeProtocol1(frame);
-        case kProtocol2Size:
-            return DecodeStatusProtocol(frame, 2);
-        case kProtocol3Size:
-            return DecodeStatusProtocol(frame, 3);
-        default:
-            return std::nullopt;
-    }
-}
-
 bool IsColumnDotLit(std::span<const std::uint8_t> columnBytes, std::size_t column, int row) {
     if (row < 0 || row >= 16 || column >= columnBytes.size() / 2) {
         return false;
@@ -261,69 +163,68 @@ bool IsColumnDotLit(std::span<const std::uint8_t> columnBytes, std::size_t colum
 // ---- FrameDecoder ----
 //
 // Bytes outside frames collect in loose_, where indicator frames are recognised by their
-// last byte. Three FF bytes followed by anything but FF begin a frame in frame_ (a longer
-// run of FF is a preamble preceded by loose FFs). Once the header has come, the frame runs
-// to its stated length. Because a sender can stop mid-frame and start the next frame, every
+// last byte. Three FF bytes followed by anything but FF begin a frame (a longer run of FF
+// is a preamble preceded by loose FFs). Once the header has come, the frame runs to its
+// stated length. Because a sender can stop mid-frame and start the next frame, every
 // preamble inside a frame with a known code and a length that fits it is noted as a
 // candidate: a candidate that completes with a good checksum before the outer frame ends
 // shows that the outer frame was cut short; so does an outer frame that completes with a
-// bad checksum while a candidate is still open. Bytes that a cut hands back are read again.
+// bad checksum while a candidate is still open.
+//
+// A cut makes the candidate the frame in progress without reading its bytes again: every
+// candidate inside it that has ended was already found without a good checksum, and the
+// ones still open stay open. So each byte is taken once, and each candidate is noted and
+// settled once, whatever the input.
 
 std::vector<DecodedEvent> FrameDecoder::Feed(std::span<const std::uint8_t> bytes) {
     std::vector<DecodedEvent> out;
-    input_.insert(input_.end(), bytes.begin(), bytes.end());
-    Run(out);
+    for (const std::uint8_t byte : bytes) {
+        Take(byte, out);
+    }
     return out;
 }
 
 std::vector<DecodedEvent> FrameDecoder::Flush() {
     std::vector<DecodedEvent> out;
-    Run(out);
-    while (frame_.size() > kFramePreambleSize) {
-        if (!candidateStarts_.empty()) {
-            CutFrameAt(*candidateStarts_.begin(), out);
-            Run(out);
+    while (FrameSize() > kFramePreambleSize) {
+        if (!candidates_.empty()) {
+            const auto [start, end] = *candidates_.begin();
+            candidates_.erase(candidates_.begin());
+            candidateEnds_.erase({end, start});
+            CutFrameAt(start, end, out);
             continue;
         }
         const std::string detail =
-            CodeLabel(frame_[3]) + (frameLength_ == 0
-                                        ? " cut short in its header"
-                                        : " cut short after " + std::to_string(frame_.size()) +
-                                              " of " + std::to_string(frameLength_) + " bytes");
-        out.push_back({frame_, StreamError{StreamFault::TruncatedFrame, detail}});
+            CodeLabel(At(start_ + 3)) +
+            (frameLength_ == 0 ? " cut short in its header"
+                               : " cut short after " + std::to_string(FrameSize()) + " of " +
+                                     std::to_string(frameLength_) + " bytes");
+        out.push_back({BytesOf(start_, End()), StreamError{StreamFault::TruncatedFrame, detail}});
         ResetFrame();
     }
-    loose_.insert(loose_.end(), frame_.begin(), frame_.end());  // at most an unfinished preamble
+    const std::vector<std::uint8_t> preamble = BytesOf(start_, End());  // unfinished, if any
+    loose_.insert(loose_.end(), preamble.begin(), preamble.end());
     ResetFrame();
     ReportLoose(loose_.size(), out);
     return out;
 }
 
-void FrameDecoder::Run(std::vector<DecodedEvent>& out) {
-    while (!input_.empty()) {
-        const std::uint8_t byte = input_.front();
-        input_.pop_front();
-        Take(byte, out);
-    }
-}
-
 void FrameDecoder::Take(std::uint8_t byte, std::vector<DecodedEvent>& out) {
-    if (frame_.size() < kFramePreambleSize) {
+    if (FrameSize() < kFramePreambleSize) {
         if (byte == kPreambleByte) {
-            frame_.push_back(byte);
-            sums_.push_back(static_cast<std::uint8_t>(sums_.back() + byte));
+            Push(byte);
             return;
         }
         // The FF bytes so far began no preamble.
-        const std::vector<std::uint8_t> held = frame_;
+        const std::size_t held = FrameSize();
         ResetFrame();
-        for (const std::uint8_t b : held) {
-            TakeLoose(b, out);
+        for (std::size_t i = 0; i < held; ++i) {
+            TakeLoose(kPreambleByte, out);
         }
         TakeLoose(byte, out);
         return;
     }
-    if (frame_.size() == kFramePreambleSize) {
+    if (FrameSize() == kFramePreambleSize) {
         if (byte == kPreambleByte) {
             TakeLoose(kPreambleByte, out);  // the run's oldest FF; the last three stay
             return;
@@ -336,17 +237,9 @@ void FrameDecoder::Take(std::uint8_t byte, std::vector<DecodedEvent>& out) {
 void FrameDecoder::TakeLoose(std::uint8_t byte, std::vector<DecodedEvent>& out) {
     loose_.push_back(byte);
     const std::size_t held = loose_.size();
-    std::size_t size = 0;
-    if (byte == '=') {
-        size = kProtocol1Size;
-    } else if (byte == CR) {
-        size = kProtocol2Size;
-    } else if (byte == LF) {
-        size = kProtocol3Size;
-    }
+    const std::size_t size = IndicatorFrameSizeEndingWith(byte);
     if (size != 0 && held >= size) {
-        const std::span<const std::uint8_t> tail = std::span(loose_).last(size);
-        if (auto reading = DecodeIndicatorFrame(tail)) {
+        if (auto reading = DecodeIndicatorFrame(std::span(loose_).last(size))) {
             ReportLoose(held - size, out);
             out.push_back({loose_, std::move(*reading)});
             loose_.clear();
@@ -359,9 +252,8 @@ void FrameDecoder::TakeLoose(std::uint8_t byte, std::vector<DecodedEvent>& out) 
 }
 
 void FrameDecoder::TakeFrameByte(std::uint8_t byte, std::vector<DecodedEvent>& out) {
-    frame_.push_back(byte);
-    sums_.push_back(static_cast<std::uint8_t>(sums_.back() + byte));
-    if (frame_.size() == kFrameHeaderSize) {
+    Push(byte);
+    if (FrameSize() == kFrameHeaderSize) {
         CheckHeader(out);
         return;
     }
@@ -369,86 +261,103 @@ void FrameDecoder::TakeFrameByte(std::uint8_t byte, std::vector<DecodedEvent>& o
         return;
     }
     NoteInnerHeader();
-    if (FinishInnerFrame(out)) {
-        return;
-    }
-    if (frame_.size() == frameLength_) {
+    FinishInnerFrames(out);
+    if (FrameSize() == frameLength_) {
         FinishFrame(out);
     }
 }
 
 void FrameDecoder::CheckHeader(std::vector<DecodedEvent>& out) {
-    const std::uint8_t code = frame_[3];
-    const std::size_t length = std::size_t{frame_[4]} << 8 | frame_[5];
+    const std::uint8_t code = At(start_ + 3);
+    const std::size_t length = std::size_t{At(start_ + 4)} << 8 | At(start_ + 5);
     if (FrameLengthFits(code, length)) {
         frameLength_ = length;
         return;
     }
-    // FF bytes at the end of the header may begin the next preamble: read them again.
+    // FF bytes at the end of the header may begin the next preamble: take them again.
     std::size_t reported = kFrameHeaderSize;
-    while (reported > 4 && frame_[reported - 1] == kPreambleByte) {
+    while (reported > 4 && At(start_ + reported - 1) == kPreambleByte) {
         --reported;
     }
     const std::string detail =
         CodeLabel(code) + " cannot be " + std::to_string(length) + " bytes long";
-    out.push_back({{frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(reported)},
-                   StreamError{StreamFault::ImpossibleLength, detail}});
-    input_.insert(input_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(reported),
-                  frame_.end());
+    out.push_back(
+        {BytesOf(start_, start_ + reported), StreamError{StreamFault::ImpossibleLength, detail}});
+    const std::size_t again = kFrameHeaderSize - reported;  // at most two FF bytes
     ResetFrame();
+    for (std::size_t i = 0; i < again; ++i) {
+        Take(kPreambleByte, out);
+    }
 }
 
 void FrameDecoder::NoteInnerHeader() {
     // The newest position with a whole header behind it; positions below 4 cannot hold a
     // preamble, since the code at 3 is not FF.
-    if (frame_.size() < 4 + kFrameHeaderSize) {
+    if (FrameSize() < 4 + kFrameHeaderSize) {
         return;
     }
-    const std::size_t p = frame_.size() - kFrameHeaderSize;
-    if (frame_[p] != kPreambleByte || frame_[p + 1] != kPreambleByte ||
-        frame_[p + 2] != kPreambleByte) {
+    const std::size_t p = End() - kFrameHeaderSize;
+    if (At(p) != kPreambleByte || At(p + 1) != kPreambleByte || At(p + 2) != kPreambleByte) {
         return;
     }
-    const std::uint8_t code = frame_[p + 3];
-    const std::size_t length = std::size_t{frame_[p + 4]} << 8 | frame_[p + 5];
+    const std::uint8_t code = At(p + 3);
+    const std::size_t length = std::size_t{At(p + 4)} << 8 | At(p + 5);
     if (!CommandName(code).empty() && FrameLengthFits(code, length)) {
-        candidateStarts_.insert(p);
+        candidates_.emplace(p, p + length);
         candidateEnds_.emplace(p + length, p);
     }
 }
 
-bool FrameDecoder::FinishInnerFrame(std::vector<DecodedEvent>& out) {
-    const std::size_t size = frame_.size();
-    const auto [first, last] = candidateEnds_.equal_range(size);
-    for (auto it = first; it != last; ++it) {  // in order of their starts
-        if (SumOf(it->second, size - 1) == frame_[size - 1]) {
-            CutFrameAt(it->second, out);
-            return true;
+void FrameDecoder::FinishInnerFrames(std::vector<DecodedEvent>& out) {
+    // Those ending here, in order of their starts. Each one with a good checksum cuts the
+    // frame before it; the last such one then ends here as a whole frame.
+    const std::size_t end = End();
+    for (auto it = candidateEnds_.lower_bound({end, 0});
+         it != candidateEnds_.end() && it->first == end;
+         it = candidateEnds_.lower_bound({end, 0})) {
+        const std::size_t start = it->second;
+        candidateEnds_.erase(it);
+        candidates_.erase(start);
+        if (SumOf(start, end - 1) == At(end - 1)) {
+            CutFrameAt(start, end, out);
         }
-        candidateStarts_.erase(it->second);  // ended without a frame of its own
     }
-    candidateEnds_.erase(first, last);
-    return false;
 }
 
 void FrameDecoder::FinishFrame(std::vector<DecodedEvent>& out) {
-    const bool checksumOk = SumOf(0, frame_.size() - 1) == frame_.back();
-    if (!checksumOk && !candidateStarts_.empty()) {
-        CutFrameAt(*candidateStarts_.begin(), out);
+    const bool checksumOk = SumOf(start_, End() - 1) == At(End() - 1);
+    if (!checksumOk && !candidates_.empty()) {
+        const auto [start, end] = *candidates_.begin();
+        candidates_.erase(candidates_.begin());
+        candidateEnds_.erase({end, start});
+        CutFrameAt(start, end, out);
         return;
     }
-    out.push_back({frame_, DecodeCommandFrame(frame_)});
+    std::vector<std::uint8_t> frame = BytesOf(start_, End());
+    DecodedCommand command = DecodeCommandFrame(frame);
+    out.push_back({std::move(frame), std::move(command)});
     ResetFrame();
 }
 
-void FrameDecoder::CutFrameAt(std::size_t start, std::vector<DecodedEvent>& out) {
-    const std::string detail = CodeLabel(frame_[3]) + " cut short after " + std::to_string(start) +
-                               " of " + std::to_string(frameLength_) + " bytes";
-    out.push_back({{frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(start)},
-                   StreamError{StreamFault::TruncatedFrame, detail}});
-    input_.insert(input_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(start),
-                  frame_.end());
-    ResetFrame();
+void FrameDecoder::CutFrameAt(std::size_t start, std::size_t end, std::vector<DecodedEvent>& out) {
+    const std::string detail = CodeLabel(At(start_ + 3)) + " cut short after " +
+                               std::to_string(start - start_) + " of " +
+                               std::to_string(frameLength_) + " bytes";
+    out.push_back({BytesOf(start_, start), StreamError{StreamFault::TruncatedFrame, detail}});
+    start_ = start;
+    frameLength_ = end - start;
+    // Candidates that began before the new frame are no part of it.
+    while (!candidates_.empty() && candidates_.begin()->first < start) {
+        const auto [s, e] = *candidates_.begin();
+        candidateEnds_.erase({e, s});
+        candidates_.erase(candidates_.begin());
+    }
+    const std::size_t before = start_ - dropped_;
+    if (before >= kDropAtLeast && before > held_.size() / 2) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(before));
+        sums_.erase(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(before));
+        dropped_ = start_;
+    }
 }
 
 void FrameDecoder::ReportLoose(std::size_t count, std::vector<DecodedEvent>& out) {
@@ -464,15 +373,27 @@ void FrameDecoder::ReportLoose(std::size_t count, std::vector<DecodedEvent>& out
 }
 
 void FrameDecoder::ResetFrame() {
-    frame_.clear();
+    held_.clear();
     sums_.assign(1, 0);
+    dropped_ = 0;
+    start_ = 0;
     frameLength_ = 0;
-    candidateStarts_.clear();
+    candidates_.clear();
     candidateEnds_.clear();
 }
 
+void FrameDecoder::Push(std::uint8_t byte) {
+    held_.push_back(byte);
+    sums_.push_back(static_cast<std::uint8_t>(sums_.back() + byte));
+}
+
 std::uint8_t FrameDecoder::SumOf(std::size_t begin, std::size_t end) const {
-    return static_cast<std::uint8_t>(sums_[end] - sums_[begin]);
+    return static_cast<std::uint8_t>(sums_[end - dropped_] - sums_[begin - dropped_]);
+}
+
+std::vector<std::uint8_t> FrameDecoder::BytesOf(std::size_t begin, std::size_t end) const {
+    return {held_.begin() + static_cast<std::ptrdiff_t>(begin - dropped_),
+            held_.begin() + static_cast<std::ptrdiff_t>(end - dropped_)};
 }
 
 }  // namespace screensetup

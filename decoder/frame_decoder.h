@@ -9,17 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "picture/picture_packing.h"
+#include "simulator/indicator_frames.h"
 
 namespace screensetup {
 
@@ -98,13 +99,6 @@ struct DecodedCommand {
     CommandFields fields;               // monostate for an unknown code
 };
 
-struct IndicatorReading {
-    int protocol = 0;  // 1, 2 or 3
-    bool negative = false;
-    int decimals = 0;
-    std::string text;  // "-123", "1.23", "0.000": sign, no leading zeros, the decimals kept
-};
-
 enum class StreamFault {
     Garbage,         // bytes that belong to no frame and no indicator reading
     TruncatedFrame,  // a frame that ended before its length (another began, or the line went quiet)
@@ -139,9 +133,6 @@ bool FrameLengthFits(std::uint8_t code, std::size_t length);
 // monostate when the code is unknown or the size does not fit the code.
 DecodedCommand DecodeCommandFrame(std::span<const std::uint8_t> frame);
 
-// Decodes one indicator frame of 8, 17 or 12 bytes; nothing when the bytes are none.
-std::optional<IndicatorReading> DecodeIndicatorFrame(std::span<const std::uint8_t> frame);
-
 // Whether the dot at column, row (0 = top) of wire columns is lit: the layout of text
 // columns and of pictures as sent (a set bit is a lit dot).
 bool IsColumnDotLit(std::span<const std::uint8_t> columnBytes, std::size_t column, int row);
@@ -158,31 +149,41 @@ class FrameDecoder {
     std::vector<DecodedEvent> Flush();
 
     // True while bytes are held: a frame in progress or loose bytes.
-    bool HasPending() const { return !frame_.empty() || !loose_.empty(); }
+    bool HasPending() const { return FrameSize() != 0 || !loose_.empty(); }
 
   private:
-    void Run(std::vector<DecodedEvent>& out);
     void Take(std::uint8_t byte, std::vector<DecodedEvent>& out);
     void TakeLoose(std::uint8_t byte, std::vector<DecodedEvent>& out);
     void TakeFrameByte(std::uint8_t byte, std::vector<DecodedEvent>& out);
     void CheckHeader(std::vector<DecodedEvent>& out);
     void NoteInnerHeader();
-    bool FinishInnerFrame(std::vector<DecodedEvent>& out);
+    void FinishInnerFrames(std::vector<DecodedEvent>& out);
     void FinishFrame(std::vector<DecodedEvent>& out);
-    void CutFrameAt(std::size_t start, std::vector<DecodedEvent>& out);
+    void CutFrameAt(std::size_t start, std::size_t end, std::vector<DecodedEvent>& out);
     void ReportLoose(std::size_t count, std::vector<DecodedEvent>& out);
     void ResetFrame();
-    std::uint8_t SumOf(std::size_t begin, std::size_t end) const;
+    void Push(std::uint8_t byte);
 
-    std::deque<std::uint8_t> input_;   // bytes still to be taken, re-read ones first
+    // Positions below count bytes from the start of the frame buffer, which a cut moves
+    // forward without moving the bytes.
+    std::size_t End() const { return dropped_ + held_.size(); }
+    std::size_t FrameSize() const { return End() - start_; }
+    std::uint8_t At(std::size_t position) const { return held_[position - dropped_]; }
+    std::uint8_t SumOf(std::size_t begin, std::size_t end) const;
+    std::vector<std::uint8_t> BytesOf(std::size_t begin, std::size_t end) const;
+
     std::vector<std::uint8_t> loose_;  // outside any frame: indicator frames or garbage
-    std::vector<std::uint8_t> frame_;  // a preamble (or its first bytes) and what followed
-    std::vector<std::uint8_t> sums_ = std::vector<std::uint8_t>(1, 0);  // of frame_[0, i)
+    // The frame in progress: a preamble (or its first bytes) and what followed, from
+    // start_; held_ begins at dropped_ and may still hold bytes before start_.
+    std::vector<std::uint8_t> held_;
+    std::vector<std::uint8_t> sums_ = std::vector<std::uint8_t>(1, 0);  // of held_[0, i)
+    std::size_t dropped_ = 0;
+    std::size_t start_ = 0;
     std::size_t frameLength_ = 0;  // from the header; 0 until it has arrived
-    // Inner headers that might begin a frame of their own: their offsets in frame_, and
-    // the same keyed by where each would end.
-    std::set<std::size_t> candidateStarts_;
-    std::multimap<std::size_t, std::size_t> candidateEnds_;
+    // Inner headers that might begin a frame of their own: start -> end, and the same
+    // ordered by (end, start).
+    std::map<std::size_t, std::size_t> candidates_;
+    std::set<std::pair<std::size_t, std::size_t>> candidateEnds_;
 };
 
 }  // namespace screensetup

@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t half = size / 2;
     const auto clock = screensetup::BuildSetClockFrame(text.substr(0, half), text.substr(half));
-    if (clock.sent() == clock.frame.empty() || (clock.sent() && clock.frame.size() != 13)) {
+    if (clock.built() == clock.frame.empty() || (clock.built() && clock.frame.size() != 13)) {
         std::abort();
     }
     screensetup::DisplayModeValues mode;
     mode.scrollSpeedText = std::string(text.substr(0, half));
     mode.spacingText = std::string(text.substr(half));
     const auto built = screensetup::BuildDisplayModeFrame(mode);
-    if (built.sent() && (built.frame.size() != 15 || built.frame[9] > 128)) {
+    if (built.built() && (built.frame.size() != 15 || built.frame[9] > 128)) {
         std::abort();
     }
     return 0;

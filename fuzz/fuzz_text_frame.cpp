@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    static_cast<std::streamsize>(size - fontStart));
     }
     const auto built = screensetup::BuildTextMessageFrame(text, FontFolder());
-    if (built.outcome.sent()) {
+    if (built.outcome.built()) {
         const auto& frame = built.outcome.frame;
         const std::size_t length = frame.size();
         if (length < screensetup::kFrameOverhead || length % 2 == 0 ||

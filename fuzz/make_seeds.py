@@ -33,6 +33,31 @@ put("fuzz_bmp_reader", "stripes-64x16-1bit",
     b"\x1e\x01" + bmp(64, 16, 1, (b"\x0f\xf0" * 4) * 16, palette))
 put("fuzz_bmp_reader", "huge-header", b"\x64\x03" + bmp(20000, 20000, 24, b""))
 
+
+def bmp_kind(width, height, bits, compression, data, palette=b"", info_size=40, masks=b""):
+    """A file with any compression code and information header size; pixels at the offset."""
+    info = struct.pack("<IiiHHIIiiII", info_size, width, height, 1, bits, compression,
+                       len(data), 0, 0, 0, 0)
+    info = (info + masks).ljust(info_size, b"\0") if info_size > 40 else info + masks
+    offset = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", 0, 0, 0, offset) + info + palette + data
+
+
+grey16 = b"".join(bytes([i * 17, i * 17, i * 17, 0]) for i in range(16))
+rle8 = b"".join(b"\x20\x01\x00\x05\x01\x02\x03\x04\x05\x00\x1b\x02\x00\x00" for _ in range(16))
+put("fuzz_bmp_reader", "rle8-64x16", b"\x40\x02" + bmp_kind(64, 16, 8, 1, rle8 + b"\0\1", grey16))
+rle4 = b"".join(b"\x10\x12\x00\x02\x08\x00\x00\x07\x34\x56\x70\x00\x00\x00" for _ in range(16))
+put("fuzz_bmp_reader", "rle4-64x16", b"\x40\x02" + bmp_kind(64, 16, 4, 2, rle4 + b"\0\1", grey16))
+masks565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+put("fuzz_bmp_reader", "bitfields16-64x16",
+    b"\x40\x02" + bmp_kind(64, 16, 16, 3, (b"\x00\xf8\xe0\x07" * 32) * 16, masks=masks565))
+masks32 = struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+put("fuzz_bmp_reader", "argb32-v5-top-down",
+    b"\x40\x02" + bmp_kind(64, -16, 32, 3, (b"\x10\x80\xf0\x80" * 64) * 16, info_size=124,
+                           masks=masks32))
+put("fuzz_bmp_reader", "v4-24bit", b"\x64\x03" + bmp_kind(64, 16, 24, 0, row24 * 16, info_size=108))
+put("fuzz_bmp_reader", "555-16bit", b"\x64\x03" + bmp_kind(64, 16, 16, 0, (b"\x1f\x7c" * 64) * 16))
+
 glyph_a = bytes([5, 0]) + bytes(range(1, 11))
 glyph_b = bytes([3, 0]) + bytes(range(20, 26))
 small_font = font(0x41, 0x42, 34, [glyph_a, glyph_b])
@@ -54,4 +79,18 @@ link = bytes.fromhex("FFFFFF87000902008F")
 indicator = bytes.fromhex("3332313030302D3D") + bytes.fromhex("02243020303030313233 0D0A".replace(" ", ""))
 put("fuzz_frame_decoder", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
 put("fuzz_frame_decoder", "logo", bytes([63]) + bytes.fromhex("FFFFFF89008800") + b"\xff" * 128 + bytes([0x0E]))
+
+# Telnet replies: a chunk size byte, then what a server sends back: its acceptance of the
+# COM-PORT-OPTION, the four line-setting answers, a modem-state notice and data.
+IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
+put("fuzz_telnet_reply", "ser2net-answers",
+    bytes([7, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3, IAC, DO, 44,
+           IAC, SB, 44, 101, 0, 0, 2, 88, IAC, SE, IAC, SB, 44, 102, 8, IAC, SE,
+           IAC, SB, 44, 103, 1, IAC, SE, IAC, SB, 44, 104, 1, IAC, SE,
+           IAC, SB, 44, 107, 0x30, IAC, SE, ord("o"), IAC, IAC, ord("k")]))
+put("fuzz_telnet_reply", "refusals", bytes([2, IAC, 254, 44, IAC, DO, 24, IAC, WILL, 1, IAC, 252, 0]))
 print("seeds written under", root, file=sys.stderr)
+
+# Decoder worst case: code/chunking byte, two length bytes, then the body of each unit.
+put("fuzz_decoder_worst_case", "longest-text-headers", b"\x00\xff\xff")
+put("fuzz_decoder_worst_case", "cut-off-frames", b"\x00\x00\x0f\x01\x02")

@@ -18,13 +18,16 @@ std::uint32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count) {
 
 CommandFrame BuildCommandFrame(std::uint8_t code, std::span<const std::uint8_t> payload) {
     const std::size_t length = kFrameOverhead + payload.size();
-    CommandFrame frame(length);
+    // Appended piece by piece: GCC 12 at -O3 cannot see that a copy into a vector sized
+    // beforehand fits, and warns of an overflow that cannot happen.
+    CommandFrame frame(kFrameHeaderSize);
     WriteFramePreamble(frame.data());
     frame[3] = code;
     frame[4] = static_cast<std::uint8_t>(length >> 8);
     frame[5] = static_cast<std::uint8_t>(length);
-    std::copy(payload.begin(), payload.end(), frame.begin() + kFrameHeaderSize);
-    frame[length - 1] = static_cast<std::uint8_t>(FrameChecksum(frame.data(), length - 1));
+    frame.reserve(length);
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(static_cast<std::uint8_t>(FrameChecksum(frame.data(), length - 1)));
     return frame;
 }
 

@@ -37,9 +37,6 @@ inline constexpr std::size_t kMaxFrameLength = 65535;  // the 16-bit length fiel
 inline constexpr std::array<std::uint32_t, 8> BaudRateTable = {600,  1200,  2400,  4800,
                                                                9600, 14400, 19200, 38400};
 
-// The platform parity codes for even, odd and none, in the order of the parity items.
-inline constexpr std::array<std::uint8_t, 3> ParityCodeTable = {2, 1, 0};
-
 // Stores 0xFF in the first three bytes of buffer.
 void WriteFramePreamble(std::uint8_t* buffer);
 
@@ -58,7 +55,7 @@ struct FrameOutcome {
     CommandFrame frame;   // empty when refused
     std::string refusal;  // one line for the operator; empty when the frame was built
 
-    bool sent() const { return refusal.empty(); }
+    bool built() const { return refusal.empty(); }
     static FrameOutcome Built(CommandFrame f) { return {std::move(f), {}}; }
     static FrameOutcome Refused(std::string why) { return {{}, std::move(why)}; }
 };

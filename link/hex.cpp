@@ -3,7 +3,38 @@
 namespace screensetup {
 namespace {
 
-int HexValue(char c) {
+constexpr std::string_view kUpperDigits = "0123456789ABCDEF";
+constexpr std::string_view kLowerDigits = "0123456789abcdef";
+
+}  // namespace
+
+std::string FormatHex(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (const std::uint8_t byte : bytes) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += kUpperDigits[byte >> 4];
+        text += kUpperDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::string FormatHexNumber(std::uint32_t value, std::size_t digits, HexLetters letters) {
+    const std::string_view set = letters == HexLetters::Upper ? kUpperDigits : kLowerDigits;
+    std::string text;
+    do {
+        text.insert(text.begin(), set[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < digits) {
+        text.insert(0, digits - text.size(), '0');
+    }
+    return text;
+}
+
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -11,22 +42,6 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
-}
-
-}  // namespace
-
-std::string FormatHex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 3);
-    for (const std::uint8_t byte : bytes) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
 }
 
 std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
@@ -40,8 +55,8 @@ std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
         if (i + 1 >= text.size()) {
             return std::nullopt;
         }
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -82,4 +82,16 @@ std::uint8_t SelectionByte(int index) {
     return static_cast<std::uint8_t>(index & 0xFF);
 }
 
+std::string FormatCount(std::uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace screensetup

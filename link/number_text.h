@@ -25,6 +25,9 @@ std::optional<std::uint8_t> ByteNumber(std::string_view text);
 // "spacing 300 is not 0-64".
 std::string NotInRange(std::string_view field, long long value, unsigned low, unsigned high);
 
+// A count with its thousands grouped by commas, as messages show it: 8037 gives "8,037".
+std::string FormatCount(std::uint64_t count);
+
 // A selector's item index as a byte: its low eight bits, so no selection (-1) gives 0xFF.
 std::uint8_t SelectionByte(int index);
 

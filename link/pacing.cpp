@@ -30,9 +30,8 @@ PiecePlan InTwoPieces(std::size_t size, milliseconds pause) {
     return plan;
 }
 
-}  // namespace
-
-PiecePlan PlanWrites(const CommandFrame& frame) {
+// The pieces and pauses of frame, before line times.
+PiecePlan PlanPieces(const CommandFrame& frame) {
     const std::size_t size = frame.size();
     if (size == 0) {
         return {};
@@ -56,10 +55,51 @@ PiecePlan PlanWrites(const CommandFrame& frame) {
     }
 }
 
+}  // namespace
+
+int HalfBitsPerCharacter(const LineFormat& format) {
+    const int parityBits = format.parity == Parity::None ? 0 : 1;
+    int stopHalfBits = 2;
+    if (format.stopBits == StopBits::OneAndHalf) {
+        stopHalfBits = 3;
+    } else if (format.stopBits == StopBits::Two) {
+        stopHalfBits = 4;
+    }
+    return 2 * (1 + format.dataBits + parityBits) + stopHalfBits;
+}
+
+std::chrono::microseconds LineTime(std::size_t bytes, const LineFormat& format) {
+    if (format.baudRate == 0) {
+        return std::chrono::microseconds{0};
+    }
+    // Half bits over twice the rate, in 64 bits: no frame comes near overflowing them.
+    const auto halfBits = static_cast<std::uint64_t>(bytes) *
+                          static_cast<std::uint64_t>(HalfBitsPerCharacter(format));
+    const std::uint64_t halfBitsPerSecond = 2 * static_cast<std::uint64_t>(format.baudRate);
+    const std::uint64_t micros = (halfBits * 1'000'000 + halfBitsPerSecond - 1) / halfBitsPerSecond;
+    return std::chrono::microseconds{static_cast<std::int64_t>(micros)};
+}
+
+PiecePlan PlanWrites(const CommandFrame& frame, const LineFormat& format) {
+    PiecePlan plan = PlanPieces(frame);
+    for (WritePiece& piece : plan) {
+        piece.lineTime = LineTime(piece.length, format);
+    }
+    return plan;
+}
+
 std::chrono::milliseconds TotalPause(const PiecePlan& plan) {
     milliseconds total{0};
     for (const WritePiece& piece : plan) {
         total += piece.pauseAfter;
+    }
+    return total;
+}
+
+std::chrono::microseconds TotalLineTime(const PiecePlan& plan) {
+    std::chrono::microseconds total{0};
+    for (const WritePiece& piece : plan) {
+        total += piece.lineTime;
     }
     return total;
 }

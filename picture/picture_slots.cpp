@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "link/number_text.h"
 #include "picture/bitmap_reader.h"
@@ -46,16 +47,37 @@ std::string CheckImportParameters(std::string_view contrastText, std::string_vie
     return {};
 }
 
-PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, int fineness) {
-    PictureImport import;
-    import.image.fill(kImageFillByte);
-    import.result =
-        ReadBitmapPicture(file, import.image.data(), contrast, fineness, &import.bytesWritten);
+namespace {
+
+PictureImport FromOutcome(PictureImport import, BitmapReadOutcome outcome) {
+    import.result = outcome.result;
+    import.bytesWritten = outcome.bytesWritten;
+    import.fault = std::move(outcome.fault);
     return import;
 }
 
-int ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast,
-                  int fineness) {
+PictureImport FilledImport() {
+    PictureImport import;
+    import.image.fill(kImageFillByte);
+    return import;
+}
+
+}  // namespace
+
+PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, int fineness) {
+    PictureImport import = FilledImport();
+    BitmapReadOutcome outcome = ReadBitmapPictureFile(file, import.image, contrast, fineness);
+    return FromOutcome(std::move(import), std::move(outcome));
+}
+
+PictureImport ImportRows(const BgrRows& rows, int contrast, int fineness) {
+    PictureImport import = FilledImport();
+    BitmapReadOutcome outcome = BinariseRows(rows, import.image, contrast, fineness);
+    return FromOutcome(std::move(import), std::move(outcome));
+}
+
+PictureReadResult ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast,
+                                int fineness) {
     const PictureImport import = ReadPictureImage(file, contrast, fineness);
     if (import.result == PICTURE_READ_OK) {
         slot.picture = PackPicture(import.image);

@@ -42,15 +42,20 @@ std::string CheckImportParameters(std::string_view contrastText, std::string_vie
 // A BMP read as an import reads it: the image buffer is filled with kImageFillByte first,
 // then the reader writes bytesWritten bytes of it on PICTURE_READ_OK.
 struct PictureImport {
-    int result = PICTURE_READ_FAILED;
+    PictureReadResult result = PICTURE_READ_FAILED;
     std::array<std::uint8_t, kPictureImageSize> image{};
     std::size_t bytesWritten = 0;
+    PictureFault fault;  // why, on any other result
 };
 PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, int fineness);
 
+// An import of 24-bit rows (a picture a front end decoded), the same way.
+PictureImport ImportRows(const BgrRows& rows, int contrast, int fineness);
+
 // Reads file into slot: ReadPictureImage, then on PICTURE_READ_OK packs the image into
 // the slot and marks it ready. On any other result the slot is left as it was.
-int ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast, int fineness);
+PictureReadResult ImportPicture(PictureSlot& slot, const std::filesystem::path& file, int contrast,
+                                int fineness);
 
 // CMD_PICTURE_MESSAGE: 136 bytes with the complemented picture and the trailer byte when
 // the slot is ready, else the 7-byte frame FF FF FF 82 00 07 86.

@@ -31,6 +31,21 @@ void MemoryDevice::FailWritesAfter(std::size_t count, PortErrorKind kind) {
     writeError_ = kind;
 }
 
+void MemoryDevice::FailDrain(PortErrorKind kind) {
+    std::lock_guard lock(mutex_);
+    drainError_ = kind;
+}
+
+void MemoryDevice::SetDrainTime(std::chrono::microseconds duration) {
+    std::lock_guard lock(mutex_);
+    drainTime_ = duration;
+}
+
+Pause::Clock::time_point MemoryDevice::Now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
 std::vector<PortEvent> MemoryDevice::Events() const {
     std::lock_guard lock(mutex_);
     return events_;
@@ -87,6 +102,14 @@ PortError MemoryDevice::Write(const std::string& name, std::span<const std::uint
     return failed ? MakePortError(writeError_, name) : PortError{};
 }
 
+PortError MemoryDevice::Drain(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    now_ += drainTime_;
+    const bool failed = drainError_ != PortErrorKind::None;
+    events_.push_back(EventOf(PortEvent::Kind::Drain, failed));
+    return failed ? MakePortError(drainError_, name) : PortError{};
+}
+
 void MemoryDevice::Close() {
     std::lock_guard lock(mutex_);
     held_ = false;
@@ -98,6 +121,18 @@ void MemoryDevice::RecordPause(std::chrono::milliseconds duration) {
     PortEvent event = EventOf(PortEvent::Kind::Pause);
     event.pause = duration;
     events_.push_back(std::move(event));
+    now_ += duration;
+}
+
+void MemoryDevice::RecordWaitUntil(Pause::Clock::time_point when) {
+    std::lock_guard lock(mutex_);
+    if (when <= now_) {
+        return;  // the line time ran out during the drain: nothing to wait for
+    }
+    PortEvent event = EventOf(PortEvent::Kind::LineWait);
+    event.wait = std::chrono::duration_cast<std::chrono::microseconds>(when - now_);
+    events_.push_back(std::move(event));
+    now_ = when;
 }
 
 PortError MemorySerialPort::Open(const std::string& name) {
@@ -122,6 +157,13 @@ PortError MemorySerialPort::Write(std::span<const std::uint8_t> bytes) {
         return MakePortError(PortErrorKind::WriteFailed, name_, "not open");
     }
     return device_.Write(name_, bytes);
+}
+
+PortError MemorySerialPort::Drain() {
+    if (!open_) {
+        return MakePortError(PortErrorKind::WriteFailed, name_, "not open");
+    }
+    return device_.Drain(name_);
 }
 
 void MemorySerialPort::Close() {

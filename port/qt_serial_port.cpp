@@ -8,9 +8,10 @@
 #include <QSerialPortInfo>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
+
+#include "link/hex.h"
 
 #if defined(Q_OS_UNIX)
 #include <poll.h>
@@ -19,6 +20,8 @@
 
 #include <cerrno>
 #endif
+
+#include "port/port_access.h"
 
 namespace screensetup {
 namespace {
@@ -98,7 +101,7 @@ PortError QtSerialPort::Open(const std::string& name) {
     // QSerialPort reports a refused open and a held lock alike; asking first tells them
     // apart.
     if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        return MakePortError(PortErrorKind::PermissionDenied, name);
+        return MakePortError(PortErrorKind::PermissionDenied, name, PermissionAdvice(device));
     }
 #endif
 
@@ -114,7 +117,12 @@ PortError QtSerialPort::Open(const std::string& name) {
             failure = MakePortError(PortErrorKind::NotFound, name);
             break;
         case QSerialPort::PermissionError:
-            failure = MakePortError(PortErrorKind::Busy, name);
+            // Held, or locked by a file that names who holds it (perhaps nobody any more).
+            if (const auto lock = FindPortLock(device)) {
+                failure = {PortErrorKind::Busy, DescribePortLock(name, *lock)};
+            } else {
+                failure = MakePortError(PortErrorKind::Busy, name);
+            }
             break;
         case QSerialPort::UnsupportedOperationError:  // no terminal settings to apply
             failure = MakePortError(PortErrorKind::Other, name, "not a serial device");
@@ -239,10 +247,8 @@ std::vector<DetectedPort> ListDetectedPorts() {
             port.description = info.manufacturer().toStdString();
         }
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-            char vidPid[16];
-            std::snprintf(vidPid, sizeof vidPid, "%04x:%04x", info.vendorIdentifier(),
-                          info.productIdentifier());
-            port.vidPid = vidPid;
+            port.vidPid = FormatHexNumber(info.vendorIdentifier(), 4, HexLetters::Lower) + ":" +
+                          FormatHexNumber(info.productIdentifier(), 4, HexLetters::Lower);
         }
         ports.push_back(std::move(port));
     }

@@ -1,7 +1,11 @@
 #include "port/serial_port.h"
 
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include "port/port_name.h"
 
 namespace screensetup {
 namespace {
@@ -33,8 +37,29 @@ unsigned long ComPortNumber(const std::string& name) {
 
 }  // namespace
 
+bool Pause::SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
+    Sleep(duration);
+    return !stop.stop_requested();
+}
+
+void Pause::SleepUntil(Clock::time_point when) {
+    std::this_thread::sleep_until(when);
+}
+
 void SleepPause::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+bool SleepPause::SleepUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
+    if (!stop.stop_possible()) {
+        Sleep(duration);
+        return true;
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
 }
 
 std::string MapPortName(const std::string& name) {
@@ -56,20 +81,22 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
     switch (kind) {
         case PortErrorKind::None:
             return {};
+        case PortErrorKind::BadName:
+            return {kind, BadPortNameMessage(name, detail)};
         case PortErrorKind::NotFound:
-            return {kind, name + ": no such device"};
+            return {kind, withDetail("no such device")};
         case PortErrorKind::Busy:
             return {kind, name + " is busy"};
         case PortErrorKind::PermissionDenied:
-            return {kind, name +
-                              ": permission denied: add your user to the group that owns the "
-                              "device (often dialout)"};
+            return {kind, name + ": permission denied: " +
+                              (detail.empty() ? "add your user to the group that owns the device"
+                                              : detail)};
         case PortErrorKind::Unsupported:
             return {kind, withDetail("the device refuses the line settings")};
         case PortErrorKind::WriteFailed:
             return {kind, withDetail("write failed")};
         case PortErrorKind::DeviceLost:
-            return {kind, name + ": the device was disconnected"};
+            return {kind, withDetail("the device was disconnected")};
         case PortErrorKind::Other:
             break;
     }

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "link/number_text.h"
 #include "link/pacing.h"
 
 namespace screensetup {
@@ -24,6 +25,9 @@ std::string SessionOutcome::Describe(const std::string& portName) const {
             return "sent " + std::to_string(bytesWritten) + " bytes to " + portName;
         case Stage::Refused:
             return "not sent: " + refusal;
+        case Stage::Cancelled:
+            return "cancelled after " + FormatCount(bytesWritten) + " of " +
+                   FormatCount(frameLength) + " bytes";
         case Stage::WriteFailed:
             return "failed after " + std::to_string(bytesWritten) + " of " +
                    std::to_string(frameLength) + " bytes: " + error.message;
@@ -31,11 +35,29 @@ std::string SessionOutcome::Describe(const std::string& portName) const {
         case Stage::NotConfigured:
             break;
     }
+    // A name that names no port is the operator's slip, said as it is.
+    if (error.kind == PortErrorKind::BadName) {
+        return error.message;
+    }
     return "not sent: " + error.message;
 }
 
+PortError SerialSession::Transmit(std::span<const std::uint8_t> bytes, const WritePiece& piece) {
+    const Pause::Clock::time_point began = pause_.Now();
+    if (PortError error = port_.Write(bytes)) {
+        return error;
+    }
+    if (PortError error = port_.Drain()) {
+        return error;
+    }
+    // Adapters and pseudo-terminals report drained before the last bit is out.
+    pause_.SleepUntil(began + piece.lineTime);
+    port_.PieceTransmitted({bytes, began, piece.lineTime, piece.pauseAfter});
+    return {};
+}
+
 SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuilder& build,
-                                  const ProgressCallback& progress) {
+                                  const ProgressCallback& progress, std::stop_token stop) {
     // An editable baud selector with typed text has no item; without a rate there is
     // nothing sensible to open the port with.
     if (request.pcBaudIndex < 0 ||
@@ -58,7 +80,7 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
     }
 
     FrameOutcome built = build ? build() : FrameOutcome::Refused("no frame to send");
-    if (!built.sent()) {
+    if (!built.built()) {
         port_.Close();
         SessionOutcome outcome;
         outcome.stage = SessionOutcome::Stage::Refused;
@@ -70,11 +92,17 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
     SessionOutcome outcome;
     outcome.frameLength = frame.size();
     const std::span<const std::uint8_t> bytes(frame);
-    for (const WritePiece& piece : PlanWrites(frame)) {
+    const PiecePlan plan = PlanWrites(frame, settings.Format());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const WritePiece& piece = plan[i];
+        const bool last = i + 1 == plan.size();
+        if (stop.stop_requested()) {
+            break;
+        }
         // A plan never reaches past its frame; the clamp keeps that true whatever it says.
         const std::size_t offset = std::min(piece.offset, bytes.size());
         const std::size_t length = std::min(piece.length, bytes.size() - offset);
-        if (PortError error = port_.Write(bytes.subspan(offset, length))) {
+        if (PortError error = Transmit(bytes.subspan(offset, length), piece)) {
             port_.Close();
             outcome.stage = SessionOutcome::Stage::WriteFailed;
             outcome.error = std::move(error);
@@ -84,12 +112,20 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
         if (progress) {
             progress(outcome.bytesWritten, outcome.frameLength);
         }
-        if (piece.pauseAfter.count() > 0) {
+        if (piece.pauseAfter.count() == 0) {
+            continue;
+        }
+        // The pause after the last piece is the screen's, owed to whatever comes next:
+        // the frame is whole, so a stop no longer cuts it short.
+        if (last) {
             pause_.Sleep(piece.pauseAfter);
+        } else if (!pause_.SleepUnlessStopped(piece.pauseAfter, stop)) {
+            break;
         }
     }
     port_.Close();
-    outcome.stage = SessionOutcome::Stage::Sent;
+    outcome.stage = outcome.bytesWritten == outcome.frameLength ? SessionOutcome::Stage::Sent
+                                                                : SessionOutcome::Stage::Cancelled;
     return outcome;
 }
 

@@ -25,17 +25,30 @@ struct WeightSimulator::Run {
     }
 };
 
+namespace {
+
+// "1 frame", "2 frames".
+std::string Frames(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+}  // namespace
+
 std::string SimulationOutcome::Describe(const std::string& portName) const {
     switch (end) {
         case End::Stopped:
-            return "sent " + std::to_string(framesSent) + " frames to " + portName;
+            return "sent " + Frames(framesSent) + " to " + portName;
         case End::WriteFailed:
-            return "failed after " + std::to_string(framesSent) + " frames: " + error.message;
+            return "failed after " + Frames(framesSent) + ": " + error.message;
         case End::Refused:
             return "not started: " + refusal;
         case End::NotOpened:
         case End::NotConfigured:
             break;
+    }
+    // A name that names no port is the operator's slip, said as it is.
+    if (error.kind == PortErrorKind::BadName) {
+        return error.message;
     }
     return "not started: " + error.message;
 }

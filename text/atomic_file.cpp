@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
-#include <string>
 #include <utility>
 
 namespace screensetup {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 // Owns a descriptor so every early return closes it.
 class Descriptor {
@@ -38,9 +42,20 @@ class Descriptor {
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool Fail(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+bool FailErrno(std::string* why, const std::string& what, const fs::path& path) {
+    return Fail(why, "cannot " + what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -48,19 +63,76 @@ bool WriteAll(int fd, std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
     }
     return true;
 }
 
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// The kernel follows a link in a sticky, world-writable folder only for the link's owner
+// or when the link and the folder have the same owner.
+bool IsProtectedLink(const fs::path& link, const struct stat& linkStatus) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid;
+}
+
+// Follows links from path to what they finally name, which need not exist. False with
+// the reason when a link may not be followed.
+bool ResolveLinks(fs::path& path, struct stat& status, bool& exists, std::string* why) {
+    const fs::path asked = path;
+    for (int hop = 0;; ++hop) {
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                return FailErrno(why, "read", path);
+            }
+            exists = false;
+            return true;
+        }
+        exists = true;
+        if (!S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        if (hop == kMaxLinkHops) {
+            return Fail(why, asked.string() + " goes through too many symbolic links");
+        }
+        if (IsProtectedLink(path, status)) {
+            return Fail(why, path.string() +
+                                 " is a symbolic link in a shared folder, owned by another "
+                                 "user: not followed");
+        }
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            return Fail(why, "cannot read the link " + path.string() + ": " + error.message());
+        }
+        path = target.is_absolute() ? target : FolderOf(path) / target;
+    }
+}
+
+bool MayWrite(const fs::path& path, const struct stat& status) {
+    if (status.st_uid == ::geteuid()) {
+        return (status.st_mode & S_IWUSR) != 0;  // also for root: the owner said read-only
+    }
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // A new file beside target with a name no other writer uses, created with the
 // permissions an ordinary new file gets (the umask applies).
-Descriptor CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+Descriptor CreateTemporary(const fs::path& target, fs::path& temporary) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
         temporary += ".tmp-" + std::to_string(random());
-        Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        Descriptor fd(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.valid() || errno != EEXIST) {
             return fd;
         }
@@ -70,49 +142,126 @@ Descriptor CreateTemporary(const std::filesystem::path& target, std::filesystem:
 
 // Makes the rename itself durable; a folder that cannot be synced loses nothing of
 // the file's content, so failure here is not a failed write.
-void SyncFolder(const std::filesystem::path& folder) {
+void SyncFolder(const fs::path& folder) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) {
         ::fsync(fd.get());
     }
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (path.empty() || !path.has_filename()) {
-        return false;
-    }
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    std::error_code error;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, error)) {
-        target = std::filesystem::weakly_canonical(path, error);
-        if (error) {
+bool ReadAll(int fd, std::string& bytes) {
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
             return false;
         }
+        if (got == 0) {
+            return true;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        at += got;
     }
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
 
-    std::filesystem::path temporary;
+// Overwrites target's bytes in place: the file keeps its inode, owner and links. The
+// space is reserved before the first byte changes, and the old bytes go back on failure.
+bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct stat& old,
+                  std::string* why) {
+    Descriptor fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) {
+        return FailErrno(why, "open", target);
+    }
+    if (opened.st_dev != old.st_dev || opened.st_ino != old.st_ino || !S_ISREG(opened.st_mode)) {
+        return Fail(why, target.string() + " changed while it was being saved");
+    }
+    std::string previous;
+    if (!ReadAll(fd.get(), previous)) {
+        return FailErrno(why, "read", target);
+    }
+    if (bytes.size() > previous.size()) {
+        const int reserved = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            errno = reserved;
+            return FailErrno(why, "write", target);
+        }
+    }
+    if (WriteAllAt(fd.get(), bytes, 0) &&
+        ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd.get()) == 0) {
+        return true;
+    }
+    const int error = errno;
+    WriteAllAt(fd.get(), previous, 0);
+    ::ftruncate(fd.get(), static_cast<off_t>(previous.size()));
+    ::fsync(fd.get());
+    errno = error;
+    return FailErrno(why, "write", target);
+}
+
+// Writes a new file beside target and renames it over target. old is target's status
+// when it exists: the new file gets its group and mode.
+bool Replace(const fs::path& target, std::string_view bytes, const struct stat* old,
+             std::string* why) {
+    fs::path temporary;
     Descriptor fd = CreateTemporary(target, temporary);
     if (!fd.valid()) {
-        return false;
+        return FailErrno(why, "write in the folder of", target);
     }
-    // A file being replaced keeps its permission bits.
-    struct stat existing {};
-    bool ok =
-        ::stat(target.c_str(), &existing) != 0 || ::fchmod(fd.get(), existing.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    bool ok = true;
+    if (old != nullptr) {
+        if (::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
+            // A group the user cannot give a file: only writing in place keeps it.
+            fd.Close();
+            ::unlink(temporary.c_str());
+            return WriteInPlace(target, bytes, *old, why);
+        }
+        ok = ::fchmod(fd.get(), old->st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAllAt(fd.get(), bytes, 0) && ::fsync(fd.get()) == 0;
+    const int writeError = errno;
     ok = fd.Close() && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int error = errno != 0 ? errno : writeError;
         ::unlink(temporary.c_str());
+        errno = error;
+        return FailErrno(why, "write", target);
+    }
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+    if (path.empty() || !path.has_filename()) {
+        return Fail(why, "no file name given");
+    }
+    fs::path target = path;
+    struct stat status {};
+    bool exists = false;
+    if (!ResolveLinks(target, status, exists, why)) {
         return false;
     }
-    SyncFolder(folder);
-    return true;
+    if (!exists) {
+        return Replace(target, bytes, nullptr, why);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Fail(why, target.string() + " is not a regular file");
+    }
+    if (!MayWrite(target, status)) {
+        return Fail(why, target.string() + " is read-only");
+    }
+    const bool folderWritable =
+        ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (status.st_nlink > 1 || status.st_uid != ::geteuid() || !folderWritable) {
+        return WriteInPlace(target, bytes, status, why);
+    }
+    return Replace(target, bytes, &status, why);
 }
 
 }  // namespace screensetup

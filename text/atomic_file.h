@@ -1,13 +1,29 @@
-// Replacing a file without ever leaving it half written.
+// Saving a file without ever leaving it half written, and without being steered by
+// links or files that other users planted.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace screensetup {
 
-// Writes bytes to a temporary file beside path, flushes it and renames it over path.
-// False when any step failed; an existing file at path is then left as it was.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Saves bytes at path. False when nothing was saved, with the reason in why (one line
+// naming the path) when why is given; the file at path is then left as it was.
+//
+// - A symbolic link is followed (a dangling one gets its target created), except one in
+//   a world-writable sticky folder that belongs neither to the user nor to the folder's
+//   owner: the kernel's rule for such links, refused as "… is a symbolic link … not
+//   followed".
+// - A file the user may not write is refused: "… is read-only". Anything but a regular
+//   file is refused.
+// - An ordinary file is replaced: written to a temporary file beside it, flushed, given
+//   the old file's group and mode, and renamed over it.
+// - A file with several hard links, one owned by another user, or one in a folder the
+//   user cannot write is written in place instead, so that it keeps its identity, owner
+//   and links; the space is reserved first, and the old bytes are put back if writing
+//   fails.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* why = nullptr);
 
 }  // namespace screensetup

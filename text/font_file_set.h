@@ -1,5 +1,6 @@
-// The font files of one folder held open for a run of lookups (one text frame build),
-// so that each file is opened and its header read once rather than once per character.
+// The font files of one folder for a run of lookups (one text frame build): each file is
+// opened and its header read once, and its records are read into memory in one piece at
+// the first lookup it holds, so a lookup is a copy from memory rather than a read.
 // Lookups give exactly what FindGlyph gives; a file changed after construction is
 // seen by the next FontFileSet.
 #pragma once
@@ -9,7 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <span>
 
 #include "text/glyph_font.h"
 
@@ -31,16 +32,14 @@ class FontFileSet {
   private:
     struct OpenFont {
         FontFileHeader header;
-        std::unique_ptr<std::ifstream> stream;
+        std::unique_ptr<std::ifstream> stream;        // open until the first lookup the font holds
+        std::unique_ptr<std::uint8_t[]> recordBytes;  // read at that lookup
+        std::span<const std::uint8_t> records;        // the part of them the file held
+        std::int64_t recordsStart = 0;                // file offset of records[0]
     };
-    struct Remembered {
-        GlyphLookup lookup;
-        GlyphRecord record;
-    };
+    static void ReadRecords(OpenFont& font);
 
     std::array<std::optional<OpenFont>, FontFileNameTable.size()> fonts_;
-    // Messages repeat characters; each code is read from its file once per set.
-    std::unordered_map<char16_t, Remembered> seen_;
 };
 
 }  // namespace screensetup

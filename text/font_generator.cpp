@@ -7,12 +7,13 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
 
+#include "link/hex.h"
+#include "link/regular_file.h"
 #include "text/atomic_file.h"
 #include "text/glyph_font.h"
 
@@ -82,27 +83,13 @@ int BlankWidth(int advance) {
     return std::clamp((advance + 1) / 2, 2, kMaxGlyphWidth);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // ---- Unifont .hex: "XXXX:bits", 16 rows of 8, 16, 24 or 32 dots, top row first ----
 
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read " + path.string();
+        std::ifstream in;
+        if (!OpenRegularFile(path, in, &error)) {
             return false;
         }
         std::string line;
@@ -117,15 +104,16 @@ class HexFontSource : public GlyphSource {
             long code = 0;
             bool valid = true;
             for (std::size_t i = 0; i < colon; ++i) {
-                const int digit = HexValue(line[i]);
+                const int digit = HexDigitValue(line[i]);
                 valid = valid && digit >= 0;
                 code = code * 16 + std::max(digit, 0);
             }
             const std::string bits = line.substr(colon + 1);
             const std::size_t digitsPerRow = bits.size() / kGlyphRows;
             if (!valid || code > 0xFFFF || bits.size() % kGlyphRows != 0 || digitsPerRow == 0 ||
-                digitsPerRow > 8 ||
-                !std::all_of(bits.begin(), bits.end(), [](char c) { return HexValue(c) >= 0; })) {
+                digitsPerRow > 8 || !std::all_of(bits.begin(), bits.end(), [](char c) {
+                    return HexDigitValue(c) >= 0;
+                })) {
                 continue;
             }
             glyphs_[static_cast<char16_t>(code)] = bits;
@@ -148,7 +136,8 @@ class HexFontSource : public GlyphSource {
         InkGrid grid(width);
         for (int row = 0; row < kGlyphRows; ++row) {
             for (std::size_t d = 0; d < digitsPerRow; ++d) {
-                const int nibble = HexValue(bits[static_cast<std::size_t>(row) * digitsPerRow + d]);
+                const int nibble =
+                    HexDigitValue(bits[static_cast<std::size_t>(row) * digitsPerRow + d]);
                 for (int bit = 0; bit < 4; ++bit) {
                     if (nibble & (0x8 >> bit)) {
                         grid.Set(row, static_cast<int>(d * 4) + bit);
@@ -313,16 +302,16 @@ std::vector<CodeRange> DefaultCodeRanges() {
 }
 
 std::string FormatCodeRange(CodeRange range) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(range.first),
-                  static_cast<unsigned>(range.last));
-    return text;
+    return FormatHexNumber(range.first, 4) + "-" + FormatHexNumber(range.last, 4);
 }
 
 std::string FormatCodeRanges(const std::vector<CodeRange>& ranges) {
     std::string text;
     for (const CodeRange range : ranges) {
-        text += (text.empty() ? "" : ",") + FormatCodeRange(range);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += FormatCodeRange(range);
     }
     return text;
 }
@@ -335,7 +324,7 @@ std::optional<std::vector<CodeRange>> ParseCodeRanges(std::string_view text, std
         }
         unsigned value = 0;
         for (const char c : digits) {
-            const int digit = HexValue(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0) {
                 return std::nullopt;
             }
@@ -351,11 +340,12 @@ std::optional<std::vector<CodeRange>> ParseCodeRanges(std::string_view text, std
         const auto first = parseCode(item.substr(0, dash));
         const auto last = dash == std::string_view::npos ? first : parseCode(item.substr(dash + 1));
         if (!first || !last) {
-            error = "\"" + std::string(item) + "\" is not a range of hex codes such as 0020-007E";
+            error = std::string("\"").append(item).append(
+                "\" is not a range of hex codes such as 0020-007E");
             return std::nullopt;
         }
         if (*first > *last) {
-            error = "range \"" + std::string(item) + "\" ends before it starts";
+            error = std::string("range \"").append(item).append("\" ends before it starts");
             return std::nullopt;
         }
         ranges.push_back({*first, *last});

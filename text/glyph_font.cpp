@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "link/regular_file.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {
@@ -106,7 +107,8 @@ bool ReadSpanAt(std::span<const std::uint8_t> file, std::int64_t position,
 int FindGlyph(char16_t code, GlyphRecord& record, const std::filesystem::path& folder) {
     for (const auto name : FontFileNameTable) {
         // Closed at the end of each pass: one font file open at a time.
-        std::ifstream file(folder / name, std::ios::binary);
+        std::ifstream file;
+        OpenRegularFile(folder / name, file);
         if (!file) {
             continue;
         }
@@ -142,39 +144,64 @@ int FindGlyphInFiles(char16_t code, GlyphRecord& record,
 FontFileSet::FontFileSet(const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < FontFileNameTable.size(); ++i) {
         auto stream = std::make_unique<std::ifstream>();
-        // Unbuffered: every record is one seek and one read, and a buffer would only
-        // read ahead bytes that the next seek throws away.
+        // Unbuffered: the header and the records are one read each, and a buffer would
+        // only add a copy.
         stream->rdbuf()->pubsetbuf(nullptr, 0);
-        stream->open(folder / FontFileNameTable[i], std::ios::binary);
+        OpenRegularFile(folder / FontFileNameTable[i], *stream);
         if (!*stream) {
             continue;
         }
         const auto header = ReadHeader(*stream);
         if (header && header->magic == FontFileMagic) {
-            fonts_[i] = OpenFont{*header, std::move(stream)};
+            fonts_[i] = OpenFont{*header, std::move(stream), {}, {}, 0};
         }
     }
 }
 
+// Reads, in one seek and one read, the records of every code from 0 to 0xFFFF that the
+// header holds: all that lookups of this font can ask for. Bytes missing at the end of
+// the file are left out, so their records cannot be read whole, as from the file.
+void FontFileSet::ReadRecords(OpenFont& font) {
+    std::ifstream& in = *font.stream;
+    const FontFileHeader& header = font.header;
+    const std::int64_t first = std::max<std::int64_t>(header.firstCode, 0);
+    const std::int64_t last = std::min<std::int64_t>(header.lastCode, 0xFFFF);
+    if (header.dataOffset < 0 || header.recordSize < 2 ||
+        header.recordSize > static_cast<std::int32_t>(kGlyphRecordCapacity) || first > last) {
+        return;  // every lookup is a miss without reading a record
+    }
+    font.recordsStart = header.dataOffset + (first - header.firstCode) * header.recordSize;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::int64_t fileSize = in.tellg();
+    if (fileSize <= font.recordsStart) {
+        return;
+    }
+    const std::int64_t wanted =
+        std::min((last - first + 1) * header.recordSize, fileSize - font.recordsStart);
+    // Not zeroed first: the read overwrites it, and only what it delivered is used.
+    font.recordBytes =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(wanted));
+    in.seekg(static_cast<std::streamoff>(font.recordsStart));
+    in.read(reinterpret_cast<char*>(font.recordBytes.get()), static_cast<std::streamsize>(wanted));
+    font.records = {font.recordBytes.get(),
+                    static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
+}
+
 GlyphLookup FontFileSet::Find(char16_t code, GlyphRecord& record) {
-    if (const auto known = seen_.find(code); known != seen_.end()) {
-        record = known->second.record;
-        return known->second.lookup;
-    }
-    std::optional<GlyphLookup> lookup;
     for (auto& font : fonts_) {
-        if (font && Holds(font->header, code)) {
-            lookup = TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
-                return ReadStreamAt(*font->stream, position, bytes);
-            });
-            break;
+        if (!font || !Holds(font->header, code)) {
+            continue;
         }
+        if (font->stream) {
+            ReadRecords(*font);
+            font->stream.reset();  // every record the set can need is in memory now
+        }
+        return TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
+            return ReadSpanAt(font->records, position - font->recordsStart, bytes);
+        });
     }
-    if (!lookup) {
-        lookup = Miss(record);
-    }
-    seen_.emplace(code, Remembered{*lookup, record});
-    return *lookup;
+    return Miss(record);
 }
 
 }  // namespace screensetup

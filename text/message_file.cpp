@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "link/regular_file.h"
 #include "text/atomic_file.h"
 
 namespace screensetup {
@@ -162,7 +163,8 @@ std::optional<std::u16string> DecodeMessageFile(std::string_view bytes) {
 
 std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path) {
     // Read access is all a load needs, so a read-only file loads too.
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file;
+    OpenRegularFile(path, file);
     if (!file) {
         return std::nullopt;
     }
@@ -200,8 +202,9 @@ std::string EncodeMessageFile(std::u16string_view text) {
     return bytes;
 }
 
-bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text) {
-    return WriteFileAtomically(path, EncodeMessageFile(text));
+bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,
+                     std::string* why) {
+    return WriteFileAtomically(path, EncodeMessageFile(text), why);
 }
 
 }  // namespace screensetup

@@ -27,7 +27,8 @@ std::optional<std::u16string> DecodeMessageFile(std::string_view bytes);
 std::string EncodeMessageFile(std::u16string_view text);
 
 // Saves text through a temporary file in the same folder and a rename, so a failed
-// write leaves the old file whole. False when nothing was saved.
-bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text);
+// write leaves the old file whole. False when nothing was saved, with the reason in why.
+bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,
+                     std::string* why = nullptr);
 
 }  // namespace screensetup

@@ -1,9 +1,10 @@
 #include "text/text_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "link/hex.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {
@@ -19,9 +20,8 @@ std::string WithThousands(std::size_t value) {
 }
 
 std::string AbandonRefusal(char16_t code) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
-    return "character U+" + std::string(hex) + " abandons the message: its font file marks it so";
+    return "character U+" + FormatHexNumber(code, 4) +
+           " abandons the message: its font file marks it so";
 }
 
 std::string TooLongRefusal(std::size_t needed) {
@@ -37,10 +37,9 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
     GlyphRecord record{};
     TextFrameOutcome result;
 
-    CommandFrame frame(kFrameHeaderSize);
+    std::vector<std::uint8_t> cells;
     // Most glyphs are about as wide as the seven-column blank: 16 bytes a cell.
-    frame.reserve(std::min(kMaxFrameLength, kFrameOverhead + 16 * text.size()));
-    WriteFramePreamble(frame.data());
+    cells.reserve(std::min(kMaxFrameLength, 16 * text.size()));
     std::size_t needed = kFrameOverhead;  // whole frame, checksum included
 
     // The whole text is looked up even once the frame is too long: an abandoning
@@ -60,8 +59,8 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         result.columns += width + 1;
         needed += cellBytes;
         if (needed <= kMaxFrameLength) {
-            frame.insert(frame.end(), record.begin() + 2, record.begin() + 2 + 2 * width);
-            frame.insert(frame.end(), {0x00, 0x00});  // the blank column after every glyph
+            cells.insert(cells.end(), record.begin() + 2, record.begin() + 2 + 2 * width);
+            cells.insert(cells.end(), {0x00, 0x00});  // the blank column after every glyph
         }
     }
     if (needed > kMaxFrameLength) {
@@ -69,11 +68,7 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         return result;
     }
 
-    frame[3] = code;
-    frame[4] = static_cast<std::uint8_t>(needed >> 8);
-    frame[5] = static_cast<std::uint8_t>(needed);
-    frame.push_back(static_cast<std::uint8_t>(FrameChecksum(frame.data(), frame.size())));
-    result.outcome = FrameOutcome::Built(std::move(frame));
+    result.outcome = FrameOutcome::Built(BuildCommandFrame(code, cells));
     return result;
 }
 

@@ -72,8 +72,9 @@ TEST(UiTexts, TextsAsTheOperatorReadsThem) {
         {kLanguageEnglish, 62, "Language Select"},
         {kLanguageChinese, 63, "%1已发送（%2 字节）到 %3"},
         {kLanguageEnglish, 73, "cancelled after %1 of %2 bytes"},
-        {kLanguageChinese, 85, "预留"},
-        {kLanguageEnglish, 99, "预留"},
+        {kLanguageChinese, 85, "已导入 %1"},
+        {kLanguageEnglish, 89, "not imported: %1 is %2 × %3, larger than 64 × 16 (use Fit)"},
+        {kLanguageEnglish, 99, "not saved: %1 cannot be written"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadUiTextTable(c.language)[c.index], c.text)

@@ -73,7 +73,7 @@ TEST(DecoderRoundTrip, Clock) {
     };
     for (const auto& c : cases) {
         const FrameOutcome built = BuildSetClockFrame(c.date, c.time);
-        ASSERT_TRUE(built.sent()) << built.refusal;
+        ASSERT_TRUE(built.built()) << built.refusal;
         const auto clock = FieldsOf<ClockSettingFields>(built.frame);
         EXPECT_EQ(clock.year, c.expected.year) << c.date;
         EXPECT_EQ(clock.month, c.expected.month) << c.date;
@@ -116,7 +116,7 @@ TEST(DecoderRoundTrip, DisplayMode) {
     };
     for (const auto& c : cases) {
         const FrameOutcome built = BuildDisplayModeFrame(c.values);
-        ASSERT_TRUE(built.sent()) << built.refusal;
+        ASSERT_TRUE(built.built()) << built.refusal;
         const auto mode = FieldsOf<DisplayModeFields>(built.frame);
         EXPECT_EQ(mode.scrollSeconds, c.seconds);
         EXPECT_EQ(mode.stableDelayIndex, c.values.stableDelayIndex);
@@ -147,7 +147,7 @@ TEST(DecoderRoundTrip, TextMessageGivesTheGlyphColumnsEachFollowedByABlankColumn
     };
     fonts.Write(FontFileNameTable[0], BuildFontFile(u'a', glyphs, 80));
     const TextFrameOutcome built = BuildTextMessageFrame(u"ab", fonts.path());
-    ASSERT_TRUE(built.outcome.sent()) << built.outcome.refusal;
+    ASSERT_TRUE(built.outcome.built()) << built.outcome.refusal;
 
     const auto text = FieldsOf<TextFields>(built.outcome.frame);
     Bytes expected = glyphs[0].columnBytes;

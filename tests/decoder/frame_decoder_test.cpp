@@ -438,5 +438,48 @@ TEST(ColumnDots, ASetBitIsALitDotWithRowZeroInTheLowestBitOfTheFirstByte) {
     EXPECT_FALSE(IsColumnDotLit(columns, 0, 16));
 }
 
+TEST(FrameDecoderStream, InnerFramesEndingOnTheSameByteCutEachOtherInTurn) {
+    // A (length 0x41) holds B at 6 (length 0x11), which holds C at 14 (length 9); B and C
+    // both end on C's checksum byte and both sums fit (B's header and filler sum to 0).
+    const Bytes a = Hex("FF FF FF 81 00 41");
+    const Bytes b = Hex("FF FF FF 81 00 11 71 00");
+    const Bytes c = Hex("FF FF FF 81 00 09 01 02 8A");
+    const auto events = DecodeAll(Join({a, b, c, kLink}), 5);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].bytes, a);
+    EXPECT_EQ(events[0].error()->detail, "CMD_TEXT_MESSAGE cut short after 6 of 65 bytes");
+    EXPECT_EQ(events[1].bytes, b);
+    EXPECT_EQ(events[1].error()->detail, "CMD_TEXT_MESSAGE cut short after 8 of 17 bytes");
+    EXPECT_EQ(events[2].bytes, c);
+    ASSERT_NE(events[2].command(), nullptr);
+    EXPECT_TRUE(events[2].command()->checksumOk);
+    EXPECT_EQ(events[3].bytes, kLink);
+}
+
+TEST(FrameDecoderStream, RunsOfHeadersAreCutOneHeaderAtATime) {
+    // Every header opens a frame that the next one cuts short, until the line goes quiet.
+    struct Case {
+        const char* name;
+        Bytes unit;
+    };
+    const Case cases[] = {
+        {"repeated headers of the longest text frame", Hex("FF FF FF 81 FF FF")},
+        {"repeated cut-off frames", Hex("FF FF FF 81 00 0F 01 02")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes stream;
+        for (int i = 0; i < 3000; ++i) {
+            stream.insert(stream.end(), c.unit.begin(), c.unit.end());
+        }
+        const auto events = DecodeAll(stream, 4096);
+        ASSERT_EQ(events.size(), 3000u);
+        for (const auto& event : events) {
+            ASSERT_EQ(event.bytes, c.unit);
+            ASSERT_EQ(event.error()->fault, StreamFault::TruncatedFrame);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace screensetup

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace screensetup {
 namespace {
@@ -59,6 +60,16 @@ TEST(NumberText, SelectionIndexKeepsItsLowEightBits) {
     EXPECT_EQ(SelectionByte(-1), 0xFF);
     EXPECT_EQ(SelectionByte(256), 0x00);
     EXPECT_EQ(SelectionByte(257), 0x01);
+}
+
+TEST(FormatCount, GroupsThousandsWithCommas) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"},        {999, "999"},        {1000, "1,000"},        {1024, "1,024"},
+        {8037, "8,037"}, {100000, "100,000"}, {1234567, "1,234,567"},
+    };
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(FormatCount(count), text);
+    }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(SetClockFrame, AcceptedClocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.time);
         const FrameOutcome outcome = BuildSetClockFrame(c.date, c.time);
-        EXPECT_TRUE(outcome.sent()) << outcome.refusal;
+        EXPECT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame, c.expected);
     }
 }
@@ -136,7 +136,7 @@ TEST(SetClockFrame, OutOfRangeFieldsAreRefusedWithTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.time);
         const FrameOutcome outcome = BuildSetClockFrame(c.date, c.time);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_TRUE(outcome.frame.empty());
         EXPECT_EQ(outcome.refusal, c.refusal);
     }
@@ -144,7 +144,7 @@ TEST(SetClockFrame, OutOfRangeFieldsAreRefusedWithTheReason) {
 
 TEST(DisplayModeFrame, StartUpValues) {
     const FrameOutcome outcome = BuildDisplayModeFrame(DisplayModeValues{});
-    ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+    ASSERT_TRUE(outcome.built()) << outcome.refusal;
     EXPECT_EQ(outcome.frame, (CommandFrame{0xFF, 0xFF, 0xFF, 0x86, 0x00, 0x0F, 0x01, 0x02, 0x01,
                                            0x80, 0x00, 0x00, 0x00, 0x00, 0x16}));
 }
@@ -160,7 +160,7 @@ TEST(DisplayModeFrame, SpacingIsSentDoubledUpTo64) {
         DisplayModeValues values;
         values.spacingText = std::string(c.spacing);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+        ASSERT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame[9], c.byte);
         EXPECT_TRUE(ChecksumHolds(outcome.frame));
     }
@@ -182,7 +182,7 @@ TEST(DisplayModeFrame, SpacingAbove64IsRefused) {
         DisplayModeValues values;
         values.spacingText = std::string(c.spacing);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_TRUE(outcome.frame.empty());
         EXPECT_EQ(outcome.refusal, c.refusal);
     }
@@ -200,7 +200,7 @@ TEST(DisplayModeFrame, ScrollSpeedIsTheNumberMinusOne) {
         DisplayModeValues values;
         values.scrollSpeedText = std::string(c.speed);
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        ASSERT_TRUE(outcome.sent()) << outcome.refusal;
+        ASSERT_TRUE(outcome.built()) << outcome.refusal;
         EXPECT_EQ(outcome.frame[6], c.byte);
         EXPECT_TRUE(ChecksumHolds(outcome.frame));
     }
@@ -214,7 +214,7 @@ TEST(DisplayModeFrame, ScrollSpeedThatDoesNotFitAByteIsRefused) {
         DisplayModeValues values;
         values.scrollSpeedText = speed;
         const FrameOutcome outcome = BuildDisplayModeFrame(values);
-        EXPECT_FALSE(outcome.sent());
+        EXPECT_FALSE(outcome.built());
         EXPECT_EQ(outcome.refusal, refusal);
     }
 }
@@ -223,7 +223,7 @@ TEST(DisplayModeFrame, CheckBoxesAndSelectionsHaveTheirOwnBytes) {
     DisplayModeValues values;
     values.showDate = true;
     FrameOutcome outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     EXPECT_EQ(outcome.frame[10], 1);
     EXPECT_EQ(outcome.frame[11], 0);
     EXPECT_EQ(outcome.frame[12], 0);
@@ -235,7 +235,7 @@ TEST(DisplayModeFrame, CheckBoxesAndSelectionsHaveTheirOwnBytes) {
     values.unitIndex = 2;
     values.directionIndex = 1;
     outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     // FF FF FF 86 00 0F 01 05 02 80 00 01 01 01 sums to 0x41D.
     EXPECT_EQ(outcome.frame, (CommandFrame{0xFF, 0xFF, 0xFF, 0x86, 0x00, 0x0F, 0x01, 0x05, 0x02,
                                            0x80, 0x00, 0x01, 0x01, 0x01, 0x1D}));
@@ -247,7 +247,7 @@ TEST(DisplayModeFrame, SelectorsWithoutAnItemGiveFF) {
     values.unitIndex = -1;
     values.directionIndex = -1;
     const FrameOutcome outcome = BuildDisplayModeFrame(values);
-    ASSERT_TRUE(outcome.sent());
+    ASSERT_TRUE(outcome.built());
     EXPECT_EQ(outcome.frame[7], 0xFF);
     EXPECT_EQ(outcome.frame[8], 0xFF);
     EXPECT_EQ(outcome.frame[13], 0xFF);

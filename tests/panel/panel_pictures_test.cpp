@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "link/hex.h"
+#include "tests/panel/import_window_answer.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/bmp_writer.h"
 
@@ -192,9 +193,10 @@ TEST_F(PictureTest, MessagePictureKeepsItsImportThroughFailedImportsAndSendsItOn
     Import(IDC_IMPORT_PICTURE, UniformPicture(folder_));
     // Neither a picture that needs more than 128 bytes nor a file that is no BMP replaces it.
     const auto tall = folder_.Write("tall.bmp", MakeBmp24(64, 17, [](int, int) { return kBlack; }));
+    AnswerImportWindow([](CPictureImportDlg& window) { window.reject(); });
     Import(IDC_IMPORT_PICTURE, QString::fromStdString(tall.string()));
-    EXPECT_THAT(panel().StatusText().toStdString(),
-                ::testing::StartsWith("not imported: tall.bmp"));
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "not imported: tall.bmp is 64 × 17, larger than 64 × 16 (use Fit)");
     const auto text = folder_.Write("notes.bmp", std::string_view("not a picture"));
     Import(IDC_IMPORT_PICTURE, QString::fromStdString(text.string()));
     EXPECT_THAT(panel().StatusText().toStdString(),

@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
-#include "app/dot_preview.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "text/font_file_writer.h"
+#include "widgets/dot_matrix.h"
 
 namespace screensetup::testing {
 namespace {
@@ -25,11 +25,11 @@ using Dot = std::pair<int, int>;  // column, row
 
 // The dots the widget paints lit: the pixel under each dot's centre is bright red, where
 // a dark dot and the background are near black.
-std::set<Dot> PaintedLitDots(DotPreview& preview) {
+std::set<Dot> PaintedLitDots(DotMatrix& preview) {
     const QImage image = preview.grab().toImage();
     std::set<Dot> lit;
     for (int column = 0; column < preview.Columns(); ++column) {
-        for (int row = 0; row < DotPreview::kRows; ++row) {
+        for (int row = 0; row < DotMatrix::kRows; ++row) {
             const QPointF centre = preview.DotCentre(column, row);
             const QColor colour = image.pixelColor(static_cast<int>(std::floor(centre.x())),
                                                    static_cast<int>(std::floor(centre.y())));
@@ -53,8 +53,8 @@ std::set<Dot> LeftHalf() {
 
 class PreviewTest : public PanelTest {
   public:
-    DotPreview& Preview(const char* name) {
-        auto* preview = panel().findChild<DotPreview*>(name);
+    DotMatrix& Preview(const char* name) {
+        auto* preview = panel().findChild<DotMatrix*>(name);
         EXPECT_NE(preview, nullptr) << name;
         return *preview;
     }
@@ -94,7 +94,7 @@ TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.preview) + " cleared by " + std::to_string(c.clearing));
-        DotPreview& preview = Preview(c.preview);
+        DotMatrix& preview = Preview(c.preview);
         if (c.pictureRadio != 0) {
             Control<QRadioButton>(c.pictureRadio)->click();
         }
@@ -159,7 +159,7 @@ TEST_F(PreviewTest, TextPreviewDrawsTheFrameAndCountsWhatNoFontFileHolds) {
         SCOPED_TRACE(c.text);
         Type(QString::fromUtf8(c.text));
         ASSERT_TRUE(TextInfoBecomes(c.info));
-        DotPreview& strip = Preview("text-preview");
+        DotMatrix& strip = Preview("text-preview");
         EXPECT_EQ(strip.Columns(), std::max(64, c.columns));
         EXPECT_EQ(PaintedLitDots(strip), c.lit);
     }

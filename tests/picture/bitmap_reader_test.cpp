@@ -129,10 +129,15 @@ TEST(BitmapReaderTest, OutputSizeLimitIs128Bytes) {
 }
 
 TEST(BitmapReaderTest, HugePictureIsRefusedFromTheHeaderAlone) {
-    // Only the header is present: reading any row would fail with 0 instead.
-    const Read read = ReadBytes(testing::MakeBmpHeader(20000, 20000, 24));
-    EXPECT_EQ(read.outcome.result, PICTURE_TOO_LARGE);
-    EXPECT_EQ(read.image, UntouchedImage());
+    // Only the header is present: reading any row would fail with 0 instead. Sizes whose
+    // byte counts overflow 32 bits are just as large.
+    for (const Bytes& header :
+         {testing::MakeBmpHeader(20000, 20000, 24), testing::MakeBmpHeader(INT32_MAX, 1, 24),
+          testing::MakeBmpHeader(1 << 16, 1 << 16, 1)}) {
+        const Read read = ReadBytes(header);
+        EXPECT_EQ(read.outcome.result, PICTURE_TOO_LARGE);
+        EXPECT_EQ(read.image, UntouchedImage());
+    }
 }
 
 TEST(BitmapReaderTest, TwoHalvesLightTheBrighterOne) {
@@ -264,8 +269,6 @@ TEST(BitmapReaderTest, UnreadableFilesFailAndLeaveTheImage) {
         testing::SetBmpCompression(file, compression);
         return file;
     };
-    Bytes sixteenBit = testing::MakeBmpHeader(64, 16, 16);
-    sixteenBit.resize(54 + 128 * 16, 0x55);
 
     struct Case {
         const char* name;
@@ -281,14 +284,11 @@ TEST(BitmapReaderTest, UnreadableFilesFailAndLeaveTheImage) {
         {"width 0", edited([](Bytes& f) { testing::SetBmpWidth(f, 0); })},
         {"height 0", edited([](Bytes& f) { testing::SetBmpHeight(f, 0); })},
         {"negative width", edited([](Bytes& f) { testing::SetBmpWidth(f, -64); })},
-        {"top-down (negative height)", edited([](Bytes& f) { testing::SetBmpHeight(f, -16); })},
-        {"width x bits overflows", testing::MakeBmpHeader(INT32_MAX, 1, 24)},
-        {"width x height overflows", testing::MakeBmpHeader(1 << 16, 1 << 16, 1)},
-        {"16 bits", sixteenBit},
+        {"height INT32_MIN", edited([](Bytes& f) { testing::SetBmpHeight(f, INT32_MIN); })},
         {"0 bits", edited([](Bytes& f) { testing::SetBmpBits(f, 0); })},
         {"2 bits", edited([](Bytes& f) { testing::SetBmpBits(f, 2); })},
-        {"RLE8 compressed", compressed(paletted8, 1)},
-        {"32-bit bit fields", compressed(testing::MakeBmp32(64, 16, PatternPixel), 3)},
+        {"JPEG compression", compressed(good, 4)},
+        {"24-bit bit fields", compressed(good, 3)},
         {"24-bit with a compression code", compressed(good, 1)},
     };
     for (const auto& c : cases) {
@@ -419,6 +419,171 @@ TEST(ReadBitmapPictureTest, MissingFileFails) {
     EXPECT_EQ(ReadBitmapPicture(dir / "absent.bmp", image.data(), 100, 3), PICTURE_READ_FAILED);
     EXPECT_EQ(ReadBitmapPicture(dir.path(), image.data(), 100, 3), PICTURE_READ_FAILED);
     EXPECT_EQ(image, UntouchedImage());
+}
+
+// ---- every BMP kind --------------------------------------------------------------------
+
+// Colours every kind stores exactly (each channel 0 or 255), with six grey levels apart.
+const std::vector<Rgb> kKindColours = {kBlack,      kWhite,        {255, 0, 0},
+                                       {0, 0, 255}, {255, 0, 255}, {255, 255, 0}};
+
+int KindIndex(int x, int y) {
+    return (x / 3 + y / 2 + (x * y) % 3) % static_cast<int>(kKindColours.size());
+}
+Rgb KindPixel(int x, int y) {
+    return kKindColours[static_cast<std::size_t>(KindIndex(x, y))];
+}
+
+// The same picture stored top-down: its rows reversed and its height negative.
+Bytes TopDown(const std::function<Bytes(const testing::PixelFunction&)>& make, int height) {
+    Bytes file = make([height](int x, int y) { return KindPixel(x, height - 1 - y); });
+    testing::SetBmpHeight(file, -height);
+    return file;
+}
+
+struct KindCase {
+    const char* name;
+    Bytes file;
+};
+
+// One small file of each kind, all of the same width x height pixels.
+std::vector<KindCase> KindFiles(int width, int height) {
+    using testing::BitMasks;
+    const auto masked = [width, height](int bits, BitMasks masks, std::uint32_t infoSize) {
+        return testing::MakeMaskedBmp(bits, width, height, masks, infoSize, KindPixel);
+    };
+    const auto transparentWhite = [](int x, int y) -> std::uint8_t {
+        return KindIndex(x, y) == 1 ? 0 : 255;  // white pixels stored transparent
+    };
+    Bytes alpha = testing::MakeMaskedBmp(
+        32, width, height, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124,
+        [](int x, int y) {
+            return KindIndex(x, y) == 1 ? Rgb{0, 0, 0} : KindPixel(x, y);
+        },
+        transparentWhite);
+    return {
+        {"V4 header, 24-bit", testing::MakeBmp24WithInfoHeader(width, height, 108, KindPixel)},
+        {"V5 header, 24-bit", testing::MakeBmp24WithInfoHeader(width, height, 124, KindPixel)},
+        {"RLE8", testing::MakeRleBmp(8, width, height, kKindColours, KindIndex)},
+        {"RLE8 with jumps",
+         testing::MakeRleBmp(8, width, height, kKindColours, KindIndex, /*jumpLeadingZeros=*/true)},
+        {"RLE4", testing::MakeRleBmp(4, width, height, kKindColours, KindIndex)},
+        {"RLE4 with jumps",
+         testing::MakeRleBmp(4, width, height, kKindColours, KindIndex, /*jumpLeadingZeros=*/true)},
+        {"16-bit 5-5-5", masked(16, {}, 40)},
+        {"16-bit bit fields 5-6-5", masked(16, {0xF800, 0x07E0, 0x001F}, 40)},
+        {"16-bit bit fields in a V5 header", masked(16, {0x7C00, 0x03E0, 0x001F}, 124)},
+        {"32-bit bit fields", masked(32, {0xFF0000, 0xFF00, 0xFF}, 40)},
+        {"32-bit bit fields, blue high", masked(32, {0xFF, 0xFF00, 0xFF0000}, 108)},
+        {"32-bit with alpha, transparent as white", alpha},
+        {"top-down 24-bit",
+         TopDown([&](const auto& p) { return testing::MakeBmp24(width, height, p); }, height)},
+        {"top-down V5 24-bit",
+         TopDown(
+             [&](const auto& p) { return testing::MakeBmp24WithInfoHeader(width, height, 124, p); },
+             height)},
+        {"top-down 16-bit 5-6-5",
+         TopDown(
+             [&](const auto& p) {
+                 return testing::MakeMaskedBmp(16, width, height, {0xF800, 0x07E0, 0x001F}, 40, p);
+             },
+             height)},
+        {"top-down 8-bit", TopDown(
+                               [&](const auto&) {
+                                   return testing::MakePalettedBmp(
+                                       8, width, height, kKindColours, [height](int x, int y) {
+                                           return KindIndex(x, height - 1 - y);
+                                       });
+                               },
+                               height)},
+    };
+}
+
+TEST(BitmapReaderTest, EveryKindReadsLikeThePlain24BitFileOfTheSamePixels) {
+    // 37 x 11 leaves odd pixels in RLE4 bytes and padding in every row.
+    for (const auto& [width, height] : {std::pair{64, 16}, std::pair{37, 11}}) {
+        for (const KindCase& c : KindFiles(width, height)) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width) + " x " +
+                         std::to_string(height));
+            ExpectSameAs24Bit(c.file, width, height, KindPixel);
+        }
+    }
+    const std::size_t lit = LitCount(ReadBytes(testing::MakeBmp24(64, 16, KindPixel), 20, 1).image);
+    EXPECT_GT(lit, 0u);
+    EXPECT_LT(lit, std::size_t{64 * 16});
+}
+
+TEST(BitmapReaderTest, LongerHeaderTakesThePixelsAtTheDataOffset) {
+    // A V5 file with 16 bytes between the header and its pixels: only the offset finds them.
+    Bytes file = testing::MakeBmp24WithInfoHeader(64, 16, 124, PatternPixel);
+    file.insert(file.begin() + 138, 16, 0x00);
+    testing::PutLe32(file, testing::kBmpDataOffsetField, 138 + 16);
+    const Read read = ReadBytes(file);
+    ASSERT_EQ(read.outcome.result, PICTURE_READ_OK);
+    EXPECT_EQ(read.image, ExpectedImage(64, 16, PatternWhite));
+}
+
+TEST(BitmapReaderTest, CutShortAndCorruptFilesOfEveryKindAreRefused) {
+    std::vector<KindCase> cases;
+    for (KindCase& kind : KindFiles(64, 16)) {
+        // Mid-header, one byte before the end of the pixels (RLE: before its end marks).
+        const std::size_t keep =
+            kind.file.size() - (std::string(kind.name).starts_with("RLE") ? 3 : 1);
+        cases.push_back({kind.name, testing::Truncated(kind.file, 60)});
+        cases.push_back({kind.name, testing::Truncated(kind.file, keep)});
+    }
+    const Bytes rle8 = testing::MakeRleBmp(8, 64, 16, kKindColours, KindIndex);
+    const auto at = [](Bytes file, std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+        return file;
+    };
+    const std::size_t stream = 54 + 256 * 4;
+    const Bytes masked =
+        testing::MakeMaskedBmp(16, 64, 16, {0xF800, 0x07E0, 0x001F}, 40, KindPixel);
+    Bytes v5 = testing::MakeBmp24WithInfoHeader(64, 16, 124, KindPixel);
+    testing::PutLe32(v5, testing::kBmpDataOffsetField, 100);
+    Bytes topDownRle = rle8;
+    testing::SetBmpHeight(topDownRle, -16);
+    cases.push_back({"RLE8 run past the row end", at(rle8, stream, {65, 1})});
+    cases.push_back({"RLE8 literal past the row end", at(rle8, stream, {0, 66})});
+    cases.push_back({"RLE8 jump out of the picture", at(rle8, stream, {0, 2, 0, 17})});
+    cases.push_back({"RLE8 without end marks", testing::Truncated(rle8, rle8.size() - 4)});
+    cases.push_back({"non-contiguous mask", at(masked, 54, {0x0F, 0xF0, 0, 0})});
+    cases.push_back({"pixels inside the header", v5});
+    cases.push_back({"top-down RLE", topDownRle});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + (" at " + std::to_string(c.file.size())));
+        const Read read = ReadBytes(c.file);
+        EXPECT_EQ(read.outcome.result, PICTURE_READ_FAILED);
+        EXPECT_NE(read.outcome.fault.kind, PictureFaultKind::None);
+        EXPECT_EQ(read.image, UntouchedImage());
+    }
+}
+
+TEST(BitmapReaderTest, RefusalsSayWhy) {
+    const Bytes good = PatternBmp(64, 16);
+    Bytes jpeg = good;
+    testing::SetBmpCompression(jpeg, 4);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not a BMP", Bytes{'G', 'I', 'F', '8', '9', 'a'}, "not a picture file"},
+        {"cut short", testing::Truncated(good, 3000), "cut short at byte 3000 of 3126"},
+        {"header cut short", testing::Truncated(good, 20), "cut short at byte 20 of 54"},
+        {"too large", PatternBmp(128, 32), "128 × 32 is larger than 64 × 16"},
+        {"JPEG inside", jpeg, "unsupported kind: BMP with JPEG compression"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescribePictureFault(ReadBytes(c.file).outcome.fault), c.reason);
+    }
+    testing::TempDir dir;
+    std::array<std::uint8_t, kPictureImageSize> image{};
+    EXPECT_EQ(DescribePictureFault(ReadBitmapPictureFile(dir / "absent.bmp", image, 100, 3).fault),
+              "file missing or unreadable (no such file)");
 }
 
 }  // namespace

@@ -103,6 +103,151 @@ std::vector<std::uint8_t> MakePalettedBmp(int bits, int width, int height,
     return file;
 }
 
+std::vector<std::uint8_t> MakeBmp24WithInfoHeader(int width, int height, std::uint32_t infoSize,
+                                                  const PixelFunction& pixel) {
+    auto classic = MakeBmp24(width, height, pixel);
+    std::vector<std::uint8_t> file(classic.begin(), classic.begin() + kBmpHeaderSize);
+    file.resize(14 + infoSize, 0);
+    PutLe32(file, 14, infoSize);
+    PutLe32(file, kBmpDataOffsetField, 14 + infoSize);
+    file.insert(file.end(), classic.begin() + kBmpHeaderSize, classic.end());
+    PutLe32(file, 2, static_cast<std::uint32_t>(file.size()));
+    return file;
+}
+
+namespace {
+
+// One row of an RLE stream: jump, runs and literal stretches, then end of line.
+void EncodeRleRow(int bits, const std::vector<int>& row, bool jumpLeadingZeros,
+                  std::vector<std::uint8_t>& out) {
+    const int width = static_cast<int>(row.size());
+    int x = 0;
+    if (jumpLeadingZeros) {
+        while (x < width && row[x] == 0) {
+            ++x;
+        }
+        if (x > 0) {
+            out.insert(out.end(), {0, 2, static_cast<std::uint8_t>(x), 0});
+        }
+    }
+    const auto pack = [bits](int first, int second) {
+        return static_cast<std::uint8_t>(bits == 8 ? first : (first << 4 | second));
+    };
+    while (x < width) {
+        int run = 1;
+        while (x + run < width && run < 255 && row[x + run] == row[x]) {
+            ++run;
+        }
+        if (run >= 2) {
+            out.insert(out.end(), {static_cast<std::uint8_t>(run), pack(row[x], row[x])});
+            x += run;
+            continue;
+        }
+        // A literal stretch up to the next repeat.
+        int count = 1;
+        while (x + count < width && count < 255 &&
+               (x + count + 1 >= width || row[x + count] != row[x + count + 1])) {
+            ++count;
+        }
+        if (count < 3) {
+            out.insert(out.end(), {1, pack(row[x], 0)});
+            ++x;
+            continue;
+        }
+        out.insert(out.end(), {0, static_cast<std::uint8_t>(count)});
+        std::vector<std::uint8_t> literal;
+        for (int i = 0; i < count; i += bits == 8 ? 1 : 2) {
+            literal.push_back(bits == 8 ? pack(row[x + i], 0)
+                                        : pack(row[x + i], i + 1 < count ? row[x + i + 1] : 0));
+        }
+        if (literal.size() % 2 != 0) {
+            literal.push_back(0);
+        }
+        out.insert(out.end(), literal.begin(), literal.end());
+        x += count;
+    }
+    out.insert(out.end(), {0, 0});
+}
+
+std::uint32_t Scaled(std::uint8_t level, std::uint32_t mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) {
+        ++shift;
+    }
+    const std::uint32_t top = mask >> shift;
+    return ((level * top + 127) / 255) << shift;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeRleBmp(int bits, int width, int height,
+                                     const std::vector<Rgb>& palette, const IndexFunction& index,
+                                     bool jumpLeadingZeros) {
+    const std::size_t entries = std::size_t{1} << bits;
+    std::vector<std::uint8_t> stream;
+    for (int y = 0; y < height; ++y) {
+        std::vector<int> row;
+        for (int x = 0; x < width; ++x) {
+            row.push_back(index(x, y));
+        }
+        EncodeRleRow(bits, row, jumpLeadingZeros, stream);
+    }
+    stream.insert(stream.end(), {0, 1});
+    auto file = Header(width, height, static_cast<std::uint16_t>(bits), entries * 4, stream.size());
+    SetBmpCompression(file, bits == 8 ? 1 : 2);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const Rgb c = i < palette.size() ? palette[i] : kBlack;
+        file.insert(file.end(), {c.blue, c.green, c.red, 0});
+    }
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+}
+
+std::vector<std::uint8_t> MakeMaskedBmp(int bits, int width, int height, const BitMasks& masks,
+                                        std::uint32_t infoSize, const PixelFunction& pixel,
+                                        const AlphaFunction& alpha) {
+    const bool given = masks.red != 0 || masks.green != 0 || masks.blue != 0;
+    const BitMasks used = given ? masks : BitMasks{0x7C00, 0x03E0, 0x001F, 0};
+    const std::size_t rowSize = BmpRowSize(width, bits);
+    auto file = Header(width, height, static_cast<std::uint16_t>(bits), 0, 0);
+    file.resize(14 + infoSize, 0);
+    PutLe32(file, 14, infoSize);
+    if (given) {
+        SetBmpCompression(file, 3);
+        if (infoSize == 40) {
+            file.resize(file.size() + 12, 0);
+        }
+        PutLe32(file, 54, masks.red);
+        PutLe32(file, 58, masks.green);
+        PutLe32(file, 62, masks.blue);
+        if (infoSize >= 56) {
+            PutLe32(file, 66, masks.alpha);
+        }
+    }
+    PutLe32(file, kBmpDataOffsetField, static_cast<std::uint32_t>(file.size()));
+    for (int y = 0; y < height; ++y) {
+        std::vector<std::uint8_t> row(rowSize, 0);
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixel(x, y);
+            std::uint32_t value =
+                Scaled(c.red, used.red) | Scaled(c.green, used.green) | Scaled(c.blue, used.blue);
+            if (alpha) {
+                value |= Scaled(alpha(x, y), used.alpha);
+            }
+            for (int i = 0; i < bits / 8; ++i) {
+                row[static_cast<std::size_t>(x * bits / 8 + i)] =
+                    static_cast<std::uint8_t>(value >> (8 * i));
+            }
+        }
+        file.insert(file.end(), row.begin(), row.end());
+    }
+    PutLe32(file, 2, static_cast<std::uint32_t>(file.size()));
+    return file;
+}
+
 std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> file, std::size_t size) {
     if (size < file.size()) {
         file.resize(size);

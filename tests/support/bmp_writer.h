@@ -71,6 +71,35 @@ inline void SetBmpCompression(std::vector<std::uint8_t>& file, std::uint32_t com
     PutLe32(file, kBmpCompressionField, compression);
 }
 
+// A 24-bit file with a longer information header (108: V4, 124: V5), its pixels at the
+// data offset right after it, as image editors write them.
+std::vector<std::uint8_t> MakeBmp24WithInfoHeader(int width, int height, std::uint32_t infoSize,
+                                                  const PixelFunction& pixel);
+
+// An RLE8 (bits 8) or RLE4 (bits 4) file: runs where pixels repeat, literal stretches
+// elsewhere, and, with jumpLeadingZeros, a jump over the colour-0 pixels that begin a row.
+std::vector<std::uint8_t> MakeRleBmp(int bits, int width, int height,
+                                     const std::vector<Rgb>& palette, const IndexFunction& index,
+                                     bool jumpLeadingZeros = false);
+
+// Bit-field masks of a 16- or 32-bit file: red, green, blue, alpha (0: none).
+struct BitMasks {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    std::uint32_t alpha = 0;
+};
+// Alpha of pixel x of stored row y, 0 (transparent) to 255.
+using AlphaFunction = std::function<std::uint8_t(int x, int y)>;
+
+// A 16- or 32-bit file with bit fields (compression 3) and an information header of
+// infoSize bytes (40: the masks follow it; 56, 108, 124: inside it). Each channel's value
+// is scaled to its mask's width, rounded. Without masks (all 0) a 16-bit 5-5-5 file
+// without compression.
+std::vector<std::uint8_t> MakeMaskedBmp(int bits, int width, int height, const BitMasks& masks,
+                                        std::uint32_t infoSize, const PixelFunction& pixel,
+                                        const AlphaFunction& alpha = {});
+
 // The first size bytes of file.
 std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> file, std::size_t size);
 

@@ -47,7 +47,7 @@ class GlyphLookupTest : public ::testing::Test {
 
         const auto text = BuildTextMessageFrame(std::u16string(1, code), dir_.path());
         if (width == kAbandonGlyphWidth) {
-            EXPECT_FALSE(text.outcome.sent());
+            EXPECT_FALSE(text.outcome.built());
         } else {
             const int drawn = width == 0 ? 7 : width;
             std::vector<std::uint8_t> cell(fromFolder.begin() + 2,

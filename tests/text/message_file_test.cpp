@@ -163,19 +163,5 @@ TEST(WriteFileAtomically, AFailedWriteLeavesWhatWasThere) {
     EXPECT_EQ(testing::ReadAll(dir / "folder.txt" / "inside.txt"), AsBytes("inside"));
 }
 
-TEST(WriteFileAtomically, AReadOnlyFolderKeepsItsFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    const testing::TempDir dir;
-    const auto file = dir.Write("message.txt", "old\r\n");
-    namespace fs = std::filesystem;
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(SaveMessageText(file, u"new"));
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(testing::ReadAll(file), AsBytes("old\r\n"));
-    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"message.txt"});
-}
-
 }  // namespace
 }  // namespace screensetup

@@ -33,7 +33,7 @@ class TextFrameTest : public ::testing::Test {
 
 TEST_F(TextFrameTest, CharactersNoFontHoldsAreSevenBlankColumns) {
     const auto empty = Build(u"");
-    ASSERT_TRUE(empty.outcome.sent());
+    ASSERT_TRUE(empty.outcome.built());
     EXPECT_EQ(empty.outcome.frame, (Bytes{0xFF, 0xFF, 0xFF, 0x81, 0x00, 0x07, 0x85}));
     EXPECT_EQ(empty.columns, 0u);
 
@@ -108,7 +108,7 @@ TEST_F(TextFrameTest, AnAbandoningCharacterAnywhereRefusesTheMessage) {
     };
     for (const auto& text : texts) {
         const auto built = Build(text);
-        EXPECT_FALSE(built.outcome.sent()) << text.size();
+        EXPECT_FALSE(built.outcome.built()) << text.size();
         EXPECT_TRUE(built.outcome.frame.empty());
         EXPECT_EQ(built.outcome.refusal,
                   "character U+0021 abandons the message: its font file marks it so");
@@ -123,14 +123,14 @@ TEST_F(TextFrameTest, FrameLengthStopsAt65535Bytes) {
     const std::u16string blanks4094(4094, u'x');
 
     const auto most = Build(std::u16string(4095, u'x'));
-    ASSERT_TRUE(most.outcome.sent());
+    ASSERT_TRUE(most.outcome.built());
     EXPECT_EQ(most.outcome.frame.size(), 65527u);
     EXPECT_EQ(most.outcome.frame[4], 0xFF);
     EXPECT_EQ(most.outcome.frame[5], 0xF7);
     EXPECT_EQ(most.outcome.frame.back(), 0x74);  // 0x2FD + 0x81 + 0xFF + 0xF7 = 0x574
 
     const auto full = Build(blanks4094 + u"a");
-    ASSERT_TRUE(full.outcome.sent());
+    ASSERT_TRUE(full.outcome.built());
     EXPECT_EQ(full.outcome.frame.size(), 65535u);
     EXPECT_EQ(full.outcome.frame[4], 0xFF);
     EXPECT_EQ(full.outcome.frame[5], 0xFF);
@@ -148,20 +148,31 @@ TEST_F(TextFrameTest, FrameLengthStopsAt65535Bytes) {
     };
     for (const auto& c : tooLong) {
         const auto built = Build(c.text);
-        EXPECT_FALSE(built.outcome.sent());
+        EXPECT_FALSE(built.outcome.built());
         EXPECT_TRUE(built.outcome.frame.empty());
         EXPECT_EQ(built.outcome.refusal, c.refusal);
     }
 }
 
 TEST_F(TextFrameTest, AFontFileChangedBetweenBuildsTakesEffect) {
-    PutFont(0, BuildFontFile(u'a', {Columns({0x11, 0x22})}, 34));
+    PutFont(1, BuildFontFile(u'a', {Columns({0x11, 0x22})}, 34));
     EXPECT_EQ(Payload(Build(u"aa")), (Bytes{0x11, 0x22, 0, 0, 0x11, 0x22, 0, 0}));
 
-    PutFont(0, BuildFontFile(u'a', {Columns({0x33, 0x44, 0x55, 0x66})}, 34));
+    PutFont(1, BuildFontFile(u'a', {Columns({0x33, 0x44, 0x55, 0x66})}, 34));
     EXPECT_EQ(Payload(Build(u"a")), (Bytes{0x33, 0x44, 0x55, 0x66, 0, 0}));
 
+    // A file put in front of it decides from the next build on.
+    PutFont(0, BuildFontFile(u'a', {Columns({0x77, 0x01})}, 34));
+    EXPECT_EQ(Payload(Build(u"a")), (Bytes{0x77, 0x01, 0, 0}));
+
+    // Cut short before the record: a miss, although the header still holds the code.
+    Bytes cut = BuildFontFile(u'a', {Columns({0x77, 0x01})}, 34);
+    cut.resize(kFontFileHeaderSize + 10);
+    PutFont(0, cut);
+    EXPECT_EQ(Payload(Build(u"a")), Bytes(16, 0x00));
+
     std::filesystem::remove(dir_ / FontFileNameTable[0]);
+    std::filesystem::remove(dir_ / FontFileNameTable[1]);
     EXPECT_EQ(Payload(Build(u"a")), Bytes(16, 0x00));
 }
 

@@ -1,6 +1,8 @@
 // screenctl as scripts use it: frames printed as hex, refusals and usage errors as exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +115,15 @@ TEST(ScreenctlFrame, RejectsABadCommandLineWithExitTwo) {
         {"frame", "text"},
         {"frame", "clock", "--dat", "14-05-06"},
         {"bitmap"},
+        // A frame count below one, or one that does not fit, would stream for ever.
+        {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--frames", "-1"},
+        {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--frames", "-5"},
+        {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--frames", "0"},
+        {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--frames",
+         "18446744073709551616"},
+        // A font folder that is missing or no folder would draw the message blank.
+        {"frame", "text", "--text", "A", "--fonts", "/no/such/folder"},
+        {"frame", "text", "--text", "A", "--fonts", SCREENCTL_PATH},
     };
     for (const auto& args : cases) {
         const ProcessResult r = Screenctl(args);
@@ -120,6 +131,27 @@ TEST(ScreenctlFrame, RejectsABadCommandLineWithExitTwo) {
         EXPECT_TRUE(r.out.empty());
         EXPECT_FALSE(r.err.empty());
     }
+}
+
+TEST(ScreenctlFrame, SpecialFilesAreRefusedAtOnceWithTheReason) {
+    TempDir dir;
+    const auto fifo = dir / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string reason = fifo.string() + " is a named pipe, not a regular file";
+
+    const ProcessResult bitmap = Screenctl({"bitmap", fifo.string()});
+    EXPECT_EQ(bitmap.exitCode, 3);
+    EXPECT_EQ(bitmap.out, "PICTURE_READ_FAILED\n");
+    EXPECT_NE(bitmap.err.find(reason), std::string::npos) << bitmap.err;
+    const ProcessResult picture = Screenctl({"frame", "picture", "--bmp", fifo.string()});
+    EXPECT_EQ(picture.exitCode, 3);
+    EXPECT_NE(picture.err.find(reason), std::string::npos) << picture.err;
+
+    // A pipe among the font files is passed over like a missing file.
+    ASSERT_EQ(::mkfifo((dir / "TrueType02.txt").c_str(), 0600), 0);
+    const ProcessResult text = Screenctl({"frame", "text", "--text", "A", "--fonts", dir.path()});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.err.find("1 character(s) are in no font file"), std::string::npos);
 }
 
 TEST(ScreenctlFrame, HelpDescribesEveryFrameAndExitsZero) {
@@ -166,6 +198,59 @@ TEST(ScreenctlBitmap, NamesTheFailureAndExitsThree) {
     EXPECT_EQ(failed.exitCode, 3);
     EXPECT_EQ(failed.out, "PICTURE_READ_FAILED\n");
     EXPECT_EQ(Screenctl({"bitmap", tall.string(), "--contrast", "0"}).exitCode, 3);
+}
+
+TEST(ScreenctlBitmap, RefusalsSayWhyOnStderr) {
+    TempDir dir;
+    std::vector<std::uint8_t> jpegInside = HalfBlackPicture();
+    SetBmpCompression(jpegInside, 4);
+    const struct {
+        std::filesystem::path file;
+        std::string reason;
+    } cases[] = {
+        {dir / "absent.png", "absent.png: file missing or unreadable (no such file)"},
+        {dir.Write("words.png", std::string_view("not a picture at all, really")),
+         "words.png: not a picture file"},
+        {dir.Write("cut.bmp", Truncated(HalfBlackPicture(), 3000)),
+         "cut.bmp: cut short at byte 3000 of 3126"},
+        {dir.Write("wide.bmp", MakeBmp24(128, 32, [](int, int) { return kWhite; })),
+         "wide.bmp: 128 × 32 is larger than 64 × 16 (--fit scales it down)"},
+        {dir.Write("jpeg.bmp", jpegInside),
+         "jpeg.bmp: unsupported kind: BMP with JPEG compression"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Screenctl({"bitmap", "--picture", c.file.string()});
+        EXPECT_EQ(r.exitCode, 3) << c.reason;
+        EXPECT_EQ(r.err, "refused: " + c.file.parent_path().string() + "/" + c.reason + "\n");
+    }
+}
+
+TEST(ScreenctlBitmap, FitScalesALargePictureAndAnyBmpKindReads) {
+    TempDir dir;
+    const auto half = [](int x, int) { return x < 32 ? kBlack : kWhite; };
+    const ProcessResult plain =
+        Screenctl({"bitmap", dir.Write("half.bmp", HalfBlackPicture()).string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const auto large = dir.Write(
+        "large.bmp", MakeBmp24(256, 64, [&](int x, int y) { return half(x / 4, y / 4); }));
+    const auto v5 = dir.Write("v5.bmp", MakeBmp24WithInfoHeader(64, 16, 124, half));
+    const auto rle = dir.Write("rle.bmp", MakeRleBmp(8, 64, 16, {kBlack, kWhite},
+                                                     [](int x, int) { return x < 32 ? 0 : 1; }));
+    const std::vector<std::vector<std::string>> same = {
+        {"bitmap", "--fit", large.string()},
+        {"bitmap", "--bmp", v5.string()},
+        {"bitmap", rle.string()},
+    };
+    for (const auto& args : same) {
+        const ProcessResult r = Screenctl(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, plain.out) << args.back();
+    }
+    const ProcessResult frame =
+        Screenctl({"frame", "picture", "--picture", large.string(), "--fit"});
+    EXPECT_EQ(frame.exitCode, 0) << frame.err;
+    EXPECT_EQ(frame.out, "FF FF FF 82 00 88" + Repeat("FF", 64) + Repeat("00", 64) + " 00 C7\n");
+    EXPECT_EQ(Screenctl({"bitmap"}).exitCode, 2);
 }
 
 TEST(ScreenctlFrame, PictureFramesCarryTheComplementedImport) {

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,11 @@ TEST(ScreenctlSimulate, StreamsTheRequestedNumberOfFrames) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "sent 3 frames to " + pty.path() + "\n");
     EXPECT_EQ(pty.Read(3 * frame.size() + 1, 300ms), Repeated(frame, 3));
+
+    const ProcessResult one = Screenctl({"simulate", "--port", pty.path(), "--protocol", "1",
+                                         "--reading", "0", "--frames", "1", "--baud", "19200"});
+    EXPECT_EQ(one.out, "sent 1 frame to " + pty.path() + "\n");
+    EXPECT_EQ(pty.Read(frame.size() + 1, 300ms), frame);
 }
 
 TEST(ScreenctlSimulate, HoldsThePortUntilSignalledThenClosesIt) {
@@ -166,7 +173,50 @@ TEST(ScreenctlSend, PermissionDeniedSaysWhatToDo) {
         r = Screenctl(command);
     }
     EXPECT_EQ(r.exitCode, 4) << r.err;
-    EXPECT_NE(r.err.find("permission denied: add your user to the group that owns the device"),
+    // A pseudo-terminal's group (tty, or root in a container) is no group for serial ports.
+    EXPECT_NE(r.err.find("permission denied: the device belongs to user "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" and group "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("dialout"), std::string::npos) << r.err;
+    EXPECT_TRUE(pty.Read(1, 200ms).empty());
+}
+
+TEST(ScreenctlSend, AStaleLockAnotherUserLeftIsNamedWithWhatToDo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "planting another user's lock file needs root";
+    }
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(chmod(pty.path().c_str(), 0666), 0);
+    // What a sender killed mid-send leaves: its lock, naming a process that is gone, owned
+    // by its user in the sticky lock folder, where nobody else may remove it.
+    long dead = 4'000'000;
+    while (kill(static_cast<pid_t>(dead), 0) == 0 || errno != ESRCH) {
+        --dead;
+    }
+    std::string name = pty.path().substr(5);  // "pts/N"
+    name.replace(name.find('/'), 1, "_");
+    const std::filesystem::path lock = std::filesystem::path("/var/lock") / ("LCK.." + name);
+    {
+        std::ofstream(lock) << std::string(10 - std::to_string(dead).size(), ' ') << dead
+                            << "\nscreenctl\nelsewhere\n";
+    }
+    ASSERT_EQ(chown(lock.c_str(), 54321, 54321), 0);
+    ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+
+    TempDir shared;
+    std::filesystem::permissions(shared.path(), std::filesystem::perms(0755));
+    const auto copy = shared / "screenctl";
+    std::filesystem::copy_file(SCREENCTL_PATH, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    const ProcessResult r = RunProcess(
+        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy.string(),
+                             "send", "language", "1", "--port", pty.path()});
+    std::filesystem::remove(lock);
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find(pty.path() + " is locked by its lock file LCK.." + name +
+                         " in /var/lock, process " + std::to_string(dead) +
+                         ", which is no longer running: remove that file"),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(pty.Read(1, 200ms).empty());

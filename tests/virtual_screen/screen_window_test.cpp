@@ -13,6 +13,7 @@
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"
 #include "tests/support/qt_application.h"
+#include "tools/virtual-screen/event_log.h"
 #include "tools/virtual-screen/screen_window.h"
 
 namespace screensetup::virtual_screen {
@@ -77,6 +78,49 @@ TEST(ScreenWindowTest, PicturesAreLitDotsAndTheWeightAndLogFollowTheEvents) {
     EXPECT_EQ(log->item(4, 2)->text(), "8");
     EXPECT_EQ(log->item(4, 3)->text(), "bad");
     EXPECT_EQ(log->item(4, 5)->text().toStdString().substr(0, 11), "FF FF FF 8B");
+}
+
+TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {
+    EventLog log;
+    FrameDecoder decoder;
+    const auto add = [&](const std::vector<std::uint8_t>& bytes, const std::string& time) {
+        for (const auto& event : decoder.Feed(bytes)) {
+            log.Add(event, time);
+        }
+    };
+    for (int i = 0; i < 312; ++i) {
+        add(*BuildIndicatorFrame(1, 1), "12:00:" + std::to_string(i));
+    }
+    add(*BuildIndicatorFrame(1, 3), "12:01");  // another reading: a row of its own
+    add(*BuildIndicatorFrame(1, 3), "12:02");
+    add(BuildLanguageFrame(0), "12:03");
+    add(*BuildIndicatorFrame(1, 3), "12:04");  // after a frame between: a new row
+
+    ASSERT_EQ(log.rowCount(), 4);
+    EXPECT_EQ(log.item(0, 1)->text(), QString::fromUtf8("indicator protocol 2 \u00D7 312"));
+    EXPECT_EQ(log.item(0, 0)->text(), "12:00:311");  // the time of the latest
+    EXPECT_EQ(log.item(1, 1)->text(), QString::fromUtf8("indicator protocol 2 \u00D7 2"));
+    EXPECT_EQ(log.item(2, 1)->text(), "CMD_LANGUAGE");
+    EXPECT_EQ(log.item(3, 1)->text(), "indicator protocol 2");
+}
+
+TEST(EventLogTest, KeepsOnlyTheNewestRowsAndCutsTheHexOfLongFrames) {
+    EventLog log;
+    FrameDecoder decoder;
+    for (int i = 0; i < EventLog::kMaxRows + 10; ++i) {
+        for (const auto& event : decoder.Feed(BuildLanguageFrame(i % 2))) {
+            log.Add(event, std::to_string(i));
+        }
+    }
+    ASSERT_EQ(log.rowCount(), EventLog::kMaxRows);
+    EXPECT_EQ(log.item(0, 0)->text(), "10");
+
+    const std::vector<std::uint8_t> noise(EventLog::kMaxHexBytes + 100, 0x11);
+    DecodedEvent garbage{noise, StreamError{StreamFault::Garbage, "noise"}};
+    log.Add(garbage, "t");
+    const QString hex = log.item(log.rowCount() - 1, 5)->text();
+    EXPECT_TRUE(hex.endsWith(QString::fromUtf8("11 \u2026 (100 more bytes)"))) << hex.toStdString();
+    EXPECT_EQ(hex.count("11"), EventLog::kMaxHexBytes);
 }
 
 }  // namespace

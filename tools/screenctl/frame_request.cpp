@@ -4,8 +4,10 @@
 
 #include "link/clock_format.h"
 #include "link/number_text.h"
+#include "link/regular_file.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
+#include "picture/qt/picture_file.h"
 #include "simulator/indicator_frames.h"
 #include "text/font_folder.h"
 #include "text/text_frame.h"
@@ -20,7 +22,11 @@ CLI::Range IndexRange(int last) {
 }
 
 void AddPictureOptions(CLI::App& command, FrameRequest& request) {
-    command.add_option("--bmp", request.bmp, "BMP file to import (64 x 16 is shown as drawn)");
+    command.add_option("--picture,--bmp", request.picture,
+                       "picture file to import: BMP of any kind, PNG, GIF, JPEG, ... (64 x 16 is "
+                       "shown as drawn; a larger one needs --fit)");
+    command.add_flag("--fit", request.fit,
+                     "scale the picture to 64 x 16 first, keeping its shape, centred on white");
     command.add_option("--contrast", request.contrast, "effect level, 1-250")
         ->capture_default_str();
     command.add_option("--fineness", request.fineness, "picture area, 1-5")->capture_default_str();
@@ -32,21 +38,36 @@ std::filesystem::path ProgramFolder() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// Reads the BMP of request into slot; refusal text when it cannot be used.
+// Reads the picture of request into slot; refusal text when it cannot be used.
 std::string ImportInto(PictureSlot& slot, const FrameRequest& request) {
-    const int contrast = static_cast<int>(LeadingInteger(request.contrast));
-    const int fineness = static_cast<int>(LeadingInteger(request.fineness));
-    switch (ImportPicture(slot, *request.bmp, contrast, fineness)) {
-        case PICTURE_READ_OK:
-            return {};
-        case PICTURE_TOO_LARGE:
-            return *request.bmp + ": picture too large: its one-bit image exceeds 128 bytes";
-        default:
-            return *request.bmp +
-                   ": cannot read the picture (missing, not a BMP, cut short, or an unsupported "
-                   "kind)";
+    if (auto why = NotRegularFileReason(*request.picture)) {
+        return *why;
     }
+    PictureOptions options;
+    options.contrast = static_cast<int>(LeadingInteger(request.contrast));
+    options.fineness = static_cast<int>(LeadingInteger(request.fineness));
+    options.fit = request.fit;
+    const PictureImport import =
+        ImportPictureFile(QString::fromStdString(*request.picture), options);
+    if (import.result != PICTURE_READ_OK) {
+        return PictureRefusal(*request.picture, import.fault);
+    }
+    slot.picture = PackPicture(import.image);
+    slot.ready = true;
+    return {};
 }
+
+}  // namespace
+
+std::string PictureRefusal(const std::string& file, const PictureFault& fault) {
+    std::string why = file + ": " + DescribePictureFault(fault);
+    if (fault.kind == PictureFaultKind::TooLarge) {
+        why += " (--fit scales it down)";
+    }
+    return why;
+}
+
+namespace {
 
 FrameOutcome BuildPictureFrame(FrameKind kind, const FrameRequest& request, std::string& notes) {
     // Checked with or without a picture, so a mistyped value never passes unnoticed.
@@ -54,7 +75,7 @@ FrameOutcome BuildPictureFrame(FrameKind kind, const FrameRequest& request, std:
         return FrameOutcome::Refused(why);
     }
     PictureSlot slot;
-    if (request.bmp) {
+    if (request.picture) {
         if (std::string why = ImportInto(slot, request); !why.empty()) {
             return FrameOutcome::Refused(why);
         }
@@ -63,12 +84,12 @@ FrameOutcome BuildPictureFrame(FrameKind kind, const FrameRequest& request, std:
         case FrameKind::Picture:
             return FrameOutcome::Built(TakePictureMessageFrame(slot));
         case FrameKind::Logo:
-            if (request.bmp && request.pictureMode != LOGO_PICTURE) {
+            if (request.picture && request.pictureMode != LOGO_PICTURE) {
                 notes += "note: the picture is sent only with --mode 2\n";
             }
             return FrameOutcome::Built(TakeLogoFrame(request.pictureMode, slot));
         default:
-            if (request.bmp && request.pictureMode != NO_SIGNAL_PICTURE) {
+            if (request.picture && request.pictureMode != NO_SIGNAL_PICTURE) {
                 notes += "note: the picture is sent only with --mode 3\n";
             }
             return FrameOutcome::Built(TakeNoSignalFrame(request.pictureMode, slot));
@@ -87,7 +108,7 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
     const auto folder = ChooseFontFolder(given, std::filesystem::current_path(),
                                          InstalledFontFolders(ProgramFolder()));
     TextFrameOutcome built = BuildTextMessageFrame(*text, folder);
-    if (built.outcome.sent() && built.missingGlyphs > 0) {
+    if (built.outcome.built() && built.missingGlyphs > 0) {
         notes += "note: " + std::to_string(built.missingGlyphs) +
                  " character(s) are in no font file in " + folder.string() +
                  " and are drawn blank\n";
@@ -206,9 +227,11 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
             break;
         case FrameKind::Text:
             command.add_option("--text", request.text, "the message, UTF-8")->required();
-            command.add_option("--fonts", request.fonts,
-                               "folder of TrueType01.txt ... TrueType10.txt (default: the working "
-                               "directory when it holds any, else the installed set)");
+            command
+                .add_option("--fonts", request.fonts,
+                            "folder of TrueType01.txt ... TrueType10.txt (default: the working "
+                            "directory when it holds any, else the installed set)")
+                ->check(CLI::ExistingDirectory);
             break;
         case FrameKind::Picture:
             AddPictureOptions(command, request);

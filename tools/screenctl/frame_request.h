@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "link/command_frame.h"
+#include "picture/picture_fault.h"
 
 namespace screensetup::screenctl {
 
@@ -35,7 +36,8 @@ struct FrameRequest {
     std::string text;
     std::optional<std::string> fonts;
     // picture, logo, no-signal
-    std::optional<std::string> bmp;
+    std::optional<std::string> picture;  // any picture file (--picture, --bmp)
+    bool fit = false;                    // scale it to 64 x 16
     std::string contrast = "100";
     std::string fineness = "3";
     int pictureMode = 0;
@@ -50,6 +52,9 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request);
 // The frame, or why nothing is sent. Notes for the user (a picture that a mode does not
 // send, characters no font file holds) go to notes, one per line.
 FrameOutcome BuildRequestedFrame(FrameKind kind, const FrameRequest& request, std::string& notes);
+
+// "logo.png: 128 × 32 is larger than 64 × 16 (--fit scales it down)".
+std::string PictureRefusal(const std::string& file, const PictureFault& fault);
 
 // Names as the command line spells them ("no-signal").
 const char* FrameKindName(FrameKind kind);

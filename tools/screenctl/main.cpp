@@ -13,9 +13,11 @@
 
 #include "link/hex.h"
 #include "link/number_text.h"
+#include "link/regular_file.h"
 #include "picture/bitmap_reader.h"
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"
+#include "picture/qt/picture_file.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/fontgen_command.h"
 #include "tools/screenctl/frame_request.h"
@@ -32,7 +34,7 @@ int PrintFrame(FrameKind kind, const FrameRequest& request) {
     std::string notes;
     const FrameOutcome built = BuildRequestedFrame(kind, request, notes);
     std::cerr << notes;
-    if (!built.sent()) {
+    if (!built.built()) {
         std::cerr << "refused: " << built.refusal << '\n';
         return kExitRefused;
     }
@@ -42,6 +44,7 @@ int PrintFrame(FrameKind kind, const FrameRequest& request) {
 
 struct BitmapRequest {
     std::string file;
+    bool fit = false;
     std::string contrast = "100";
     std::string fineness = "3";
     bool preview = false;
@@ -63,15 +66,19 @@ int PrintBitmap(const BitmapRequest& request) {
         std::cerr << "refused: " << why << '\n';
         return kExitRefused;
     }
-    const PictureImport import =
-        ReadPictureImage(request.file, static_cast<int>(LeadingInteger(request.contrast)),
-                         static_cast<int>(LeadingInteger(request.fineness)));
+    if (auto why = NotRegularFileReason(request.file)) {
+        std::cout << ResultName(PICTURE_READ_FAILED) << '\n';
+        std::cerr << "refused: " << *why << '\n';
+        return kExitRefused;
+    }
+    PictureOptions options;
+    options.contrast = static_cast<int>(LeadingInteger(request.contrast));
+    options.fineness = static_cast<int>(LeadingInteger(request.fineness));
+    options.fit = request.fit;
+    const PictureImport import = ImportPictureFile(QString::fromStdString(request.file), options);
     std::cout << ResultName(import.result) << '\n';
     if (import.result != PICTURE_READ_OK) {
-        std::cerr << "refused: " << request.file
-                  << (import.result == PICTURE_TOO_LARGE
-                          ? ": its one-bit image exceeds 128 bytes\n"
-                          : ": missing, not a BMP, cut short, or an unsupported kind\n");
+        std::cerr << "refused: " << PictureRefusal(request.file, import.fault) << '\n';
         return kExitRefused;
     }
     std::cout << FormatHex(std::span(import.image).first(import.bytesWritten)) << '\n';
@@ -111,16 +118,28 @@ int Main(int argc, char** argv) {
     BitmapRequest bitmap;
     CLI::App* bitmapCommand = app.add_subcommand(
         "bitmap",
-        "read a BMP as the picture import does; prints the result name, then on success the "
-        "bytes the reader wrote and the packed picture (hex)");
-    bitmapCommand->add_option("file", bitmap.file, "BMP file")->required();
+        "read a picture as the picture import does; prints the result name, then on success "
+        "the bytes the reader wrote and the packed picture (hex)");
+    auto* fileOption = bitmapCommand->add_option(
+        "file", bitmap.file, "picture file: BMP of any kind, PNG, GIF, JPEG, ...");
+    auto* pictureOption =
+        bitmapCommand->add_option("--picture,--bmp", bitmap.file, "the picture file, by name");
+    fileOption->excludes(pictureOption);
+    bitmapCommand->add_flag("--fit", bitmap.fit,
+                            "scale the picture to 64 x 16 first, keeping its shape, centred on "
+                            "white");
+    bitmapCommand->callback([&, fileOption, pictureOption] {
+        if (fileOption->count() + pictureOption->count() == 0) {
+            throw CLI::RequiredError("a picture file (FILE or --picture)");
+        }
+        result = PrintBitmap(bitmap);
+    });
     bitmapCommand->add_option("--contrast", bitmap.contrast, "effect level, 1-250")
         ->capture_default_str();
     bitmapCommand->add_option("--fineness", bitmap.fineness, "picture area, 1-5")
         ->capture_default_str();
     bitmapCommand->add_flag("--preview", bitmap.preview,
                             "also draw the 64 x 16 dots the screen lights (# lit, . dark)");
-    bitmapCommand->callback([&] { result = PrintBitmap(bitmap); });
 
     AddSendCommand(app, request, result);
     AddSimulateCommand(app, result);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <charconv>
 #include <condition_variable>
 #include <ctime>
 #include <iostream>
@@ -12,6 +13,8 @@
 
 #include "link/command_frame.h"
 #include "port/announce.h"
+#include "port/named_serial_port.h"
+#include "port/port_name.h"
 #include "port/qt_serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/indicator_frames.h"
@@ -36,8 +39,15 @@ struct PortOptions {
 void AddPortOptions(CLI::App& command, PortOptions& options) {
     command
         .add_option("--port", options.port,
-                    "serial port: COMn (COM1 = /dev/ttyS0) or a device path")
-        ->required();
+                    "port: COMn (COM1 = /dev/ttyS0), a device path, or a screen on the network: "
+                    "tcp://HOST:PORT (raw bytes) or rfc2217://HOST:PORT (Telnet, sets the remote "
+                    "line to --baud 8N1); HOST is a name, an IPv4 address or [IPv6]")
+        ->required()
+        ->check([](const std::string& text) -> std::string {
+            const PortName parsed = ParsePortName(text);
+            return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(text, parsed.problem)
+                                                          : std::string();
+        });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()
         ->check([](const std::string& text) -> std::string {
@@ -49,8 +59,11 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
         });
 }
 
-int ExitCodeFor(SessionOutcome::Stage stage) {
-    switch (stage) {
+int ExitCodeFor(const SessionOutcome& outcome) {
+    if (outcome.error.kind == PortErrorKind::BadName) {
+        return kExitUsage;
+    }
+    switch (outcome.stage) {
         case SessionOutcome::Stage::Sent:
             return kExitOk;
         case SessionOutcome::Stage::Refused:
@@ -61,7 +74,7 @@ int ExitCodeFor(SessionOutcome::Stage stage) {
 }
 
 int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options) {
-    QtSerialPort port;
+    NamedSerialPort port;
     SleepPause pause;
     SerialSession session(port, pause);
     std::string notes;
@@ -72,7 +85,7 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
     std::cerr << notes;
     const std::string line = outcome.Describe(options.port);
     (outcome.sent() ? std::cout : std::cerr) << line << '\n';
-    return ExitCodeFor(outcome.stage);
+    return ExitCodeFor(outcome);
 }
 
 // The simulator's view of a command line: fixed protocol and reading, no buttons.
@@ -109,8 +122,11 @@ class CommandLinePanel : public SimulatorPanel {
     SimulationOutcome outcome_;
 };
 
-int ExitCodeFor(SimulationOutcome::End end) {
-    switch (end) {
+int ExitCodeFor(const SimulationOutcome& outcome) {
+    if (outcome.error.kind == PortErrorKind::BadName) {
+        return kExitUsage;
+    }
+    switch (outcome.end) {
         case SimulationOutcome::End::Stopped:
             return kExitOk;
         case SimulationOutcome::End::Refused:
@@ -143,7 +159,7 @@ int Simulate(const SimulateOptions& options) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CommandLinePanel panel(options.protocol, options.reading);
-    WeightSimulator simulator(panel, [] { return std::make_unique<QtSerialPort>(); });
+    WeightSimulator simulator(panel, [] { return std::make_unique<NamedSerialPort>(); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
     const timespec tick{0, 50'000'000};
     while (!panel.WaitEnded(std::chrono::milliseconds(0))) {
@@ -158,7 +174,24 @@ int Simulate(const SimulateOptions& options) {
     const SimulationOutcome outcome = panel.Outcome();
     const std::string line = outcome.Describe(options.port.port);
     (outcome.end == SimulationOutcome::End::Stopped ? std::cout : std::cerr) << line << '\n';
-    return ExitCodeFor(outcome.end);
+    return ExitCodeFor(outcome);
+}
+
+// Checked on the text itself: a converted value would let "-1" wrap round, and a count
+// too large for the type would come back as "until Ctrl-C".
+CLI::Validator FrameCountCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::size_t count = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), count);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                count < 1) {
+                return "must be a whole number of at least 1, not " + text;
+            }
+            return {};
+        },
+        "N >= 1");
 }
 
 int ListPorts() {
@@ -217,8 +250,10 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
         ->add_option("--reading", options->reading,
                      "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
         ->required();
-    simulate->add_option("--frames", options->frames,
-                         "stop after N frames (default: until Ctrl-C)");
+    simulate
+        ->add_option("--frames", options->frames,
+                     "stop after N frames, N >= 1 (default: until Ctrl-C)")
+        ->check(FrameCountCheck());
     simulate->callback([&exitCode, options] { exitCode = Simulate(*options); });
 }
 

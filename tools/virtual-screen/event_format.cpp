@@ -30,9 +30,8 @@ std::string Quoted(std::string_view text) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
+                    out += "\\u" +
+                           FormatHexNumber(static_cast<unsigned char>(c), 4, HexLetters::Lower);
                 } else {
                     out += c;
                 }
@@ -63,7 +62,10 @@ class JsonObject {
     JsonObject& Lines(std::string_view key, const std::vector<std::string>& lines) {
         std::string array = "[";
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            array += (i == 0 ? "" : ",") + Quoted(lines[i]);
+            if (i != 0) {
+                array += ',';
+            }
+            array += Quoted(lines[i]);
         }
         return Raw(key, array + "]");
     }
@@ -150,9 +152,33 @@ std::string CommandLabel(const DecodedCommand& command) {
     return command.name.empty() ? "unknown command 0x" + HexByte(command.code) : command.name;
 }
 
+std::string PiecesJson(const std::vector<PieceArrival>& pieces) {
+    std::string array = "[";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        JsonObject piece;
+        piece.Number("offset", static_cast<long long>(pieces[i].offset))
+            .Number("length", static_cast<long long>(pieces[i].length))
+            .String("time", pieces[i].localTime)
+            .Number("after_ms", pieces[i].afterPrevious.count());
+        array += (i == 0 ? "" : ",") + piece.Close();
+    }
+    return array + "]";
+}
+
+std::string LineJson(const LineFormat& line) {
+    const char* parity = line.parity == 'E' ? "even" : line.parity == 'O' ? "odd" : "none";
+    JsonObject json;
+    json.Number("baud", line.baudRate)
+        .Number("data_bits", line.dataBits)
+        .String("parity", parity)
+        .Number("stop_bits", line.stopBits);
+    return json.Close();
+}
+
 }  // namespace
 
-std::string FormatEventJson(const DecodedEvent& event, std::string_view time) {
+std::string FormatEventJson(const DecodedEvent& event, std::string_view time,
+                            const EventTiming* timing) {
     JsonObject json;
     json.String("time", time);
     if (const DecodedCommand* command = event.command()) {
@@ -177,8 +203,23 @@ std::string FormatEventJson(const DecodedEvent& event, std::string_view time) {
             .String("detail", error->detail)
             .Number("length", static_cast<long long>(event.bytes.size()));
     }
+    if (timing != nullptr) {
+        json.Raw("pieces", PiecesJson(timing->pieces));
+        if (timing->line) {
+            json.Raw("line", LineJson(*timing->line));
+        }
+        json.String("pacing", timing->pacing);
+    }
     json.String("hex", FormatHex(event.bytes));
     return json.Close();
+}
+
+std::string DescribeTiming(const EventTiming& timing) {
+    std::string text = timing.line ? DescribeLineFormat(*timing.line) + "; " : "";
+    for (std::size_t i = 0; i < timing.pieces.size(); ++i) {
+        text += (i == 0 ? "+" : ", +") + GroupedNumber(timing.pieces[i].afterPrevious.count());
+    }
+    return text + " ms; pacing " + timing.pacing;
 }
 
 std::string DescribeKind(const DecodedEvent& event) {

@@ -7,14 +7,22 @@
 #include <vector>
 
 #include "decoder/frame_decoder.h"
+#include "tools/virtual-screen/piece_timing.h"
 
 namespace screensetup::virtual_screen {
 
 // One line, no line end: {"time":...,"kind":"command"|"indicator"|"error", ...,"hex":...}.
 // Commands carry "command", "code", "length", "checksum_ok", "checksum",
 // "expected_checksum" and their decoded "fields"; readings "protocol", "reading",
-// "negative" and "decimals"; errors "error" and "detail".
-std::string FormatEventJson(const DecodedEvent& event, std::string_view time);
+// "negative" and "decimals"; errors "error" and "detail". With timing, also "pieces"
+// (each piece's "offset", "length", arrival "time" and "after_ms" since the piece
+// before), "line" ({"baud","data_bits","parity","stop_bits"}, for a terminal device) and
+// "pacing" ("ok" or "too fast: ...").
+std::string FormatEventJson(const DecodedEvent& event, std::string_view time,
+                            const EventTiming* timing = nullptr);
+
+// The timing in a few words for the log: "600 8N1; +0, +2,640 ms; pacing ok".
+std::string DescribeTiming(const EventTiming& timing);
 
 // The event's name for the log: the command name, "indicator protocol 2", "truncated frame".
 std::string DescribeKind(const DecodedEvent& event);

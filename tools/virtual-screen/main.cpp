@@ -3,6 +3,12 @@
 // draws the dot matrix with a log of frames, or with --headless prints one JSON line per
 // event. It runs until SIGINT or SIGTERM, or until its window is closed.
 //
+// With --listen [HOST:]PORT it is a screen on the network instead: it takes raw TCP
+// connections, one sender at a time; the next waits until the first disconnects.
+//
+// Every event carries when its pieces arrived, the device's line settings at the time
+// (for a terminal device) and whether the pieces came far enough apart for the screen.
+//
 // With --screenshot FILE it draws its window to a PNG file once the frames have stopped
 // coming for --screenshot-after milliseconds, and ends.
 //
@@ -10,8 +16,13 @@
 // link could not be made, 4 the device could not be opened or failed.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSerialPort>
 #include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -22,6 +33,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -29,10 +41,14 @@
 #include <vector>
 
 #include "decoder/frame_decoder.h"
+#include "link/regular_file.h"
 #include "port/announce.h"
+#include "port/port_name.h"
 #include "port/serial_port.h"
 #include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/event_format.h"
+#include "tools/virtual-screen/line_settings.h"
+#include "tools/virtual-screen/piece_timing.h"
 #include "tools/virtual-screen/pty_device.h"
 #include "tools/virtual-screen/screen_window.h"
 
@@ -45,12 +61,13 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitDevice = 4;
 
-// A frame still unfinished after this long without a byte was cut short. Senders pause
-// 500 ms between the pieces of one frame, so the wait is well beyond that.
-constexpr int kQuietMs = 1500;
+// The longest the device is read before the event loop runs again, so that a flood of
+// bytes never keeps SIGTERM or the window waiting.
+constexpr int kReadSliceMs = 20;
 
 struct Options {
     std::optional<std::string> port;
+    std::optional<std::string> listen;
     std::uint32_t baud = 600;
     std::optional<std::string> link;
     int columns = 64;
@@ -90,6 +107,52 @@ bool PrintLine(const std::string& line) {
            std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
 }
 
+struct ListenAddress {
+    std::string host;  // empty: every address of this machine
+    std::uint16_t port = 0;
+};
+
+// [HOST:]PORT for --listen; HOST as in a port name ([::1] for IPv6), PORT 0 lets the
+// system choose one. Empty problem when it reads.
+ListenAddress ParseListenAddress(const std::string& text, std::string& problem) {
+    ListenAddress address;
+    const std::size_t colon = text.rfind(':');
+    const std::string portText = colon == std::string::npos ? text : text.substr(colon + 1);
+    if (portText.empty() || portText.size() > 5 ||
+        portText.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(portText) > 65535) {
+        problem = "not a port number: \"" + portText + "\"";
+        return address;
+    }
+    address.port = static_cast<std::uint16_t>(std::stoul(portText));
+    if (colon != std::string::npos) {
+        // The host is read as a port name's host is.
+        const PortName name = ParsePortName("tcp://" + text.substr(0, colon) + ":1");
+        if (name.kind != PortName::Kind::Network) {
+            problem = name.problem;
+            return address;
+        }
+        address.host = name.address.host;
+    }
+    return address;
+}
+
+// The address to listen on, or null when the host cannot be resolved.
+std::optional<QHostAddress> ResolveListenHost(const std::string& host) {
+    if (host.empty()) {
+        return QHostAddress(QHostAddress::Any);
+    }
+    QHostAddress literal;
+    if (literal.setAddress(QString::fromStdString(host))) {
+        return literal;
+    }
+    const QHostInfo info = QHostInfo::fromName(QString::fromStdString(host));
+    if (info.addresses().isEmpty()) {
+        return std::nullopt;
+    }
+    return info.addresses().front();
+}
+
 int Run(const Options& options, int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     if (options.headless) {
@@ -104,9 +167,31 @@ int Run(const Options& options, int argc, char** argv) {
 
     PtyDevice pty;
     QSerialPort port;
+    QTcpServer server;
     std::string device;
     std::string error;
-    if (options.port) {
+    if (options.listen) {
+        const ListenAddress address = ParseListenAddress(*options.listen, error);
+        const std::optional<QHostAddress> host =
+            error.empty() ? ResolveListenHost(address.host) : std::nullopt;
+        if (!error.empty() || !host) {
+            std::cerr << "virtual-screen: cannot listen on " << *options.listen << ": "
+                      << (error.empty() ? "host not found" : error) << '\n';
+            return kExitUsage;
+        }
+        if (!server.listen(*host, address.port)) {
+            std::cerr << "virtual-screen: cannot listen on " << *options.listen << ": "
+                      << server.errorString().toStdString() << '\n';
+            return kExitDevice;
+        }
+        // The name a sender on this machine reaches it by.
+        const QHostAddress bound = server.serverAddress();
+        std::string hostText = address.host.empty() ? "localhost" : address.host;
+        if (bound.protocol() == QAbstractSocket::IPv6Protocol && !address.host.empty()) {
+            hostText = "[" + hostText + "]";
+        }
+        device = "tcp://" + hostText + ":" + std::to_string(server.serverPort());
+    } else if (options.port) {
         device = MapPortName(*options.port);
         port.setPortName(QString::fromStdString(device));
         if (!port.open(QIODevice::ReadOnly) ||
@@ -124,9 +209,10 @@ int Run(const Options& options, int argc, char** argv) {
         device = pty.slavePath();
     }
 
-    // Only a pseudo-terminal is announced: a real port is wired to its sender already.
+    // Only a pseudo-terminal is announced: a real port is wired to its sender already, and
+    // a network screen is reached by its address.
     std::filesystem::path link;
-    if (!options.port) {
+    if (!options.port && !options.listen) {
         link = options.link ? std::filesystem::path(*options.link) : VirtualScreenAnnouncePath();
         if (!options.link && PrepareDefaultLinkFolder(link, error).empty()) {
             std::cerr << "virtual-screen: " << error << '\n';
@@ -168,15 +254,22 @@ int Run(const Options& options, int argc, char** argv) {
         screenshotDue.start();
     }
     FrameDecoder decoder;
+    // The device whose line settings are the senders': the pseudo-terminal's slave side,
+    // or the real port; a socket has none.
+    const int lineDevice = options.listen ? -1
+                           : options.port ? static_cast<int>(port.handle())
+                                          : pty.slaveFd();
+    PieceTimer pieceTimer(options.baud);
     QTimer quiet;
     quiet.setSingleShot(true);
-    quiet.setInterval(kQuietMs);
+    quiet.setInterval(static_cast<int>(QuietLimit(LineFormat{options.baud}).count()));
     const auto deliver = [&](const std::vector<DecodedEvent>& events) {
         for (const auto& event : events) {
             const std::string time = LocalTimeText();
+            const EventTiming timing = pieceTimer.Take(event);
             if (window) {
-                window->Show(event, time);
-            } else if (!PrintLine(FormatEventJson(event, time))) {
+                window->Show(event, time + "  " + DescribeTiming(timing));
+            } else if (!PrintLine(FormatEventJson(event, time, &timing))) {
                 app->quit();
                 return;
             }
@@ -186,6 +279,10 @@ int Run(const Options& options, int argc, char** argv) {
         if (screenshotDue.isActive()) {
             screenshotDue.start();  // counted from the last byte, also within a frame
         }
+        const std::optional<LineFormat> line = ReadLineFormat(lineDevice);
+        quiet.setInterval(
+            static_cast<int>(QuietLimit(line.value_or(LineFormat{options.baud})).count()));
+        pieceTimer.Record({bytes.size(), ArrivalClock::now(), LocalTimeText(), line});
         deliver(decoder.Feed(bytes));
         if (decoder.HasPending()) {
             quiet.start();
@@ -201,7 +298,44 @@ int Run(const Options& options, int argc, char** argv) {
         app->quit();
     };
     std::unique_ptr<QSocketNotifier> ptyReady;
-    if (options.port) {
+    // One sender at a time: the others wait, unread, until it has gone.
+    QTcpSocket* sender = nullptr;
+    const auto readSender = [&] {
+        const QByteArray bytes = sender->readAll();
+        take(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                       static_cast<std::size_t>(bytes.size())));
+    };
+    std::function<void()> takeNextSender;
+    const auto senderGone = [&] {
+        if (sender == nullptr) {
+            return;
+        }
+        readSender();
+        deliver(decoder.Flush());  // a frame cut short ends with its sender
+        quiet.stop();
+        std::cerr << "virtual-screen: sender disconnected\n";
+        sender->disconnect();
+        sender->deleteLater();
+        sender = nullptr;
+        takeNextSender();
+    };
+    takeNextSender = [&] {
+        if (sender != nullptr || !server.hasPendingConnections()) {
+            return;
+        }
+        sender = server.nextPendingConnection();
+        std::cerr << "virtual-screen: sender " << sender->peerAddress().toString().toStdString()
+                  << ':' << sender->peerPort() << " connected\n";
+        QObject::connect(sender, &QTcpSocket::readyRead, readSender);
+        QObject::connect(sender, &QTcpSocket::disconnected, senderGone);
+        readSender();  // what came before it was taken
+        if (sender->state() != QAbstractSocket::ConnectedState) {
+            senderGone();  // it left while it waited
+        }
+    };
+    if (options.listen) {
+        QObject::connect(&server, &QTcpServer::newConnection, takeNextSender);
+    } else if (options.port) {
         QObject::connect(&port, &QSerialPort::readyRead, [&] {
             const QByteArray bytes = port.readAll();
             take(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -215,8 +349,12 @@ int Run(const Options& options, int argc, char** argv) {
     } else {
         ptyReady = std::make_unique<QSocketNotifier>(pty.masterFd(), QSocketNotifier::Read);
         QObject::connect(ptyReady.get(), &QSocketNotifier::activated, [&] {
+            // Reads for one time slice at most, then lets the event loop run (signals, the
+            // window); the notifier comes back at once while bytes are still waiting.
             std::array<std::uint8_t, 4096> buffer;
-            for (;;) {
+            QElapsedTimer slice;
+            slice.start();
+            while (!slice.hasExpired(kReadSliceMs)) {
                 const long got = pty.Read(buffer.data(), buffer.size());
                 if (got < 0) {
                     ptyReady->setEnabled(false);
@@ -253,21 +391,30 @@ int main(int argc, char** argv) {
     Options options;
     CLI::App cli{
         "virtual-screen: a stand-in for the LED screen. Listens on a fresh pseudo-terminal "
-        "(or --port), decodes every frame and indicator reading, and draws the dot matrix "
-        "with a log of frames.\n"
+        "(or --port, or on TCP with --listen), decodes every frame and indicator reading, and "
+        "draws the dot matrix with a log of frames. Each frame is reported with the arrival "
+        "time of its pieces, the device's line settings, and a pacing verdict.\n"
         "Exit codes: 0 ended cleanly, 1 the screenshot could not be written, 2 usage error, "
         "3 the announcement could not be made, 4 the device could not be opened or failed."};
     cli.name("virtual-screen");
     cli.add_option("--port", options.port,
                    "read a real serial port instead (\"COM1\" or a device path)");
-    cli.add_option("--baud", options.baud, "the port's rate, with --port")
+    cli.add_option("--listen", options.listen,
+                   "be a screen on the network: take raw TCP connections on [HOST:]PORT "
+                   "(HOST a name, an IPv4 address or [IPv6]; all addresses when left out; "
+                   "PORT 0 picks a free one), one sender at a time")
+        ->excludes("--port");
+    cli.add_option("--baud", options.baud,
+                   "the port's rate with --port; with --listen the rate the pacing verdict "
+                   "times the line by")
         ->capture_default_str()
         ->check(CLI::Range(50u, 4000000u));
     cli.add_option("--announce,--link", options.link,
                    "the symbolic link that announces the pseudo-terminal (default: "
                    "$XDG_RUNTIME_DIR/screensetup/virtual-screen, else a per-user folder under "
                    "the temporary folder)")
-        ->excludes("--port");
+        ->excludes("--port")
+        ->excludes("--listen");
     cli.add_option("--columns", options.columns, "columns of the dot matrix")
         ->capture_default_str()
         ->check(CLI::Range(8, 1024));
@@ -295,6 +442,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int shown = cli.exit(e);
         return shown == 0 ? kExitOk : kExitUsage;
+    }
+    // Writing a screenshot into a named pipe would wait for a reader for ever.
+    if (options.screenshot) {
+        if (const auto why = screensetup::NotRegularFileReason(*options.screenshot)) {
+            std::cerr << "virtual-screen: --screenshot: " << *why << '\n';
+            return kExitUsage;
+        }
     }
     // Qt sees only the program name: every option here is ours.
     int qtArgc = 1;

@@ -20,6 +20,8 @@ class PtyDevice {
     bool Open(std::string& error);
 
     int masterFd() const { return master_; }
+    // The slave side as the virtual screen holds it: its line settings are the senders'.
+    int slaveFd() const { return slave_; }
     const std::string& slavePath() const { return slavePath_; }
 
     // Reads what senders wrote, without waiting: the count read, 0 when nothing is

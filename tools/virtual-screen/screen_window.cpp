@@ -15,12 +15,12 @@
 #include "link/hex.h"
 #include "picture/picture_dots.h"
 #include "tools/virtual-screen/event_format.h"
+#include "tools/virtual-screen/event_log.h"
 
 namespace screensetup::virtual_screen {
 namespace {
 
 constexpr int kDotPitch = 10;      // pixels per dot at the preferred size
-constexpr int kMaxLogRows = 2000;  // older rows are dropped
 constexpr int kScrollTickMs = 30;  // redraws of the scrolling text
 
 QString Text(const std::string& text) {
@@ -54,7 +54,8 @@ std::string StatusText(const ScreenState& state) {
         text += "clock not set";
     }
     const DisplayModeFields& m = state.mode;
-    text += "\n" + std::to_string(m.scrollSeconds) + " s per screen, " +
+    text += '\n';
+    text += std::to_string(m.scrollSeconds) + " s per screen, " +
             std::string(m.direction.empty() ? "direction ?" : m.direction) + ", spacing " +
             std::to_string(m.spacingDots) + " dots, weight held " +
             std::string(m.stableDelay.empty() ? "?" : m.stableDelay) +
@@ -75,78 +76,39 @@ std::string StatusText(const ScreenState& state) {
     return text;
 }
 
+// A dot matrix of columns dots across, drawn at kDotPitch pixels a dot when there is room.
+DotMatrix* NewDotMatrix(int columns, QWidget* parent) {
+    auto* matrix = new DotMatrix(columns, parent);
+    matrix->SetPitch(kDotPitch);
+    matrix->setMinimumSize(columns * 2, kScreenRows * 2);
+    matrix->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return matrix;
+}
+
 }  // namespace
-
-DotMatrix::DotMatrix(int columns, QWidget* parent) : QWidget(parent), columns_(columns) {
-    setMinimumSize(columns_ * 2, kScreenRows * 2);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void DotMatrix::SetDots(std::function<bool(int, int)> lit) {
-    lit_ = std::move(lit);
-    update();
-}
-
-QSize DotMatrix::sizeHint() const {
-    return {columns_ * kDotPitch, kScreenRows * kDotPitch};
-}
-
-double DotMatrix::Pitch() const {
-    return std::min(width() / static_cast<double>(columns_), height() / double{kScreenRows});
-}
-
-QPointF DotMatrix::DotCentre(int column, int row) const {
-    const double pitch = Pitch();
-    const double left = (width() - pitch * columns_) / 2;
-    const double top = (height() - pitch * kScreenRows) / 2;
-    return {left + (column + 0.5) * pitch, top + (row + 0.5) * pitch};
-}
-
-void DotMatrix::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(12, 12, 12));
-    const double pitch = Pitch();
-    const double radius = pitch * 0.4;
-    painter.setRenderHint(QPainter::Antialiasing, pitch >= 4);
-    painter.setPen(Qt::NoPen);
-    for (int row = 0; row < kScreenRows; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            painter.setBrush(lit_ && lit_(column, row) ? kLitColour : kDarkColour);
-            painter.drawEllipse(DotCentre(column, row), radius, radius);
-        }
-    }
-}
 
 ScreenWindow::ScreenWindow(int columns, const std::string& device)
     : columns_(columns),
-      message_(new DotMatrix(columns, this)),
-      logo_(new DotMatrix(kPictureColumns, this)),
-      noSignal_(new DotMatrix(kPictureColumns, this)),
+      message_(NewDotMatrix(columns, this)),
+      logo_(NewDotMatrix(kPictureColumns, this)),
+      noSignal_(NewDotMatrix(kPictureColumns, this)),
       weight_(new QLabel(this)),
       status_(new QLabel(this)),
       logoCaption_(new QLabel(this)),
       noSignalCaption_(new QLabel(this)),
-      log_(new QTableWidget(0, 6, this)) {
+      log_(new EventLog(this)) {
     setWindowTitle(Text("virtual-screen on " + device));
     message_->setObjectName("message");
     logo_->setObjectName("logo");
     noSignal_->setObjectName("no-signal");
     weight_->setObjectName("weight");
     status_->setObjectName("status");
-    log_->setObjectName("log");
 
     QFont big = weight_->font();
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
     weight_->setFont(big);
     weight_->setText("weight: none received");
-
-    log_->setHorizontalHeaderLabels({"time", "command", "length", "checksum", "fields", "hex"});
-    log_->horizontalHeader()->setStretchLastSection(true);
-    log_->verticalHeader()->hide();
-    log_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    log_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* pictures = new QGridLayout;
     pictures->addWidget(logoCaption_, 0, 0);
@@ -163,7 +125,7 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     layout->addWidget(log_, 4);
     resize(std::max(900, columns_ * kDotPitch + 40), 760);
 
-    message_->SetDots([this](int column, int row) {
+    message_->ShowDots([this](int column, int row) {
         switch (state_.shown) {
             case MessageShown::Text:
                 return ScrollingDotLit(state_.textColumns, state_.mode.spacingDots,
@@ -183,7 +145,7 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
 }
 
 void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
-    Log(event, time);
+    log_->Add(event, time);
     const auto* command = event.command();
     const bool restartsScroll =
         command != nullptr && command->checksumOk &&
@@ -195,28 +157,6 @@ void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
         }
         Refresh();
     }
-}
-
-void ScreenWindow::Log(const DecodedEvent& event, const std::string& time) {
-    if (log_->rowCount() >= kMaxLogRows) {
-        log_->removeRow(0);
-    }
-    const int row = log_->rowCount();
-    log_->insertRow(row);
-    const auto* command = event.command();
-    const std::string checksum = command == nullptr ? "" : command->checksumOk ? "ok" : "bad";
-    const std::string cells[] = {
-        time,     DescribeKind(event),   std::to_string(event.bytes.size()),
-        checksum, DescribeFields(event), FormatHex(event.bytes)};
-    for (int column = 0; column < 6; ++column) {
-        auto* item = new QTableWidgetItem(Text(cells[column]));
-        if (event.kind() == DecodedKind::Error || checksum == "bad") {
-            item->setForeground(QColor(200, 40, 40));
-        }
-        log_->setItem(row, column, item);
-    }
-    log_->resizeColumnsToContents();
-    log_->scrollToBottom();
 }
 
 void ScreenWindow::Refresh() {
@@ -231,8 +171,8 @@ void ScreenWindow::Refresh() {
         return fields && fields->pictureMode ? PictureDots(fields->picture)
                                              : std::function<bool(int, int)>{};
     };
-    logo_->SetDots(pictureOf(state_.logo));
-    noSignal_->SetDots(pictureOf(state_.noSignal));
+    logo_->ShowDots(pictureOf(state_.logo));
+    noSignal_->ShowDots(pictureOf(state_.noSignal));
     message_->update();
 }
 

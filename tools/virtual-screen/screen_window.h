@@ -14,35 +14,18 @@
 
 #include "decoder/frame_decoder.h"
 #include "tools/virtual-screen/screen_state.h"
+#include "widgets/dot_matrix.h"
 
 class QLabel;
-class QTableWidget;
 
 namespace screensetup::virtual_screen {
 
-inline const QColor kLitColour{255, 64, 32};
-inline const QColor kDarkColour{52, 16, 12};
+class EventLog;
 
-// Draws a grid of LED dots, 16 rows high; lit(column, row) says which dots shine.
-class DotMatrix : public QWidget {
-  public:
-    DotMatrix(int columns, QWidget* parent = nullptr);
+inline const QColor kLitColour = kLitDotColour;
+inline const QColor kDarkColour = kDarkDotColour;
 
-    void SetDots(std::function<bool(int column, int row)> lit);
-    QSize sizeHint() const override;
-
-    // Where the dot's centre lies in the widget as it is sized now.
-    QPointF DotCentre(int column, int row) const;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    double Pitch() const;
-
-    int columns_;
-    std::function<bool(int, int)> lit_;
-};
+using screensetup::DotMatrix;
 
 class ScreenWindow : public QWidget {
   public:
@@ -51,7 +34,6 @@ class ScreenWindow : public QWidget {
     void Show(const DecodedEvent& event, const std::string& time);
 
   private:
-    void Log(const DecodedEvent& event, const std::string& time);
     void Refresh();
     void Tick();
 
@@ -67,7 +49,7 @@ class ScreenWindow : public QWidget {
     QLabel* status_;
     QLabel* logoCaption_;
     QLabel* noSignalCaption_;
-    QTableWidget* log_;
+    EventLog* log_;
 };
 
 }  // namespace screensetup::virtual_screen

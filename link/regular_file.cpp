@@ -1,0 +1,75 @@
+#include "link/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace screensetup {
+namespace {
+
+std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a special file";
+}
+
+std::string Reason(const std::filesystem::path& path, mode_t mode) {
+    return path.string() + " is " + KindOf(mode) + ", not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> NotRegularFileReason(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return Reason(path, status.st_mode);
+}
+
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream, std::string* why) {
+    const auto fail = [&](const std::string& reason) {
+        stream.setstate(std::ios::failbit);
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return false;
+    };
+    // Opening a pipe without O_NONBLOCK waits for a writer: check the opened descriptor.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return fail("cannot read " + path.string() + ": " + std::strerror(errno));
+    }
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        ::close(fd);
+        return fail(Reason(path, status.st_mode));
+    }
+    // The stream opens the very file checked, through the descriptor's name in /proc;
+    // where there is none, the path itself (the check above still refused pipes).
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+    stream.open(
+        ::access(byDescriptor.c_str(), R_OK) == 0 ? std::filesystem::path(byDescriptor) : path,
+        std::ios::binary);
+    ::close(fd);
+    if (!stream) {
+        return fail("cannot read " + path.string());
+    }
+    return true;
+}
+
+}  // namespace screensetup

@@ -1,0 +1,24 @@
+// Files are read only when they are regular files. A named pipe, a device, a socket or a
+// folder given where a file is expected is refused at once with the reason, never
+// opened in a way that could wait for a writer that never comes.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace screensetup {
+
+// Why path cannot be read as a file ("… is a named pipe, not a regular file"), or
+// nothing when it is a regular file (through links) or does not exist.
+std::optional<std::string> NotRegularFileReason(const std::filesystem::path& path);
+
+// Opens stream on path for binary reading when path is a regular file; otherwise leaves
+// stream failed (so `if (!stream)` sees it) and gives the reason in why. The file is
+// checked on the descriptor that is read, so it cannot be swapped for a pipe between
+// the check and the read.
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream,
+                     std::string* why = nullptr);
+
+}  // namespace screensetup

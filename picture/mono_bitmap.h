@@ -1,0 +1,16 @@
+// A MonoPicture written as a BMP file that imports again to the same dots: 64 x 16
+// pixels at one bit, black where the screen lights a dot and white elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/picture_packing.h"
+
+namespace screensetup {
+
+// The file's bytes: the classic 54-byte header, a two-entry colour table (black, white)
+// and 16 rows of 8 bytes, bottom row first.
+std::vector<std::uint8_t> EncodeMonoBitmap(const MonoPicture& picture);
+
+}  // namespace screensetup

@@ -1,0 +1,255 @@
+#include "picture/qt/picture_file.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStringList>
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "picture/bitmap_reader.h"
+#include "picture/bmp_decode.h"
+#include "picture/picture_dots.h"
+
+namespace screensetup {
+namespace {
+
+// Files larger than this are not read at all: no picture the screen can take needs it.
+constexpr qint64 kMaxFileSize = qint64{256} << 20;
+
+std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+PictureFault OpenFault(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        return FaultWithDetail(PictureFaultKind::Unreadable, "no such file");
+    }
+    if (info.isDir()) {
+        return FaultWithDetail(PictureFaultKind::Unreadable, "a folder");
+    }
+    if (!info.isFile()) {
+        return FaultWithDetail(PictureFaultKind::Unreadable, "not a regular file");
+    }
+    return FaultWithDetail(PictureFaultKind::Unreadable, "cannot be opened");
+}
+
+PictureFault TooManyPixels(qint64 width, qint64 height) {
+    return FaultWithDetail(PictureFaultKind::Unsupported,
+                           "a picture of " + std::to_string(width) + " × " +
+                               std::to_string(height) + " pixels, more than " +
+                               std::to_string(kMaxDecodedPixels) + " to decode");
+}
+
+// Each channel over white by its alpha: a transparent pixel becomes white.
+QImage OverWhite(const QImage& picture) {
+    QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(argb.size(), QImage::Format_RGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int alpha = qAlpha(in[x]);
+            const auto blend = [alpha](int level) {
+                return (level * alpha + 255 * (255 - alpha) + 127) / 255;
+            };
+            line[x] = qRgb(blend(qRed(in[x])), blend(qGreen(in[x])), blend(qBlue(in[x])));
+        }
+    }
+    return out;
+}
+
+QImage ImageOfRows(const BgrRows& rows) {
+    QImage image(rows.width, rows.height, QImage::Format_RGB32);
+    for (int y = 0; y < rows.height; ++y) {
+        // Stored row y is line height - 1 - y of the picture as seen.
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(rows.height - 1 - y));
+        const std::uint8_t* bgr = rows.bytes.data() + static_cast<std::size_t>(y) * rows.width * 3;
+        for (int x = 0; x < rows.width; ++x, bgr += 3) {
+            line[x] = qRgb(bgr[2], bgr[1], bgr[0]);
+        }
+    }
+    return image;
+}
+
+// Swaps the bits of the picture's own dots, leaving row padding and uncovered rows.
+void InvertDots(PictureImport& import, int width, int height) {
+    const std::size_t rowSize = OutputRowSize(width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            import.image[static_cast<std::size_t>(y) * rowSize + x / 8] ^=
+                static_cast<std::uint8_t>(0x80u >> (x % 8));
+        }
+    }
+}
+
+}  // namespace
+
+PictureSource PictureSource::Load(const QString& file) {
+    PictureSource source;
+    QFile in(file);
+    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
+        source.fault_ = OpenFault(file);
+        return source;
+    }
+    if (in.size() > kMaxFileSize) {
+        source.fault_ = FaultWithDetail(PictureFaultKind::Unsupported,
+                                        "a file of " + std::to_string(in.size()) + " bytes");
+        return source;
+    }
+    const QByteArray bytes = in.readAll();
+    if (LooksLikeBmp(Bytes(bytes))) {
+        if (bytes.size() < static_cast<qsizetype>(kBmpHeaderSize)) {
+            source.fault_ = CutShortFault(static_cast<std::uint64_t>(bytes.size()), kBmpHeaderSize);
+            return source;
+        }
+        const BmpLayout layout = ReadBmpLayout(Bytes(bytes).first(kBmpHeaderSize));
+        source.fault_ = layout.fault;
+        source.size_ = QSize(layout.width, layout.height);
+        source.bmp_ = bytes;
+        return source;
+    }
+    // Qt refuses to allocate more than this for one picture, for kinds whose header
+    // gives no size to check first.
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedPixels * 4 >> 20));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) {
+        source.fault_.kind = PictureFaultKind::NotPicture;
+        return source;
+    }
+    // The header's size, checked before anything is decoded.
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && qint64{claimed.width()} * claimed.height() > kMaxDecodedPixels) {
+        source.fault_ = TooManyPixels(claimed.width(), claimed.height());
+        return source;
+    }
+    const std::string format = reader.format().toUpper().toStdString();
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        const std::string why = reader.errorString().toStdString();
+        source.fault_ = FaultWithDetail(PictureFaultKind::Corrupt,
+                                        format.empty() ? why : format + ": " + why);
+        return source;
+    }
+    source.image_ = OverWhite(image);
+    source.size_ = source.image_.size();
+    return source;
+}
+
+bool PictureSource::FitsAsItIs() const {
+    return !fault_ && FitsPictureImage(size_.width(), size_.height());
+}
+
+QImage PictureSource::Picture() const {
+    if (fault_) {
+        return {};
+    }
+    if (!bmp_.isEmpty()) {
+        BgrRows rows;
+        if (DecodeBitmapBytes(Bytes(bmp_), rows)) {
+            return {};
+        }
+        return ImageOfRows(rows);
+    }
+    return image_;
+}
+
+PictureImport PictureSource::Import(const PictureOptions& options) const {
+    PictureImport import;
+    import.image.fill(kImageFillByte);
+    if (fault_) {
+        import.fault = fault_;
+        return import;
+    }
+    int width = size_.width();
+    int height = size_.height();
+    if (!bmp_.isEmpty() && !options.fit) {
+        // A BMP as it is goes through the core reader alone, byte for byte as ever.
+        BitmapReadOutcome outcome = ReadBitmapPictureFromBytes(Bytes(bmp_), import.image,
+                                                               options.contrast, options.fineness);
+        import.result = outcome.result;
+        import.bytesWritten = outcome.bytesWritten;
+        import.fault = std::move(outcome.fault);
+    } else {
+        QImage picture = Picture();
+        if (picture.isNull()) {
+            BgrRows rows;
+            import.fault = DecodeBitmapBytes(Bytes(bmp_), rows);
+            return import;
+        }
+        if (options.fit) {
+            picture = FitPicture(picture);
+            width = picture.width();
+            height = picture.height();
+        }
+        import = ImportRows(RowsOfImage(picture), options.contrast, options.fineness);
+    }
+    if (import.result == PICTURE_READ_OK && options.invert) {
+        InvertDots(import, width, height);
+    }
+    return import;
+}
+
+PictureImport ImportPictureFile(const QString& file, const PictureOptions& options) {
+    return PictureSource::Load(file).Import(options);
+}
+
+QImage FitPicture(const QImage& picture) {
+    const QImage scaled =
+        picture.convertToFormat(QImage::Format_RGB32)
+            .scaled(kPictureColumns, kPictureRows, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage canvas(kPictureColumns, kPictureRows, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    const int left = (kPictureColumns - scaled.width()) / 2;
+    const int top = (kPictureRows - scaled.height()) / 2;
+    for (int y = 0; y < scaled.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(top + y));
+        std::copy(in, in + scaled.width(), line + left);
+    }
+    return canvas;
+}
+
+BgrRows RowsOfImage(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    BgrRows rows;
+    rows.width = image.width();
+    rows.height = image.height();
+    rows.bytes.resize(static_cast<std::size_t>(rows.width) * rows.height * 3);
+    std::uint8_t* out = rows.bytes.data();
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            *out++ = static_cast<std::uint8_t>(qBlue(line[x]));
+            *out++ = static_cast<std::uint8_t>(qGreen(line[x]));
+            *out++ = static_cast<std::uint8_t>(qRed(line[x]));
+        }
+    }
+    return rows;
+}
+
+QString PictureFileFilter(const QString& picturesLabel) {
+    QStringList patterns;
+    QStringList kinds;
+    QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    if (!formats.contains("bmp")) {
+        formats.prepend("bmp");  // the core reads BMP files itself
+    }
+    for (const QByteArray& format : formats) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        patterns << QStringLiteral("*.") + suffix;
+        kinds << QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
+    }
+    return QStringLiteral("%1 (%2);;%3;;* (*)")
+        .arg(picturesLabel, patterns.join(u' '), kinds.join(QStringLiteral(";;")));
+}
+
+}  // namespace screensetup

@@ -1,0 +1,56 @@
+#include "port/named_serial_port.h"
+
+#include "port/network_serial_port.h"
+#include "port/port_name.h"
+#include "port/qt_serial_port.h"
+
+namespace screensetup {
+
+NamedSerialPort::NamedSerialPort() = default;
+
+NamedSerialPort::~NamedSerialPort() = default;
+
+PortError NamedSerialPort::Open(const std::string& name) {
+    if (IsOpen()) {
+        return MakePortError(PortErrorKind::Other, name, "already open");
+    }
+    const PortName parsed = ParsePortName(name);
+    switch (parsed.kind) {
+        case PortName::Kind::Invalid:
+            port_.reset();
+            return MakePortError(PortErrorKind::BadName, name, parsed.problem);
+        case PortName::Kind::Network:
+            port_ = std::make_unique<NetworkSerialPort>();
+            break;
+        case PortName::Kind::Device:
+            port_ = std::make_unique<QtSerialPort>();
+            break;
+    }
+    return port_->Open(name);
+}
+
+PortError NamedSerialPort::Configure(const LineSettings& settings) {
+    if (port_ == nullptr) {
+        return {PortErrorKind::Other, "no port open"};
+    }
+    return port_->Configure(settings);
+}
+
+PortError NamedSerialPort::Write(std::span<const std::uint8_t> bytes) {
+    if (port_ == nullptr) {
+        return {PortErrorKind::WriteFailed, "no port open"};
+    }
+    return port_->Write(bytes);
+}
+
+void NamedSerialPort::Close() {
+    if (port_ != nullptr) {
+        port_->Close();
+    }
+}
+
+bool NamedSerialPort::IsOpen() const {
+    return port_ != nullptr && port_->IsOpen();
+}
+
+}  // namespace screensetup

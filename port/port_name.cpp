@@ -1,0 +1,149 @@
+#include "port/port_name.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace screensetup {
+namespace {
+
+constexpr std::string_view kSchemeEnd = "://";
+
+bool IsSchemeText(std::string_view text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) {
+        return false;
+    }
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// A host name or IPv4 address: letters, digits, '-', '_' and '.'. Anything else (spaces,
+// '@', '/', a stray ':') is a typing slip, not a host.
+bool IsHostName(std::string_view host) {
+    for (const char c : host) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '-' && c != '_' && c != '.') {
+            return false;
+        }
+    }
+    return !host.empty();
+}
+
+// The inside of [...]: hex digits, ':' and '.' (an embedded IPv4 address), at least one
+// ':'. A zone ("%eth0") is not taken: it names this machine's interface, not the screen.
+bool IsIpv6Literal(std::string_view host) {
+    bool colon = false;
+    for (const char c : host) {
+        colon = colon || c == ':';
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+            return false;
+        }
+    }
+    return colon;
+}
+
+PortName Invalid(std::string problem) {
+    PortName name;
+    name.kind = PortName::Kind::Invalid;
+    name.problem = std::move(problem);
+    return name;
+}
+
+// "HOST:PORT" after the scheme.
+PortName ParseAuthority(NetworkScheme scheme, std::string_view rest) {
+    std::string_view host;
+    std::string_view port;
+    if (!rest.empty() && rest.front() == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos) {
+            return Invalid("no ']' after the IPv6 address");
+        }
+        host = rest.substr(1, close - 1);
+        if (!IsIpv6Literal(host)) {
+            return Invalid("not an IPv6 address in the brackets");
+        }
+        rest.remove_prefix(close + 1);
+        if (rest.empty()) {
+            return Invalid("no port number");
+        }
+        if (rest.front() != ':') {
+            return Invalid("':' and the port number must follow the brackets");
+        }
+        port = rest.substr(1);
+    } else {
+        const std::size_t colon = rest.rfind(':');
+        if (colon == std::string_view::npos) {
+            return Invalid("no port number");
+        }
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        if (host.find(':') != std::string_view::npos) {
+            return Invalid("an IPv6 address goes in brackets: [::1]:4001");
+        }
+        if (host.empty()) {
+            return Invalid("no host");
+        }
+        if (!IsHostName(host)) {
+            return Invalid("not a host name");
+        }
+    }
+    if (port.empty()) {
+        return Invalid("no port number");
+    }
+    unsigned long number = 0;
+    for (const char c : port) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return Invalid("the port is not a number");
+        }
+        if (number <= 65535) {  // stop growing once out of range, so it cannot wrap
+            number = number * 10 + static_cast<unsigned long>(c - '0');
+        }
+    }
+    if (number == 0) {
+        return Invalid("port 0 cannot be connected to");
+    }
+    if (number > 65535) {
+        return Invalid("the port is above 65535");
+    }
+    PortName name;
+    name.kind = PortName::Kind::Network;
+    name.address = {scheme, std::string(host), static_cast<std::uint16_t>(number)};
+    return name;
+}
+
+}  // namespace
+
+PortName ParsePortName(const std::string& name) {
+    const std::size_t schemeEnd = name.find(kSchemeEnd);
+    if (schemeEnd == std::string::npos ||
+        !IsSchemeText(std::string_view(name).substr(0, schemeEnd))) {
+        return {};  // a device, as typed
+    }
+    const std::string scheme = Lower(std::string_view(name).substr(0, schemeEnd));
+    const std::string_view rest = std::string_view(name).substr(schemeEnd + kSchemeEnd.size());
+    if (scheme == "tcp") {
+        return ParseAuthority(NetworkScheme::RawTcp, rest);
+    }
+    if (scheme == "rfc2217") {
+        return ParseAuthority(NetworkScheme::Rfc2217, rest);
+    }
+    return Invalid("unknown scheme \"" + scheme + "\": use tcp:// or rfc2217://");
+}
+
+std::string BadPortNameMessage(const std::string& name, const std::string& problem) {
+    return "not a port name: " + name + " (" + problem + ")";
+}
+
+}  // namespace screensetup

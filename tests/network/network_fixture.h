@@ -1,0 +1,102 @@
+// Helpers of the network tests: a program run in the background whose output is read
+// line by line, a free local TCP port, and a plain TCP server on a thread that keeps what
+// its one client sends.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace screensetup::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class BackgroundProgram {
+  public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    ~BackgroundProgram();  // kills it if it still runs
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    int pid() const { return pid_; }
+    // The next line of standard output, or nothing when none comes within timeout.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    // The rest of the line that starts with prefix, skipping other lines.
+    std::optional<std::string> LineAfter(const std::string& prefix,
+                                         std::chrono::milliseconds timeout);
+    std::string Errors();  // what it printed on stderr so far
+    // Sends signal and waits for it to end: the exit code, -1 when it did not exit.
+    int Stop(int signal);
+    // Waits up to timeout for it to end by itself: the exit code, or nothing.
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+
+  private:
+    int pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string buffer_;
+};
+
+// The text of "key":"..." in one JSON line (no escapes inside), or "" without it.
+std::string JsonString(const std::string& json, const std::string& key);
+// The text of "key":{...} (a flat object), or "" without it.
+std::string JsonObjectText(const std::string& json, const std::string& key);
+
+// A TCP port on 127.0.0.1 that nothing listened on a moment ago.
+std::uint16_t FreeLocalPort();
+
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForListener(std::uint16_t port, std::chrono::milliseconds timeout);
+
+// What a test server says once a number of bytes have come from its client (0: as soon
+// as the client connects).
+struct ServerLine {
+    std::size_t after = 0;
+    Bytes says;
+};
+
+// Accepts one client on 127.0.0.1 and keeps everything it sends. With closeAfter, it
+// hangs up once that many bytes have come; it speaks its script as the bytes come.
+class TcpTestServer {
+  public:
+    explicit TcpTestServer(std::optional<std::size_t> closeAfter = std::nullopt,
+                           std::vector<ServerLine> script = {});
+    ~TcpTestServer();
+    TcpTestServer(const TcpTestServer&) = delete;
+    TcpTestServer& operator=(const TcpTestServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // What came so far, once count bytes have come, the client has gone, or timeout.
+    Bytes Received(std::size_t count, std::chrono::milliseconds timeout);
+
+  private:
+    void Serve(std::optional<std::size_t> closeAfter, std::vector<ServerLine> script);
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    Bytes received_;
+    bool clientGone_ = false;
+    std::thread thread_;
+};
+
+// A raw TCP client, for senders that do what screenctl never would.
+class TcpClient {
+  public:
+    explicit TcpClient(std::uint16_t port);
+    ~TcpClient();
+    bool connected() const { return fd_ >= 0; }
+    bool Send(const Bytes& bytes);
+    void Close();
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace screensetup::testing

@@ -1,0 +1,109 @@
+#include "tools/virtual-screen/piece_timing.h"
+
+#include <algorithm>
+
+#include "link/command_frame.h"
+#include "link/pacing.h"
+
+namespace screensetup::virtual_screen {
+
+using std::chrono::milliseconds;
+
+milliseconds LineTime(std::size_t count, const LineFormat& format) {
+    const auto bits = static_cast<long long>(count) * format.BitsPerCharacter();
+    const auto rate = static_cast<long long>(format.baudRate == 0 ? 1 : format.baudRate);
+    return milliseconds(bits * 1000 / rate);  // whole milliseconds, as reports give them
+}
+
+milliseconds QuietLimit(const LineFormat& format) {
+    constexpr std::size_t kLongestPiece = 128;
+    constexpr milliseconds kLongestPause{500};
+    constexpr milliseconds kMargin{1000};
+    constexpr milliseconds kAtLeast{1500};
+    return std::max(kAtLeast, LineTime(kLongestPiece, format) + kLongestPause + kMargin);
+}
+
+std::string GroupedNumber(long long value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return (value < 0 ? "-" : "") + digits;
+}
+
+void PieceTimer::Record(Arrival arrival) {
+    if (arrival.count > 0) {
+        arrivals_.push_back(std::move(arrival));
+    }
+}
+
+const Arrival* PieceTimer::ArrivalOf(std::size_t streamOffset) const {
+    std::size_t start = firstOffset_;
+    for (const Arrival& arrival : arrivals_) {
+        if (streamOffset < start + arrival.count) {
+            return &arrival;
+        }
+        start += arrival.count;
+    }
+    return arrivals_.empty() ? nullptr : &arrivals_.back();
+}
+
+EventTiming PieceTimer::Take(const DecodedEvent& event) {
+    const std::size_t begin = taken_;
+    const std::size_t size = event.bytes.size();
+    taken_ += size;
+
+    // The screen's pieces of a command frame are those its sender plans; anything else
+    // (a reading, bytes that make no frame) is one piece.
+    PiecePlan plan;
+    if (event.command() != nullptr) {
+        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()));
+    }
+    if (plan.empty()) {
+        plan = {{0, size, milliseconds{0}}};
+    }
+
+    EventTiming timing;
+    const Arrival* first = ArrivalOf(begin);
+    if (first != nullptr) {
+        timing.line = first->line;
+    }
+    LineFormat format = timing.line.value_or(LineFormat{baudRate_});
+    const Arrival* previous = nullptr;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const WritePiece& piece = plan[i];
+        const Arrival* arrival = ArrivalOf(begin + piece.offset);
+        PieceArrival pieceArrival{piece.offset, piece.length, {}, milliseconds{0}};
+        if (arrival != nullptr) {
+            pieceArrival.localTime = arrival->localTime;
+            if (previous != nullptr) {
+                pieceArrival.afterPrevious =
+                    std::chrono::duration_cast<milliseconds>(arrival->at - previous->at);
+            }
+        }
+        if (i > 0 && timing.pacing.empty()) {
+            const WritePiece& before = plan[i - 1];
+            const milliseconds needed = LineTime(before.length, format) + before.pauseAfter;
+            if (pieceArrival.afterPrevious + kPacingSlack < needed) {
+                timing.pacing = "too fast: " + GroupedNumber(pieceArrival.afterPrevious.count()) +
+                                " ms after " +
+                                GroupedNumber(static_cast<long long>(before.length)) +
+                                " bytes, needs " + GroupedNumber(needed.count()) + " ms";
+            }
+        }
+        timing.pieces.push_back(std::move(pieceArrival));
+        previous = arrival;
+    }
+    if (timing.pacing.empty()) {
+        timing.pacing = "ok";
+    }
+
+    // Arrivals wholly before the next event are no longer needed.
+    while (!arrivals_.empty() && firstOffset_ + arrivals_.front().count <= taken_) {
+        firstOffset_ += arrivals_.front().count;
+        arrivals_.pop_front();
+    }
+    return timing;
+}
+
+}  // namespace screensetup::virtual_screen
