@@ -3,57 +3,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <utility>
 
+#include "link/number_text.h"
+
 namespace screensetup {
 namespace {
-
-constexpr char kCancelled[] = "cancelled";
-
-// The port of a cancellable send: once stop is set, the next piece is not written and
-// the session ends there, closing the port.
-class StoppablePort : public SerialPort {
-  public:
-    StoppablePort(SerialPort& port, const std::atomic<bool>& stop) : port_(port), stop_(stop) {}
-
-    PortError Open(const std::string& name) override { return port_.Open(name); }
-    PortError Configure(const LineSettings& settings) override { return port_.Configure(settings); }
-    PortError Write(std::span<const std::uint8_t> bytes) override {
-        if (stop_.load()) {
-            return PortError{PortErrorKind::Other, kCancelled};
-        }
-        return port_.Write(bytes);
-    }
-    void Close() override { port_.Close(); }
-    bool IsOpen() const override { return port_.IsOpen(); }
-
-  private:
-    SerialPort& port_;
-    const std::atomic<bool>& stop_;
-};
-
-// The pauses of a cancellable send: none after Cancel, so the port closes at once.
-class StoppablePause : public Pause {
-  public:
-    StoppablePause(Pause& pause, const std::atomic<bool>& stop) : pause_(pause), stop_(stop) {}
-
-    void Sleep(std::chrono::milliseconds duration) override {
-        if (!stop_.load()) {
-            pause_.Sleep(duration);
-        }
-    }
-
-  private:
-    Pause& pause_;
-    const std::atomic<bool>& stop_;
-};
 
 bool IsInput(QEvent::Type type) {
     switch (type) {
@@ -76,7 +38,7 @@ bool IsInput(QEvent::Type type) {
 
 // Byte counts as the operator reads them: "8,037".
 QString Count(std::size_t bytes) {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(bytes));
+    return QString::fromStdString(FormatCount(bytes));
 }
 
 }  // namespace
@@ -86,7 +48,7 @@ SessionRunner::SessionRunner(QWidget& panel, PortFactory makePort, Pause& pause)
 
 void SessionRunner::Cancel() {
     if (running_) {
-        stop_ = true;
+        stop_.request_stop();
     }
 }
 
@@ -94,7 +56,7 @@ SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder&
                               const QString& progressText) {
     SendResult result;
     std::atomic<bool> portSetUp{false};
-    stop_ = false;
+    stop_ = std::stop_source();
     running_ = true;
     qApp->installEventFilter(this);
     {
@@ -120,9 +82,7 @@ SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder&
         std::thread worker([&] {
             // The port lives and dies on this thread, the one that uses it.
             if (std::unique_ptr<SerialPort> port = makePort_()) {
-                StoppablePort stoppable(*port, stop_);
-                StoppablePause pause(pause_, stop_);
-                SerialSession session(stoppable, pause);
+                SerialSession session(*port, pause_);
                 const auto builder = [&] {
                     portSetUp = true;
                     return build();
@@ -138,7 +98,7 @@ SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder&
                         },
                         Qt::QueuedConnection);
                 };
-                result.outcome = session.Run(request, builder, progressed);
+                result.outcome = session.Run(request, builder, progressed, stop_.get_token());
             } else {
                 result.outcome.stage = SessionOutcome::Stage::NotOpened;
                 result.outcome.error =
@@ -154,8 +114,7 @@ SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder&
     qApp->removeEventFilter(this);
     running_ = false;
     result.portSetUp = portSetUp;
-    result.cancelled = stop_.load() && result.outcome.stage == SessionOutcome::Stage::WriteFailed &&
-                       result.outcome.error.message == kCancelled;
+    result.cancelled = result.outcome.cancelled();
     return result;
 }
 

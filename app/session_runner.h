@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
+#include <stop_token>
 
 #include "port/serial_port.h"
 #include "port/serial_session.h"
@@ -52,7 +52,7 @@ class SessionRunner : public QObject {
     PortFactory makePort_;
     Pause& pause_;
     bool running_ = false;
-    std::atomic<bool> stop_{false};
+    std::stop_source stop_;  // one per send
 };
 
 }  // namespace screensetup

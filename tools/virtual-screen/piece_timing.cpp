@@ -57,7 +57,8 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
     // (a reading, bytes that make no frame) is one piece.
     PiecePlan plan;
     if (event.command() != nullptr) {
-        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()));
+        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()),
+                          screensetup::LineFormat{baudRate_});
     }
     if (plan.empty()) {
         plan = {{0, size, milliseconds{0}}};
