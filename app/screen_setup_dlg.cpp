@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,8 +116,8 @@ bool AskWithMessageBox(Question question, QWidget* parent, const QString& text,
     box.setObjectName(QStringLiteral("question"));
     QAbstractButton* yes = nullptr;
     if (question == Question::CloseDuringSend) {
-        yes = box.addButton(caption(TEXT_CANCEL_SEND), QMessageBox::DestructiveRole);
-        box.setDefaultButton(box.addButton(caption(TEXT_WAIT), QMessageBox::RejectRole));
+        yes = box.addButton(caption(UI_TEXT_CANCEL_SEND), QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(caption(UI_TEXT_WAIT), QMessageBox::RejectRole));
     } else {
         yes = box.addButton(QMessageBox::Close);
         box.setDefaultButton(box.addButton(QMessageBox::Cancel));
@@ -369,7 +368,7 @@ SendResult CScreenSetupDlg::Send(int commandName, const FrameBuilder& build, boo
     sending_ = true;
     // No tick may change the values while a command is on its way.
     clock_->stop();
-    const SendResult result = runner_->Run(request, build, UiText(TEXT_PROGRESS));
+    const SendResult result = runner_->Run(request, build, UiText(UI_TEXT_PROGRESS));
     sending_ = false;
 
     if (focus != nullptr && focus->isEnabled() && focus->window() == this) {
@@ -403,11 +402,9 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
                                          const std::string& portName) const {
     const SessionOutcome& outcome = sent.outcome;
     const QString port = FromUtf8(portName);
-    const auto count = [](std::size_t bytes) {
-        return QLocale(QLocale::English).toString(static_cast<qulonglong>(bytes));
-    };
+    const auto count = [](std::size_t bytes) { return FromUtf8(FormatCount(bytes)); };
     if (sent.cancelled) {
-        return UiText(TEXT_CANCELLED_AFTER)
+        return UiText(UI_TEXT_CANCELLED_AFTER)
             .arg(count(outcome.bytesWritten), count(outcome.frameLength));
     }
     switch (outcome.stage) {
@@ -415,26 +412,31 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
             return UiText(TEXT_CANCELLED_AFTER)
                 .arg(count(outcome.bytesWritten), count(outcome.frameLength));
         case SessionOutcome::Stage::Sent:
-            return UiText(TEXT_COMMAND_SENT)
+            return UiText(UI_TEXT_COMMAND_SENT)
                 .arg(UiText(commandName), count(outcome.bytesWritten), port);
         case SessionOutcome::Stage::Refused:
-            return UiText(TEXT_NOT_SENT).arg(FromUtf8(outcome.refusal));
+            return UiText(UI_TEXT_NOT_SENT).arg(FromUtf8(outcome.refusal));
         case SessionOutcome::Stage::WriteFailed:
-            return UiText(TEXT_FAILED_AFTER)
+            return UiText(UI_TEXT_FAILED_AFTER)
                 .arg(count(outcome.bytesWritten), count(outcome.frameLength),
                      FromUtf8(outcome.error.message));
+        case SessionOutcome::Stage::Cancelled:  // told above
         case SessionOutcome::Stage::NotOpened:
         case SessionOutcome::Stage::NotConfigured:
             break;
     }
+    // A name that names no port is the operator's slip, said as it is.
+    if (outcome.error.kind == PortErrorKind::BadName) {
+        return FromUtf8(outcome.error.message);
+    }
     // The port layer words its errors in English; in Chinese the kind of error is told.
     QString why = FromUtf8(outcome.error.message);
     if (shownLanguage_ == kLanguageChinese) {
-        why = UiText(outcome.error.kind == PortErrorKind::Busy ? TEXT_PORT_BUSY
-                                                               : TEXT_PORT_NOT_OPENED)
+        why = UiText(outcome.error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY
+                                                               : UI_TEXT_PORT_NOT_OPENED)
                   .arg(port);
     }
-    return UiText(TEXT_NOT_SENT).arg(why);
+    return UiText(UI_TEXT_NOT_SENT).arg(why);
 }
 
 void CScreenSetupDlg::OnLanguageChanged() {
@@ -443,8 +445,9 @@ void CScreenSetupDlg::OnLanguageChanged() {
     }
     UpdateData(true);
     const int chosen = language_->SelectionIndex();
-    const SendResult sent = Send(
-        TEXT_NAME_LANGUAGE, [chosen] { return FrameOutcome::Built(BuildLanguageFrame(chosen)); });
+    const SendResult sent = Send(UI_TEXT_NAME_LANGUAGE, [chosen] {
+        return FrameOutcome::Built(BuildLanguageFrame(chosen));
+    });
     if (!sent.portSetUp) {
         // The screen did not hear it: the panel stays in its language, and so does the
         // selector, which shows the language of the texts around it.
@@ -453,6 +456,7 @@ void CScreenSetupDlg::OnLanguageChanged() {
     }
     ApplyUiTexts(language_->SelectionIndex(), true);
     SelectFirstItems();
+    SetStatus(DescribeOutcome(UI_TEXT_NAME_LANGUAGE, sent, values_.portName.toStdString()));
 }
 
 void CScreenSetupDlg::OnSetLinkSettings() {
@@ -462,7 +466,7 @@ void CScreenSetupDlg::OnSetLinkSettings() {
     UpdateData(true);
     const int screenBaud = screenBaud_->SelectionIndex();
     const int screenParity = screenParity_->SelectionIndex();
-    const SendResult sent = Send(TEXT_NAME_LINK_SETTINGS, [screenBaud, screenParity] {
+    const SendResult sent = Send(UI_TEXT_NAME_LINK_SETTINGS, [screenBaud, screenParity] {
         return FrameOutcome::Built(BuildLinkSettingsFrame(screenBaud, screenParity));
     });
     if (sent.portSetUp) {
@@ -478,7 +482,7 @@ void CScreenSetupDlg::OnSetClock() {
     UpdateData(true);
     const std::string date = values_.date.toStdString();
     const std::string time = values_.time.toStdString();
-    Send(TEXT_NAME_CLOCK, [date, time] { return BuildSetClockFrame(date, time); });
+    Send(UI_TEXT_NAME_CLOCK, [date, time] { return BuildSetClockFrame(date, time); });
 }
 
 void CScreenSetupDlg::OnSetDisplayMode() {
@@ -495,7 +499,7 @@ void CScreenSetupDlg::OnSetDisplayMode() {
     mode.showTime = values_.showTime != 0;
     mode.showCalendar = values_.showCalendar != 0;
     mode.directionIndex = direction_->SelectionIndex();
-    Send(TEXT_NAME_DISPLAY_MODE, [mode] { return BuildDisplayModeFrame(mode); });
+    Send(UI_TEXT_NAME_DISPLAY_MODE, [mode] { return BuildDisplayModeFrame(mode); });
 }
 
 void CScreenSetupDlg::OnSendTextMessage() {
@@ -507,7 +511,7 @@ void CScreenSetupDlg::OnSendTextMessage() {
     const std::filesystem::path fonts = FontFolder();
     std::size_t missingGlyphs = 0;
     const SendResult sent = Send(
-        TEXT_NAME_TEXT_MESSAGE,
+        UI_TEXT_NAME_TEXT_MESSAGE,
         [&] {
             TextFrameOutcome built = BuildTextMessageFrame(text, fonts);
             missingGlyphs = built.missingGlyphs;
@@ -559,7 +563,7 @@ void CScreenSetupDlg::OnSetPictureMessage() {
     }
     UpdateData(true);
     PictureSlot slot = Slot(SlotKind::Message);
-    if (Send(TEXT_NAME_PICTURE_MESSAGE, [&slot] {
+    if (Send(UI_TEXT_NAME_PICTURE_MESSAGE, [&slot] {
             return FrameOutcome::Built(TakePictureMessageFrame(slot));
         }).portSetUp) {
         Slot(SlotKind::Message) = slot;  // an import goes out once
@@ -574,7 +578,7 @@ void CScreenSetupDlg::OnSetLogo() {
     UpdateData(true);
     const int mode = values_.logoMode;
     PictureSlot slot = Slot(SlotKind::Logo);
-    if (Send(TEXT_NAME_LOGO, [mode, &slot] {
+    if (Send(UI_TEXT_NAME_LOGO, [mode, &slot] {
             return FrameOutcome::Built(TakeLogoFrame(mode, slot));
         }).portSetUp) {
         Slot(SlotKind::Logo) = slot;
@@ -589,7 +593,7 @@ void CScreenSetupDlg::OnSetNoSignal() {
     UpdateData(true);
     const int mode = values_.noSignalMode;
     PictureSlot slot = Slot(SlotKind::NoSignal);
-    if (Send(TEXT_NAME_NO_SIGNAL, [mode, &slot] {
+    if (Send(UI_TEXT_NAME_NO_SIGNAL, [mode, &slot] {
             return FrameOutcome::Built(TakeNoSignalFrame(mode, slot));
         }).portSetUp) {
         Slot(SlotKind::NoSignal) = slot;
@@ -609,7 +613,7 @@ void CScreenSetupDlg::OnLoadMessageText() {
     }
     const std::optional<std::u16string> text = LoadMessageText(ToPath(file));
     if (!text) {
-        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)));
+        SetStatus(UiText(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)));
         return;
     }
     // Only the message changes: the other controls keep what the operator set since the
@@ -618,7 +622,7 @@ void CScreenSetupDlg::OnLoadMessageText() {
     values_.message = QString::fromStdU16String(*text);
     message_->SetMessageText(values_.message);
     settledMessage_ = values_.message;
-    SetStatus(UiText(TEXT_LOADED).arg(FileName(file)));
+    SetStatus(UiText(UI_TEXT_LOADED).arg(FileName(file)));
 }
 
 void CScreenSetupDlg::OnSaveMessageText() {
@@ -634,12 +638,12 @@ void CScreenSetupDlg::OnSaveMessageText() {
     std::string why;
     if (!SaveMessageText(ToPath(file), values_.message.toStdU16String(), &why)) {
         // The reason (a read-only file, a planted link) comes from the file layer.
-        SetStatus(UiText(TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
+        SetStatus(UiText(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
                   QString::fromStdString(why));
         return;
     }
     settledMessage_ = values_.message;
-    SetStatus(UiText(TEXT_SAVED).arg(FileName(file)));
+    SetStatus(UiText(UI_TEXT_SAVED).arg(FileName(file)));
 }
 
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
@@ -656,9 +660,9 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
                                    ? QStringLiteral("BMP (*.bmp)")
                                    : QStringLiteral("*.txt (*.txt);;* (*)");
         QFileDialog dialog(this,
-                           UiText(choice == FileChoice::OpenPicture ? TEXT_IMPORT_PICTURE
-                                  : save                            ? TEXT_SAVE
-                                                                    : TEXT_IMPORT),
+                           UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
+                                  : save                            ? UI_TEXT_SAVE
+                                                                    : UI_TEXT_IMPORT),
                            folder, filter);
         // Qt's own dialog in every desktop, so it speaks the panel's language; it leaves
         // the working directory alone and returns the full path.
@@ -759,14 +763,14 @@ bool CScreenSetupDlg::MayClose() {
         return false;  // already asked: the panel closes when the send ends
     }
     if (sending_) {
-        if (setup_.ask(Question::CloseDuringSend, this, UiText(TEXT_CLOSE_DURING_SEND))) {
+        if (setup_.ask(Question::CloseDuringSend, this, UiText(UI_TEXT_CLOSE_DURING_SEND))) {
             runner_->Cancel();
         }
         closePending_ = sending_;  // the send may have ended while the question was up
         return !sending_;
     }
     return !MessageChanged() ||
-           setup_.ask(Question::CloseUnsavedMessage, this, UiText(TEXT_CLOSE_UNSAVED));
+           setup_.ask(Question::CloseUnsavedMessage, this, UiText(UI_TEXT_CLOSE_UNSAVED));
 }
 
 void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {

@@ -3,14 +3,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <utility>
+
+#include "link/number_text.h"
 
 namespace screensetup {
 namespace {
@@ -36,7 +38,7 @@ bool IsInput(QEvent::Type type) {
 
 // Byte counts as the operator reads them: "8,037".
 QString Count(std::size_t bytes) {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(bytes));
+    return QString::fromStdString(FormatCount(bytes));
 }
 
 }  // namespace
@@ -80,8 +82,6 @@ SendResult SessionRunner::Run(const SessionRequest& request, const FrameBuilder&
         std::thread worker([&] {
             // The port lives and dies on this thread, the one that uses it.
             if (std::unique_ptr<SerialPort> port = makePort_()) {
-                // The session stops after the piece on the line once Cancel is pressed,
-                // cutting the pause short, and closes the port.
                 SerialSession session(*port, pause_);
                 const auto builder = [&] {
                     portSetUp = true;

@@ -52,7 +52,7 @@ class SessionRunner : public QObject {
     PortFactory makePort_;
     Pause& pause_;
     bool running_ = false;
-    std::stop_source stop_;
+    std::stop_source stop_;  // one per send
 };
 
 }  // namespace screensetup

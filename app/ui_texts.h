@@ -15,31 +15,31 @@ using UiTextTable = std::array<std::string_view, kUiTextCount>;
 
 // Where the texts of the panel's commands stand in the table.
 enum UiTextIndex : int {
-    TEXT_IMPORT = 12,
-    TEXT_SAVE = 13,
-    TEXT_IMPORT_PICTURE = 43,
-    TEXT_COMMAND_SENT = 63,  // "%1 sent (%2 bytes) to %3"
-    TEXT_NAME_LINK_SETTINGS = 64,
-    TEXT_NAME_CLOCK = 65,
-    TEXT_NAME_DISPLAY_MODE = 66,
-    TEXT_NAME_TEXT_MESSAGE = 67,
-    TEXT_NAME_PICTURE_MESSAGE = 68,
-    TEXT_NAME_LOGO = 69,
-    TEXT_NAME_NO_SIGNAL = 70,
-    TEXT_NAME_LANGUAGE = 71,
-    TEXT_NOT_SENT = 72,           // "not sent: %1"
-    TEXT_CANCELLED_AFTER = 73,    // "cancelled after %1 of %2 bytes"
-    TEXT_PROGRESS = 74,           // "sent %1 of %2 bytes"
-    TEXT_FAILED_AFTER = 75,       // "failed after %1 of %2 bytes: %3"
-    TEXT_PORT_BUSY = 76,          // "%1 is busy"
-    TEXT_PORT_NOT_OPENED = 77,    // "cannot open %1"
-    TEXT_CLOSE_DURING_SEND = 78,  // cancel the send, or wait and then close?
-    TEXT_CANCEL_SEND = 79,
-    TEXT_WAIT = 80,
-    TEXT_CLOSE_UNSAVED = 81,  // the message changed; close anyway?
-    TEXT_LOADED = 82,         // "loaded %1"
-    TEXT_SAVED = 83,          // "saved %1"
-    TEXT_FILE_UNUSABLE = 84,  // "cannot read or write %1"
+    UI_TEXT_IMPORT = 12,
+    UI_TEXT_SAVE = 13,
+    UI_TEXT_IMPORT_PICTURE = 43,
+    UI_TEXT_COMMAND_SENT = 63,  // "%1 sent (%2 bytes) to %3"
+    UI_TEXT_NAME_LINK_SETTINGS = 64,
+    UI_TEXT_NAME_CLOCK = 65,
+    UI_TEXT_NAME_DISPLAY_MODE = 66,
+    UI_TEXT_NAME_TEXT_MESSAGE = 67,
+    UI_TEXT_NAME_PICTURE_MESSAGE = 68,
+    UI_TEXT_NAME_LOGO = 69,
+    UI_TEXT_NAME_NO_SIGNAL = 70,
+    UI_TEXT_NAME_LANGUAGE = 71,
+    UI_TEXT_NOT_SENT = 72,           // "not sent: %1"
+    UI_TEXT_CANCELLED_AFTER = 73,    // "cancelled after %1 of %2 bytes"
+    UI_TEXT_PROGRESS = 74,           // "sent %1 of %2 bytes"
+    UI_TEXT_FAILED_AFTER = 75,       // "failed after %1 of %2 bytes: %3"
+    UI_TEXT_PORT_BUSY = 76,          // "%1 is busy"
+    UI_TEXT_PORT_NOT_OPENED = 77,    // "cannot open %1"
+    UI_TEXT_CLOSE_DURING_SEND = 78,  // cancel the send, or wait and then close?
+    UI_TEXT_CANCEL_SEND = 79,
+    UI_TEXT_WAIT = 80,
+    UI_TEXT_CLOSE_UNSAVED = 81,  // the message changed; close anyway?
+    UI_TEXT_LOADED = 82,         // "loaded %1"
+    UI_TEXT_SAVED = 83,          // "saved %1"
+    UI_TEXT_FILE_UNUSABLE = 84,  // "cannot read or write %1"
 };
 
 // The texts of one language: index 0 selects Chinese, any other value English.

@@ -112,8 +112,8 @@ TEST(UiTexts, BothLanguagesLeaveTheSamePlacesForValues) {
     for (int i = 0; i < kUiTextCount; ++i) {
         EXPECT_EQ(Placeholders(chinese[i]), Placeholders(english[i])) << "index " << i;
     }
-    EXPECT_EQ(Placeholders(english[TEXT_COMMAND_SENT]), "123");
-    EXPECT_EQ(Placeholders(english[TEXT_CANCELLED_AFTER]), "12");
+    EXPECT_EQ(Placeholders(english[UI_TEXT_COMMAND_SENT]), "123");
+    EXPECT_EQ(Placeholders(english[UI_TEXT_CANCELLED_AFTER]), "12");
 }
 
 TEST(UiTexts, AnyLanguageIndexButZeroIsEnglish) {

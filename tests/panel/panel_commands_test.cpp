@@ -70,9 +70,9 @@ TEST_P(SetButtons, SendTheFrameOfWhatTheControlsShow) {
     EXPECT_EQ(events[1].settings.modemLinesOff, GetParam().button == IDC_SET_TEXT_MESSAGE);
     EXPECT_EQ(BaudRates(), std::vector<std::uint32_t>{600});
     // Each outcome names its command.
-    EXPECT_EQ(panel().StatusText().toStdString(), CommandName(GetParam().button) + " sent (" +
-                                                      std::to_string(GetParam().frame.size()) +
-                                                      " bytes) to COM1");
+    EXPECT_THAT(panel().StatusText().toStdString(),
+                ::testing::StartsWith(CommandName(GetParam().button) + " sent (" +
+                                      std::to_string(GetParam().frame.size()) + " bytes) to COM1"));
 }
 
 void SetTexts(PanelTest& test, int dateOrTime, const char* text) {

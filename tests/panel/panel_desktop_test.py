@@ -113,7 +113,8 @@ def main():
         os.chmod(runtime_dir, 0o700)
         try:
             desktop.open(runtime_dir)
-            panel = desktop.start([sys.argv[1]], env=desktop.env, cwd=runtime_dir)
+            program = os.path.abspath(sys.argv[1])
+            panel = desktop.start([program], env=desktop.env, cwd=runtime_dir)
             shown = wait_for(lambda: desktop.windows(panel.pid), timeout=30)
             if not shown:
                 check(False, "the panel shows its window")

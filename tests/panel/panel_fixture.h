@@ -43,6 +43,8 @@ class HeldPause : public Pause {
   public:
     explicit HeldPause(MemoryDevice& device) : recording_(device) {}
     void Sleep(std::chrono::milliseconds duration) override;
+    Clock::time_point Now() override { return recording_.Now(); }
+    void SleepUntil(Clock::time_point when) override { recording_.SleepUntil(when); }
 
     // Starts holding every pause from now on, counting afresh; or stops holding.
     void Hold(bool holding);

@@ -18,19 +18,21 @@ TEST(PanelOnAPseudoTerminal, SetButtonsReachTheDevice) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     CScreenSetupDlg panel;  // the real port and the real pauses
-    panel.findChild<Selector*>("1001")->setEditText(QString::fromStdString(pty.path()));
-    panel.findChild<QLineEdit*>("1014")->setText("14-05-06");
-    panel.findChild<QLineEdit*>("1013")->setText("12:30:45");
+    panel.findChild<Selector*>(ControlName(IDC_PORT))
+        ->setEditText(QString::fromStdString(pty.path()));
+    panel.findChild<QLineEdit*>(ControlName(IDC_DATE))->setText("14-05-06");
+    panel.findChild<QLineEdit*>(ControlName(IDC_TIME))->setText("12:30:45");
 
-    panel.findChild<QPushButton*>("1017")->click();
-    panel.findChild<QPushButton*>("1018")->click();
-    panel.findChild<QPushButton*>("1021")->click();  // no picture: 7 bytes, then 500 ms
+    panel.findChild<QPushButton*>(ControlName(IDC_SET_LINK_SETTINGS))->click();
+    panel.findChild<QPushButton*>(ControlName(IDC_SET_CLOCK))->click();
+    panel.findChild<QPushButton*>(ControlName(IDC_SET_PICTURE_MESSAGE))
+        ->click();  // no picture: 7 bytes, then 500 ms
 
     EXPECT_EQ(FormatHex(pty.Read(9 + 13 + 7)),
               "FF FF FF 87 00 09 00 00 8D "
               "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02 "
               "FF FF FF 82 00 07 86");
-    EXPECT_EQ(panel.StatusText().toStdString(), "text message sent (7 bytes) to " + pty.path());
+    EXPECT_EQ(panel.StatusText().toStdString(), "picture message sent (7 bytes) to " + pty.path());
 }
 
 }  // namespace
