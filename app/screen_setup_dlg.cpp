@@ -408,9 +408,6 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
             .arg(count(outcome.bytesWritten), count(outcome.frameLength));
     }
     switch (outcome.stage) {
-        case SessionOutcome::Stage::Cancelled:
-            return UiText(TEXT_CANCELLED_AFTER)
-                .arg(count(outcome.bytesWritten), count(outcome.frameLength));
         case SessionOutcome::Stage::Sent:
             return UiText(UI_TEXT_COMMAND_SENT)
                 .arg(UiText(commandName), count(outcome.bytesWritten), port);

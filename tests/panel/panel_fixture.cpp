@@ -34,7 +34,7 @@ void ProcessEvents() {
     QCoreApplication::processEvents();
 }
 
-void HeldPause::Sleep(std::chrono::milliseconds duration) {
+void HoldingPause::Sleep(std::chrono::milliseconds duration) {
     recording_.Sleep(duration);
     if (!holding_) {
         return;
@@ -45,14 +45,14 @@ void HeldPause::Sleep(std::chrono::milliseconds duration) {
     changed_.wait(lock, [&] { return released_ >= number; });
 }
 
-void HeldPause::Hold(bool holding) {
+void HoldingPause::Hold(bool holding) {
     const std::lock_guard lock(mutex_);
     holding_ = holding;
     entered_ = 0;
     released_ = 0;
 }
 
-bool HeldPause::WaitForPause(int n) {
+bool HoldingPause::WaitForPause(int n) {
     return QTest::qWaitFor(
         [&] {
             const std::lock_guard lock(mutex_);
@@ -61,7 +61,7 @@ bool HeldPause::WaitForPause(int n) {
         10000);
 }
 
-void HeldPause::Release() {
+void HoldingPause::Release() {
     const std::lock_guard lock(mutex_);
     released_ = entered_;
     changed_.notify_all();

@@ -39,9 +39,9 @@ void ProcessEvents();
 
 // Records each pause and, while holding, keeps the sending thread in it until the test
 // lets that pause end: a send that stays on its way for as long as a test needs.
-class HeldPause : public Pause {
+class HoldingPause : public Pause {
   public:
-    explicit HeldPause(MemoryDevice& device) : recording_(device) {}
+    explicit HoldingPause(MemoryDevice& device) : recording_(device) {}
     void Sleep(std::chrono::milliseconds duration) override;
     Clock::time_point Now() override { return recording_.Now(); }
     void SleepUntil(Clock::time_point when) override { recording_.SleepUntil(when); }
@@ -118,7 +118,7 @@ class PanelTest : public ::testing::Test {
     MemoryDevice absent_;
 
   public:
-    HeldPause pause_{device_};
+    HoldingPause pause_{device_};
 
   private:
     bool portPresent_ = true;
