@@ -43,6 +43,16 @@ PortError NamedSerialPort::Write(std::span<const std::uint8_t> bytes) {
     return port_->Write(bytes);
 }
 
+PortError NamedSerialPort::Drain() {
+    return port_ != nullptr ? port_->Drain() : PortError{};
+}
+
+void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    if (port_ != nullptr) {
+        port_->PieceTransmitted(piece);
+    }
+}
+
 void NamedSerialPort::Close() {
     if (port_ != nullptr) {
         port_->Close();

@@ -18,6 +18,9 @@ class NamedSerialPort : public SerialPort {
     PortError Open(const std::string& name) override;
     PortError Configure(const LineSettings& settings) override;
     PortError Write(std::span<const std::uint8_t> bytes) override;
+    // Both go to the chosen port: a local device drains its piece and traces it.
+    PortError Drain() override;
+    void PieceTransmitted(const TransmittedPiece& piece) override;
     void Close() override;
     bool IsOpen() const override;
 

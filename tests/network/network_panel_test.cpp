@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "app/control_ids.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "link/hex.h"
@@ -27,7 +28,7 @@ TEST(PanelOnTheNetwork, SendsToATypedNetworkPortAndSaysWhatIsWrongWithOthers) {
         std::string typed;
         std::string status;
     } cases[] = {
-        {reachable, "sent 9 bytes to " + reachable},
+        {reachable, "link settings sent (9 bytes) to " + reachable},
         {"tcp://scale", "not a port name: tcp://scale (no port number)"},
         {"rfc2217://scale:0", "not a port name: rfc2217://scale:0 (port 0 cannot be connected to)"},
         {"serial://scale:4001",
@@ -37,8 +38,9 @@ TEST(PanelOnTheNetwork, SendsToATypedNetworkPortAndSaysWhatIsWrongWithOthers) {
     };
     CScreenSetupDlg panel;
     for (const auto& c : cases) {
-        panel.findChild<Selector*>("1001")->setEditText(QString::fromStdString(c.typed));
-        panel.findChild<QPushButton*>("1017")->click();
+        panel.findChild<Selector*>(ControlName(IDC_PORT))
+            ->setEditText(QString::fromStdString(c.typed));
+        panel.findChild<QPushButton*>(ControlName(IDC_SET_LINK_SETTINGS))->click();
         EXPECT_EQ(panel.StatusText().toStdString(), c.status);
     }
     EXPECT_EQ(FormatHex(server.Received(9, 5s)), "FF FF FF 87 00 09 00 00 8D");

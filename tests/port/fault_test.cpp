@@ -162,7 +162,9 @@ TEST(PortFaults, ALongTextMessageInterruptedByUnpluggingEndsClearlyAndTheNextSen
         session.Run({link.string(), 6, true}, [&] { return FrameOutcome::Built(text); });
     unplug.join();
     EXPECT_EQ(outcome.stage, SessionOutcome::Stage::WriteFailed) << outcome.Describe(link);
-    EXPECT_GE(outcome.bytesWritten, 256u);
+    // The second piece counts once its drain has confirmed it; the device may vanish
+    // before that, so at least the first piece is counted.
+    EXPECT_GE(outcome.bytesWritten, 128u);
     EXPECT_LT(outcome.bytesWritten, text.size());
     EXPECT_NE(outcome.Describe(link.string()).find("failed after"), std::string::npos);
     // Noticed at the next piece, not after the whole message's 32 pauses.

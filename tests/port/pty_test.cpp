@@ -130,7 +130,8 @@ TEST(PtyPort, AHeldPortIsBusyForASecondOpenAlsoThroughALink) {
         QtSerialPort second;
         const PortError error = second.Open(name);
         EXPECT_EQ(error.kind, PortErrorKind::Busy) << name;
-        EXPECT_EQ(error.message, name + " is busy");
+        // The holder is named after "is busy": the lock file and its process.
+        EXPECT_TRUE(error.message.starts_with(name + " is busy")) << error.message;
         EXPECT_FALSE(second.IsOpen());
     }
 
