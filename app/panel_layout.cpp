@@ -272,9 +272,11 @@ void CScreenSetupDlg::CreateControls() {
     textStrip->viewport()->setAutoFillBackground(true);
     textPreviewInfo_ = new QLabel;
     textPreviewInfo_->setObjectName(QStringLiteral("text-preview-info"));
-    // A long message or refusal is cut at the group's edge rather than widening the panel.
+    // A long message scrolls in its strip and a long note or refusal wraps, rather than
+    // widening the panel or running under the Set button.
     textStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     textPreviewInfo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    textPreviewInfo_->setWordWrap(true);
     textPreviewDelay_ = new QTimer(this);
     textPreviewDelay_->setSingleShot(true);
     textPreviewDelay_->setInterval(kTextPreviewDelayMs);

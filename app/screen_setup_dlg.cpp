@@ -76,21 +76,33 @@ QString NoPictureText(int language) {
     return language == kLanguageChinese ? QStringLiteral("无图片") : QStringLiteral("no picture");
 }
 
-// "frame of 23 bytes, 3 characters in no font file".
-QString TextFrameSummary(int language, std::size_t bytes, std::size_t missing) {
+// "frame of 23 bytes, 3 characters in no font file, 1 with an unusable glyph in
+// TrueType01.txt".
+QString TextFrameSummary(int language, std::size_t bytes, const TextFrameOutcome& built) {
+    const QString unusableFile = QString::fromStdString(built.firstUnusableFile);
     if (language == kLanguageChinese) {
         QString summary = QStringLiteral("帧长 %1 字节").arg(bytes);
-        if (missing > 0) {
-            summary += QStringLiteral("，%1 个字符不在任何字库文件中").arg(missing);
+        if (built.missingGlyphs > 0) {
+            summary += QStringLiteral("，%1 个字符不在任何字库文件中").arg(built.missingGlyphs);
+        }
+        if (built.unusableGlyphs > 0) {
+            summary += QStringLiteral("，%1 个字符的字模无法使用（%2）")
+                           .arg(built.unusableGlyphs)
+                           .arg(unusableFile);
         }
         return summary;
     }
     QString summary = QStringLiteral("frame of %1 bytes").arg(bytes);
-    if (missing > 0) {
-        summary +=
-            QStringLiteral(", %1 %2 in no font file")
-                .arg(missing)
-                .arg(missing == 1 ? QStringLiteral("character") : QStringLiteral("characters"));
+    if (built.missingGlyphs > 0) {
+        summary += QStringLiteral(", %1 %2 in no font file")
+                       .arg(built.missingGlyphs)
+                       .arg(built.missingGlyphs == 1 ? QStringLiteral("character")
+                                                     : QStringLiteral("characters"));
+    }
+    if (built.unusableGlyphs > 0) {
+        summary += QStringLiteral(", %1 with an unusable glyph in %2")
+                       .arg(built.unusableGlyphs)
+                       .arg(unusableFile);
     }
     return summary;
 }
@@ -305,13 +317,16 @@ void CScreenSetupDlg::ShowTextPreview() {
     if (built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
         textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
-        textPreviewInfo_->setText(
-            TextFrameSummary(shownLanguage_, frame.size(), built.missingGlyphs));
+        textPreviewInfo_->setText(TextFrameSummary(shownLanguage_, frame.size(), built));
     } else {
         textPreview_->ShowColumns(nullptr, 0);
         textPreviewInfo_->setText(TextRefusal(shownLanguage_, built.outcome.refusal));
     }
-    textPreviewInfo_->setToolTip(textPreviewInfo_->text());
+    // The tooltip also says what is wrong with the first unusable glyph record.
+    textPreviewInfo_->setToolTip(built.firstUnusable.empty()
+                                     ? textPreviewInfo_->text()
+                                     : textPreviewInfo_->text() + u'\n' +
+                                           QString::fromStdString(built.firstUnusable));
     // The strip sits in a scroll area, which leaves its size to it.
     textPreview_->resize(textPreview_->sizeHint());
 }
@@ -507,11 +522,15 @@ void CScreenSetupDlg::OnSendTextMessage() {
     const std::u16string text = values_.message.toStdU16String();
     const std::filesystem::path fonts = FontFolder();
     std::size_t missingGlyphs = 0;
+    std::size_t unusableGlyphs = 0;
+    std::string unusableFile;
     const SendResult sent = Send(
         UI_TEXT_NAME_TEXT_MESSAGE,
         [&] {
             TextFrameOutcome built = BuildTextMessageFrame(text, fonts);
             missingGlyphs = built.missingGlyphs;
+            unusableGlyphs = built.unusableGlyphs;
+            unusableFile = built.firstUnusableFile;
             return std::move(built.outcome);
         },
         true);
@@ -522,6 +541,12 @@ void CScreenSetupDlg::OnSendTextMessage() {
         SetStatus(
             StatusText() +
             QStringLiteral(" (%1 characters in no font file, sent blank)").arg(missingGlyphs));
+    }
+    if (sent.outcome.sent() && unusableGlyphs > 0) {
+        SetStatus(StatusText() +
+                  QStringLiteral(" (%1 characters with an unusable glyph in %2, sent blank)")
+                      .arg(unusableGlyphs)
+                      .arg(QString::fromStdString(unusableFile)));
     }
 }
 

@@ -40,6 +40,30 @@ std::optional<std::string> NotRegularFileReason(const std::filesystem::path& pat
     return Reason(path, status.st_mode);
 }
 
+int OpenRegularFileDescriptor(const std::filesystem::path& path, std::string* why,
+                              std::int64_t* size) {
+    // Opening a pipe without O_NONBLOCK waits for a writer: check the opened descriptor.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (why != nullptr) {
+            *why = "cannot read " + path.string() + ": " + std::strerror(errno);
+        }
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (why != nullptr) {
+            *why = Reason(path, status.st_mode);
+        }
+        return -1;
+    }
+    if (size != nullptr) {
+        *size = status.st_size;
+    }
+    return fd;
+}
+
 bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream, std::string* why) {
     const auto fail = [&](const std::string& reason) {
         stream.setstate(std::ios::failbit);
@@ -48,16 +72,10 @@ bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream, s
         }
         return false;
     };
-    // Opening a pipe without O_NONBLOCK waits for a writer: check the opened descriptor.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenRegularFileDescriptor(path, why);
     if (fd < 0) {
-        return fail("cannot read " + path.string() + ": " + std::strerror(errno));
-    }
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular) {
-        ::close(fd);
-        return fail(Reason(path, status.st_mode));
+        stream.setstate(std::ios::failbit);
+        return false;
     }
     // The stream opens the very file checked, through the descriptor's name in /proc;
     // where there is none, the path itself (the check above still refused pipes).

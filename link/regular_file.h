@@ -3,6 +3,7 @@
 // opened in a way that could wait for a writer that never comes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,12 @@ namespace screensetup {
 // Why path cannot be read as a file ("… is a named pipe, not a regular file"), or
 // nothing when it is a regular file (through links) or does not exist.
 std::optional<std::string> NotRegularFileReason(const std::filesystem::path& path);
+
+// Opens path for reading (close-on-exec, never waiting on a pipe) when it is a regular
+// file and returns the descriptor, with the file's size in size; otherwise -1, with the
+// reason in why.
+int OpenRegularFileDescriptor(const std::filesystem::path& path, std::string* why = nullptr,
+                              std::int64_t* size = nullptr);
 
 // Opens stream on path for binary reading when path is a regular file; otherwise leaves
 // stream failed (so `if (!stream)` sees it) and gives the reason in why. The file is

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,23 +16,38 @@
 
 namespace screensetup {
 
-// The outcome of one lookup: the width FindGlyph returns, and whether a font file
-// held the code (false for the blank glyph of a miss, whose width is also 7).
+// Why the file that holds a code cannot draw it (the glyph is then drawn blank).
+enum class GlyphFault : std::uint8_t {
+    None,
+    RecordSize,   // the header's record size is not from 2 to kGlyphRecordCapacity
+    OutsideFile,  // the record does not lie whole inside the file
+    Width,        // the width byte is neither 0, 0xFF nor a width the record holds
+};
+
+// The outcome of one lookup: the width FindGlyph returns, whether a font file held the
+// code (false for the blank glyph of a miss, whose width is also 7) and, when a file
+// held it but its record cannot be used, which file (index into FontFileNameTable) and why.
 struct GlyphLookup {
     int width = kMissingGlyphWidth;
     bool held = false;
+    GlyphFault fault = GlyphFault::None;
+    int file = -1;
 };
 
 class FontFileSet {
   public:
     explicit FontFileSet(const std::filesystem::path& folder);
+    ~FontFileSet();
+    FontFileSet(const FontFileSet&) = delete;
+    FontFileSet& operator=(const FontFileSet&) = delete;
 
     GlyphLookup Find(char16_t code, GlyphRecord& record);
 
   private:
     struct OpenFont {
         FontFileHeader header;
-        std::unique_ptr<std::ifstream> stream;        // open until the first lookup the font holds
+        int descriptor = -1;                          // open until the first lookup the font holds
+        std::int64_t size = 0;                        // of the file, when it was opened
         std::unique_ptr<std::uint8_t[]> recordBytes;  // read at that lookup
         std::span<const std::uint8_t> records;        // the part of them the file held
         std::int64_t recordsStart = 0;                // file offset of records[0]

@@ -1,6 +1,10 @@
 #include "text/glyph_font.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 
@@ -45,9 +49,31 @@ bool Holds(const FontFileHeader& header, char16_t code) {
     return header.magic == FontFileMagic && header.firstCode <= wide && wide <= header.lastCode;
 }
 
-GlyphLookup Miss(GlyphRecord& record) {
+GlyphLookup Miss(GlyphRecord& record, GlyphFault fault = GlyphFault::None) {
     record.fill(0);
-    return {};
+    return {kMissingGlyphWidth, false, fault};
+}
+
+// Reads bytes from offset on, as many as the file has, retrying reads cut short by a
+// signal; returns how many it read.
+std::size_t ReadUpTo(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool ReadWhole(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes) {
+    return ReadUpTo(descriptor, offset, bytes) == bytes.size();
 }
 
 // Reads the record of code from the file whose header holds it and checks that it can be
@@ -59,14 +85,15 @@ GlyphLookup TakeRecord(const FontFileHeader& header, char16_t code, GlyphRecord&
                        ReadAt&& readAt) {
     if (header.dataOffset < 0 || header.recordSize < 2 ||
         header.recordSize > static_cast<std::int32_t>(kGlyphRecordCapacity)) {
-        return Miss(record);
+        return Miss(record,
+                    header.dataOffset < 0 ? GlyphFault::OutsideFile : GlyphFault::RecordSize);
     }
     // 64-bit: offset and index times record size can pass 2^31 in a hostile header.
     const std::int64_t index = std::int64_t{code} - header.firstCode;
     const std::int64_t position = std::int64_t{header.dataOffset} + index * header.recordSize;
     const std::span<std::uint8_t> bytes(record.data(), static_cast<std::size_t>(header.recordSize));
     if (!readAt(position, bytes)) {
-        return Miss(record);
+        return Miss(record, GlyphFault::OutsideFile);
     }
     // Zeros beyond the record, so a width-0 glyph in a record shorter than its seven
     // columns draws zeros for the columns the record lacks.
@@ -76,7 +103,7 @@ GlyphLookup TakeRecord(const FontFileHeader& header, char16_t code, GlyphRecord&
         return {width, true};
     }
     if (width < 1 || width > kMaxGlyphWidth || 2 + 2 * width > header.recordSize) {
-        return Miss(record);
+        return Miss(record, GlyphFault::Width);
     }
     return {width, true};
 }
@@ -143,26 +170,34 @@ int FindGlyphInFiles(char16_t code, GlyphRecord& record,
 
 FontFileSet::FontFileSet(const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < FontFileNameTable.size(); ++i) {
-        auto stream = std::make_unique<std::ifstream>();
-        // Unbuffered: the header and the records are one read each, and a buffer would
-        // only add a copy.
-        stream->rdbuf()->pubsetbuf(nullptr, 0);
-        OpenRegularFile(folder / FontFileNameTable[i], *stream);
-        if (!*stream) {
+        std::int64_t size = 0;
+        const int descriptor =
+            OpenRegularFileDescriptor(folder / FontFileNameTable[i], nullptr, &size);
+        if (descriptor < 0) {
             continue;
         }
-        const auto header = ReadHeader(*stream);
+        std::array<std::uint8_t, kFontFileHeaderSize> bytes{};
+        const auto header = ReadWhole(descriptor, 0, bytes) ? ParseHeader(bytes) : std::nullopt;
         if (header && header->magic == FontFileMagic) {
-            fonts_[i] = OpenFont{*header, std::move(stream), {}, {}, 0};
+            fonts_[i] = OpenFont{*header, descriptor, size, {}, {}, 0};
+        } else {
+            ::close(descriptor);
         }
     }
 }
 
-// Reads, in one seek and one read, the records of every code from 0 to 0xFFFF that the
-// header holds: all that lookups of this font can ask for. Bytes missing at the end of
-// the file are left out, so their records cannot be read whole, as from the file.
+FontFileSet::~FontFileSet() {
+    for (auto& font : fonts_) {
+        if (font && font->descriptor >= 0) {
+            ::close(font->descriptor);
+        }
+    }
+}
+
+// Reads, in one read, the records of every code from 0 to 0xFFFF that the header holds:
+// all that lookups of this font can ask for. Bytes missing at the end of the file are
+// left out, so their records cannot be read whole, as from the file.
 void FontFileSet::ReadRecords(OpenFont& font) {
-    std::ifstream& in = *font.stream;
     const FontFileHeader& header = font.header;
     const std::int64_t first = std::max<std::int64_t>(header.firstCode, 0);
     const std::int64_t last = std::min<std::int64_t>(header.lastCode, 0xFFFF);
@@ -171,35 +206,35 @@ void FontFileSet::ReadRecords(OpenFont& font) {
         return;  // every lookup is a miss without reading a record
     }
     font.recordsStart = header.dataOffset + (first - header.firstCode) * header.recordSize;
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::int64_t fileSize = in.tellg();
-    if (fileSize <= font.recordsStart) {
+    if (font.size <= font.recordsStart) {
         return;
     }
     const std::int64_t wanted =
-        std::min((last - first + 1) * header.recordSize, fileSize - font.recordsStart);
+        std::min((last - first + 1) * header.recordSize, font.size - font.recordsStart);
     // Not zeroed first: the read overwrites it, and only what it delivered is used.
     font.recordBytes =
         std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(wanted));
-    in.seekg(static_cast<std::streamoff>(font.recordsStart));
-    in.read(reinterpret_cast<char*>(font.recordBytes.get()), static_cast<std::streamsize>(wanted));
-    font.records = {font.recordBytes.get(),
-                    static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
+    const std::span<std::uint8_t> bytes(font.recordBytes.get(), static_cast<std::size_t>(wanted));
+    font.records = bytes.first(ReadUpTo(font.descriptor, font.recordsStart, bytes));
 }
 
 GlyphLookup FontFileSet::Find(char16_t code, GlyphRecord& record) {
-    for (auto& font : fonts_) {
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        auto& font = fonts_[i];
         if (!font || !Holds(font->header, code)) {
             continue;
         }
-        if (font->stream) {
+        if (font->descriptor >= 0) {
             ReadRecords(*font);
-            font->stream.reset();  // every record the set can need is in memory now
+            ::close(font->descriptor);  // every record the set can need is in memory now
+            font->descriptor = -1;
         }
-        return TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
-            return ReadSpanAt(font->records, position - font->recordsStart, bytes);
-        });
+        GlyphLookup found =
+            TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
+                return ReadSpanAt(font->records, position - font->recordsStart, bytes);
+            });
+        found.file = static_cast<int>(i);
+        return found;
     }
     return Miss(record);
 }

@@ -177,7 +177,12 @@ std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path)
 std::string EncodeMessageFile(std::u16string_view text) {
     const bool singleBytes = FitsSingleBytes(text);
     std::string bytes;
-    bytes.reserve(text.size() + 2);
+    bytes.reserve(text.size() + 5);
+    // A loader takes a leading EF BB BF for a byte order mark, so a text that starts with
+    // U+FEFF gets a mark of its own before it and keeps that character.
+    if (!singleBytes && text.starts_with(u'\uFEFF')) {
+        bytes = "\xEF\xBB\xBF";
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit == u'\0') {

@@ -5,19 +5,11 @@
 #include <vector>
 
 #include "link/hex.h"
+#include "link/number_text.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {
 namespace {
-
-// "65535" -> "65,535".
-std::string WithThousands(std::size_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, 1, ',');
-    }
-    return digits;
-}
 
 std::string AbandonRefusal(char16_t code) {
     return "character U+" + FormatHexNumber(code, 4) +
@@ -25,8 +17,29 @@ std::string AbandonRefusal(char16_t code) {
 }
 
 std::string TooLongRefusal(std::size_t needed) {
-    return "message needs " + WithThousands(needed) + " bytes; a frame holds at most " +
-           WithThousands(kMaxFrameLength);
+    return "message needs " + FormatCount(needed) + " bytes; a frame holds at most " +
+           FormatCount(kMaxFrameLength);
+}
+
+const char* FaultText(GlyphFault fault) {
+    switch (fault) {
+        case GlyphFault::RecordSize:
+            return "its record size is not from 2 to 80 bytes";
+        case GlyphFault::OutsideFile:
+            return "its record does not lie whole inside the file";
+        case GlyphFault::Width:
+            return "its width byte is not a width its record holds";
+        case GlyphFault::None:
+            break;
+    }
+    return "";
+}
+
+// "U+0041 in TrueType01.txt: its record does not lie whole inside the file".
+std::string UnusableNote(char16_t code, const GlyphLookup& glyph) {
+    return "U+" + FormatHexNumber(code, 4) + " in " +
+           std::string(FontFileNameTable[static_cast<std::size_t>(glyph.file)]) + ": " +
+           FaultText(glyph.fault);
 }
 
 }  // namespace
@@ -47,10 +60,15 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
     for (const char16_t unit : text) {
         const GlyphLookup glyph = fonts.Find(unit, record);
         if (glyph.width == kAbandonGlyphWidth) {
-            return {FrameOutcome::Refused(AbandonRefusal(unit)), result.missingGlyphs,
-                    result.columns};
+            result.outcome = FrameOutcome::Refused(AbandonRefusal(unit));
+            return result;
         }
-        if (!glyph.held) {
+        if (glyph.fault != GlyphFault::None) {
+            if (result.unusableGlyphs++ == 0) {
+                result.firstUnusable = UnusableNote(unit, glyph);
+                result.firstUnusableFile = FontFileNameTable[static_cast<std::size_t>(glyph.file)];
+            }
+        } else if (!glyph.held) {
             ++result.missingGlyphs;
         }
         // Width 0 draws seven columns from the record, like a missing glyph's seven blank ones.

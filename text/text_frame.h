@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "link/command_frame.h"
@@ -14,6 +15,12 @@ namespace screensetup {
 struct TextFrameOutcome {
     FrameOutcome outcome;           // the frame, or why nothing is sent
     std::size_t missingGlyphs = 0;  // code units no font file holds (drawn blank)
+    // Code units a font file holds but with a record that cannot be drawn (drawn blank),
+    // and the first of them: "U+0041 in TrueType01.txt: its record does not lie whole
+    // inside the file".
+    std::size_t unusableGlyphs = 0;
+    std::string firstUnusable;
+    std::string firstUnusableFile;  // "TrueType01.txt"
     std::size_t columns = 0;        // dot columns of the message, blank columns included
 };
 

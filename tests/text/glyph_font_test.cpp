@@ -286,6 +286,13 @@ TEST_F(GlyphLookupTest, AnUnusableRecordIsABlankGlyph) {
         SCOPED_TRACE(c.what);
         Put(0, c.bytes);
         ExpectBlank(Find(kA));
+        // Counted apart from codes no file holds, naming the file that holds it.
+        const auto text = BuildTextMessageFrame(u"AA", dir_.path());
+        EXPECT_EQ(text.unusableGlyphs, 2u);
+        EXPECT_EQ(text.missingGlyphs, 0u);
+        EXPECT_TRUE(text.firstUnusable.starts_with("U+0041 in TrueType01.txt: its "))
+            << text.firstUnusable;
+        EXPECT_EQ(text.firstUnusableFile, "TrueType01.txt");
     }
 }
 

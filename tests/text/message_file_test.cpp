@@ -104,6 +104,11 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
         {"Chinese", u"\u4E2D\u6587\n\u00E9", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xC3\xA9\r\n"},
         {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80\r\n"},
         {"lone surrogate", u"\u4E2D\xD800x"s, "\xE4\xB8\xAD\xEF\xBF\xBDx\r\n"},
+        // Led by a byte order mark, or the loader would take the character for one.
+        {"U+FEFF first", u"\uFEFFa",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\r\n"},
+        {"U+FEFF later", u"a\uFEFF", "a\xEF\xBB\xBF\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeMessageFile(c.text), c.bytes) << c.what;
@@ -117,7 +122,8 @@ TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
     EXPECT_EQ(testing::ReadAll(file), AsBytes("abc\r\n"));
 
     for (const std::u16string text :
-         {u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600"}) {
+         {u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600",
+          u"\uFEFF", u"\uFEFF\uFEFFx"}) {
         ASSERT_TRUE(SaveMessageText(file, text));
         EXPECT_EQ(LoadMessageText(file), text);
     }

@@ -91,6 +91,26 @@ TEST(ScreenctlFrame, TextUsesTheFontFolderAndDrawsMissingCharactersBlank) {
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(one.out, "FF FF FF 81 00 17" + Repeat("00", 16) + " 95\n");
     EXPECT_NE(one.err.find("1 character(s) are in no font file"), std::string::npos);
+
+    // A font file that holds 'A' but ends before its record: named, not "in no font file".
+    TempDir cutFont;
+    std::string header(40, '\0');
+    header.replace(0, 2, "\x4B\x5A");
+    header[8] = 40;     // data offset
+    header[12] = 34;    // record size
+    header[24] = 0x41;  // first and last code
+    header[28] = 0x41;
+    cutFont.Write("TrueType01.txt", std::string_view(header));
+    const ProcessResult cut =
+        Screenctl({"frame", "text", "--text", "A", "--fonts", cutFont.path().string()});
+    EXPECT_EQ(cut.exitCode, 0) << cut.err;
+    EXPECT_EQ(cut.out, one.out);
+    EXPECT_NE(cut.err.find("1 character(s) have a glyph record that cannot be used and are drawn "
+                           "blank, first U+0041 in TrueType01.txt: its record does not lie whole "
+                           "inside the file"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(cut.err.find("no font file"), std::string::npos) << cut.err;
 }
 
 TEST(ScreenctlFrame, TextIsReadAsUtf8IntoUtf16CodeUnits) {

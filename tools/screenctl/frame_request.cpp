@@ -113,6 +113,12 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
                  " character(s) are in no font file in " + folder.string() +
                  " and are drawn blank\n";
     }
+    if (built.outcome.built() && built.unusableGlyphs > 0) {
+        notes += "note: " + std::to_string(built.unusableGlyphs) +
+                 " character(s) have a glyph record that cannot be used and are drawn blank, "
+                 "first " +
+                 built.firstUnusable + "\n";
+    }
     return std::move(built.outcome);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/command_frame.h"
+#include "link/number_text.h"
 #include "link/pacing.h"
 
 namespace screensetup::virtual_screen {
@@ -39,11 +40,8 @@ milliseconds QuietLimit(const LineFormat& format) {
 }
 
 std::string GroupedNumber(long long value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return (value < 0 ? "-" : "") + digits;
+    const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+    return (value < 0 ? "-" : "") + FormatCount(magnitude);
 }
 
 void PieceTimer::Record(Arrival arrival) {
