@@ -174,8 +174,9 @@ std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path)
     return DecodeMessageFile(bytes);
 }
 
-std::string EncodeMessageFile(std::u16string_view text) {
-    const bool singleBytes = FitsSingleBytes(text);
+namespace {
+
+std::string EncodeLines(std::u16string_view text, bool singleBytes) {
     std::string bytes;
     bytes.reserve(text.size() + 5);
     // A loader takes a leading EF BB BF for a byte order mark, so a text that starts with
@@ -205,6 +206,20 @@ std::string EncodeMessageFile(std::u16string_view text) {
     }
     bytes += "\r\n";
     return bytes;
+}
+
+}  // namespace
+
+std::string EncodeMessageFile(std::u16string_view text) {
+    if (FitsSingleBytes(text)) {
+        // One byte per character, unless those bytes also read as UTF-8 ("Ã©" would load
+        // as "é"): then UTF-8, which loads back as written.
+        std::string bytes = EncodeLines(text, true);
+        if (!DecodeUtf8Line(bytes)) {
+            return bytes;
+        }
+    }
+    return EncodeLines(text, false);
 }
 
 bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,

@@ -22,8 +22,9 @@ std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path)
 std::optional<std::u16string> DecodeMessageFile(std::string_view bytes);
 
 // The bytes a save writes: each line feed as CR LF, then CR LF; one byte per character
-// when every character fits one, else UTF-8 (a lone surrogate becomes U+FFFD). The text
-// ends before a NUL, which would end it when read back.
+// when every character fits one and those bytes do not also read as UTF-8, else UTF-8 (a
+// lone surrogate becomes U+FFFD). The text ends before a NUL, which would end it when
+// read back.
 std::string EncodeMessageFile(std::u16string_view text);
 
 // Saves text through a temporary file in the same folder and a rename, so a failed

@@ -109,6 +109,8 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
          "\xEF\xBB\xBF\xEF\xBB\xBF"
          "a\r\n"},
         {"U+FEFF later", u"a\uFEFF", "a\xEF\xBB\xBF\r\n"},
+        // One byte each would read back as UTF-8 ("\u00E9"), so UTF-8 it is.
+        {"Latin-1 that reads as UTF-8", u"\u00C3\u00A9", "\xC3\x83\xC2\xA9\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeMessageFile(c.text), c.bytes) << c.what;
@@ -123,7 +125,7 @@ TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
 
     for (const std::u16string text :
          {u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600",
-          u"\uFEFF", u"\uFEFF\uFEFFx"}) {
+          u"\uFEFF", u"\uFEFF\uFEFFx", u"\u00C3\u00A9", u"\u00EF\u00BB\u00BF a\r"}) {
         ASSERT_TRUE(SaveMessageText(file, text));
         EXPECT_EQ(LoadMessageText(file), text);
     }
