@@ -186,6 +186,9 @@ std::vector<DecodedEvent> FrameDecoder::Feed(std::span<const std::uint8_t> bytes
 
 std::vector<DecodedEvent> FrameDecoder::Flush() {
     std::vector<DecodedEvent> out;
+    // An event per inner header, the frame that is left and the loose bytes: a run of
+    // headers can leave thousands, which would otherwise be moved at every growth.
+    out.reserve(candidates_.size() + 2);
     while (FrameSize() > kFramePreambleSize) {
         if (!candidates_.empty()) {
             const auto [start, end] = *candidates_.begin();
@@ -194,12 +197,13 @@ std::vector<DecodedEvent> FrameDecoder::Flush() {
             CutFrameAt(start, end, out);
             continue;
         }
-        const std::string detail =
+        std::string detail =
             CodeLabel(At(start_ + 3)) +
             (frameLength_ == 0 ? " cut short in its header"
                                : " cut short after " + std::to_string(FrameSize()) + " of " +
                                      std::to_string(frameLength_) + " bytes");
-        out.push_back({BytesOf(start_, End()), StreamError{StreamFault::TruncatedFrame, detail}});
+        out.push_back(
+            {BytesOf(start_, End()), StreamError{StreamFault::TruncatedFrame, std::move(detail)}});
         ResetFrame();
     }
     const std::vector<std::uint8_t> preamble = BytesOf(start_, End());  // unfinished, if any
@@ -340,10 +344,11 @@ void FrameDecoder::FinishFrame(std::vector<DecodedEvent>& out) {
 }
 
 void FrameDecoder::CutFrameAt(std::size_t start, std::size_t end, std::vector<DecodedEvent>& out) {
-    const std::string detail = CodeLabel(At(start_ + 3)) + " cut short after " +
-                               std::to_string(start - start_) + " of " +
-                               std::to_string(frameLength_) + " bytes";
-    out.push_back({BytesOf(start_, start), StreamError{StreamFault::TruncatedFrame, detail}});
+    std::string detail = CodeLabel(At(start_ + 3)) + " cut short after " +
+                         std::to_string(start - start_) + " of " + std::to_string(frameLength_) +
+                         " bytes";
+    out.push_back(
+        {BytesOf(start_, start), StreamError{StreamFault::TruncatedFrame, std::move(detail)}});
     start_ = start;
     frameLength_ = end - start;
     // Candidates that began before the new frame are no part of it.

@@ -19,7 +19,9 @@ std::string HexByte(std::uint8_t byte) {
 }
 
 std::string Quoted(std::string_view text) {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
     for (const char c : text) {
         switch (c) {
             case '"':
@@ -37,7 +39,8 @@ std::string Quoted(std::string_view text) {
                 }
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 // Builds one JSON object member by member.

@@ -63,7 +63,7 @@ constexpr int kExitDevice = 4;
 
 // The longest the device is read before the event loop runs again, so that a flood of
 // bytes never keeps SIGTERM or the window waiting.
-constexpr int kReadSliceMs = 20;
+constexpr int kReadSliceMs = 5;
 
 struct Options {
     std::optional<std::string> port;
