@@ -8,21 +8,14 @@
 #include <algorithm>
 #include <thread>
 
+#include "link/pacing.h"
+#include "port/port_trace.h"
+
 namespace screensetup {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// Bits a character takes on the line as every command sets it: start, 8 data, 1 stop.
-constexpr std::int64_t kBitsPerCharacter = 10;
-
-// How long bytes take on a line at baudRate.
-milliseconds LineTime(std::size_t bytes, std::uint32_t baudRate) {
-    const auto bits = static_cast<std::int64_t>(bytes) * kBitsPerCharacter;
-    const auto rate = static_cast<std::int64_t>(baudRate == 0 ? 1 : baudRate);
-    return milliseconds((bits * 1000 + rate - 1) / rate);
-}
 
 int MillisecondsLeft(Clock::time_point until) {
     const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
@@ -206,7 +199,8 @@ PortError NetworkSerialPort::Write(std::span<const std::uint8_t> bytes) {
     }
     const telnet::Bytes wire =
         telnet_ ? telnet::EscapeData(bytes) : telnet::Bytes(bytes.begin(), bytes.end());
-    const milliseconds lineTime = LineTime(bytes.size(), baudRate_);
+    // The far end's line runs 8N1, as every command sets it.
+    const auto lineTime = LineTime(bytes.size(), LineFormat{baudRate_});
     if (PortError error = SendAll(wire, began + lineTime + answerTimeout_)) {
         return error;
     }
@@ -219,6 +213,10 @@ PortError NetworkSerialPort::Write(std::span<const std::uint8_t> bytes) {
         }
     }
     return {};
+}
+
+void NetworkSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    TracePiece(name_, piece);
 }
 
 void NetworkSerialPort::Close() {

@@ -34,6 +34,8 @@ class NetworkSerialPort : public SerialPort {
     PortError Write(std::span<const std::uint8_t> bytes) override;
     void Close() override;
     bool IsOpen() const override;
+    // Traced like a device's pieces (category screensetup.port).
+    void PieceTransmitted(const TransmittedPiece& piece) override;
 
   private:
     using Deadline = std::chrono::steady_clock::time_point;

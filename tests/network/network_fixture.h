@@ -1,6 +1,6 @@
-// Helpers of the network tests: a program run in the background whose output is read
-// line by line, a free local TCP port, and a plain TCP server on a thread that keeps what
-// its one client sends.
+// Helpers of the network tests: a free local TCP port, and a plain TCP server on a
+// thread that keeps what its one client sends. Programs run in the background through
+// tests/support/background_program.h.
 #pragma once
 
 #include <atomic>
@@ -12,35 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/background_program.h"
+
 namespace screensetup::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class BackgroundProgram {
-  public:
-    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
-    ~BackgroundProgram();  // kills it if it still runs
-    BackgroundProgram(const BackgroundProgram&) = delete;
-    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
-    int pid() const { return pid_; }
-    // The next line of standard output, or nothing when none comes within timeout.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
-    // The rest of the line that starts with prefix, skipping other lines.
-    std::optional<std::string> LineAfter(const std::string& prefix,
-                                         std::chrono::milliseconds timeout);
-    std::string Errors();  // what it printed on stderr so far
-    // Sends signal and waits for it to end: the exit code, -1 when it did not exit.
-    int Stop(int signal);
-    // Waits up to timeout for it to end by itself: the exit code, or nothing.
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
-
-  private:
-    int pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string buffer_;
-};
 
 // The text of "key":"..." in one JSON line (no escapes inside), or "" without it.
 std::string JsonString(const std::string& json, const std::string& key);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "link/settings_frames.h"
 #include "port/named_serial_port.h"
 #include "port/network_serial_port.h"
+#include "port/port_trace.h"
 #include "port/serial_session.h"
 #include "port/telnet_codec.h"
 #include "tests/network/network_fixture.h"
@@ -46,6 +48,32 @@ TEST(NetworkSerialPort, SendsTheFrameAsItIsOverRawTcp) {
     const SessionOutcome outcome = SendLinkFrame(port, name);
     EXPECT_TRUE(outcome.sent()) << outcome.Describe(name);
     EXPECT_EQ(FormatHex(server.Received(kLinkFrame.size(), 5s)), FormatHex(kLinkFrame));
+}
+
+// Pieces written to a network port are traced like a device's, under its typed name.
+TEST(NetworkSerialPort, TracesEachPieceWhenTracingIsOn) {
+    static QStringList traced;
+    traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QString::fromLatin1(context.category) == QStringLiteral("screensetup.port")) {
+                traced << text;
+            }
+        });
+    EnablePortTrace();
+    TcpTestServer server;
+    NamedSerialPort port;
+    const std::string name = "tcp://127.0.0.1:" + std::to_string(server.port());
+    const SessionOutcome outcome = SendLinkFrame(port, name);
+    const_cast<QLoggingCategory&>(PortTraceCategory()).setEnabled(QtDebugMsg, false);
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(outcome.sent()) << outcome.Describe(name);
+    ASSERT_EQ(traced.size(), 1) << traced.join(u'\n').toStdString();
+    // 9 bytes at 38,400 baud, 8N1: 2.344 ms on the line.
+    EXPECT_TRUE(traced[0].contains(QString::fromStdString(
+        " " + name + " 9 bytes [FF FF FF 87 00 09 02 00 8F] line time 2.344 ms, out after ")))
+        << traced[0].toStdString();
 }
 
 // A server that agrees to everything at once and answers the line settings as asked

@@ -72,7 +72,7 @@ TEST(PieceTimer, FlagsALogoWhoseSecondPieceCameBeforeTheFirstHadTimeOnTheLine) {
 TEST(PieceTimer, TimesTheLineByTheDevicesSettingsWhenItHasThem) {
     const Bytes logo = LogoFrame();
     PieceTimer timer(600);  // the device's 9600 8E1 takes precedence
-    const LineFormat line{9600, 8, 'E', 1};
+    const LineFormat line{9600, 8, Parity::Even, StopBits::One};
     // 128 bytes of 11 bits at 9600 baud: 146 ms, then 500 ms.
     const auto timings = Arrive(timer,
                                 {{Bytes(logo.begin(), logo.begin() + 128), 0ms},
@@ -105,7 +105,7 @@ TEST(FormatEventJson, CarriesPiecesLineAndPacing) {
     ASSERT_EQ(events.size(), 1u);
     EventTiming timing;
     timing.pieces = {{0, 128, "10:00:00.000", 0ms}, {128, 8, "10:00:02.640", 2'640ms}};
-    timing.line = LineFormat{600, 8, 'N', 1};
+    timing.line = LineFormat{600, 8, Parity::None, StopBits::One};
     timing.pacing = "ok";
     const std::string json = FormatEventJson(events[0], "10:00:02.641", &timing);
     EXPECT_NE(json.find(R"("pieces":[{"offset":0,"length":128,"time":"10:00:00.000","after_ms":0},)"

@@ -23,6 +23,7 @@
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "simulator/indicator_frames.h"
+#include "tests/support/background_program.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/virtual_screen/runtime_folder.h"
@@ -35,73 +36,14 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 // A virtual screen running as a child process, its standard output read line by line.
-class VirtualScreen {
+class VirtualScreen : public BackgroundProgram {
   public:
     explicit VirtualScreen(const std::vector<std::string>& args,
-                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        int out[2];
-        int err[2];
-        if (::pipe(out) != 0 || ::pipe(err) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            ::close(out[0]);
-            ::close(err[0]);
-            for (const auto& [name, value] : env) {
-                ::setenv(name.c_str(), value.c_str(), 1);
-            }
-            std::vector<char*> argv{const_cast<char*>(VIRTUAL_SCREEN_PATH)};
-            for (const auto& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(VIRTUAL_SCREEN_PATH, argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        for (const int fd : {out_, err_}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-    VirtualScreen(const VirtualScreen&) = delete;
-    VirtualScreen& operator=(const VirtualScreen&) = delete;
+                           const std::vector<std::pair<std::string, std::string>>& env = {})
+        : BackgroundProgram(VIRTUAL_SCREEN_PATH, args, env) {}
 
-    // The next line of standard output, or nothing when none comes within timeout.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
-                return std::nullopt;
-            }
-            char chunk[4096];
-            const ssize_t got = ::read(out_, chunk, sizeof chunk);
-            if (got <= 0) {
-                return std::nullopt;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(got));
-        }
+        return BackgroundProgram::ReadLine(timeout);
     }
 
     std::vector<std::string> ReadLines(std::size_t count) {
@@ -126,52 +68,6 @@ class VirtualScreen {
         }
         return line->substr(prefix.size());
     }
-
-    // Sends signal and waits for the end: the exit code, -1 when it did not exit normally.
-    int Stop(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // Sends signal and waits at most limit for the end: the exit code (-1 when it did not
-    // exit normally), or nothing while it still runs.
-    std::optional<int> StopWithin(int signal, std::chrono::milliseconds limit) {
-        ::kill(pid_, signal);
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // What it printed on stderr so far (after Stop: everything).
-    std::string Errors() {
-        std::string text;
-        pollfd ready{err_, POLLIN, 0};
-        char chunk[4096];
-        while (::poll(&ready, 1, 0) == 1) {
-            const ssize_t got = ::read(err_, chunk, sizeof chunk);
-            if (got <= 0) {
-                break;
-            }
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string buffer_;
 };
 
 // Writes bytes the way a sender does: open the device, write, close.

@@ -169,12 +169,11 @@ std::string PiecesJson(const std::vector<PieceArrival>& pieces) {
 }
 
 std::string LineJson(const LineFormat& line) {
-    const char* parity = line.parity == 'E' ? "even" : line.parity == 'O' ? "odd" : "none";
     JsonObject json;
     json.Number("baud", line.baudRate)
         .Number("data_bits", line.dataBits)
-        .String("parity", parity)
-        .Number("stop_bits", line.stopBits);
+        .String("parity", ParityName(line.parity))
+        .Number("stop_bits", line.stopBits == StopBits::Two ? 2 : 1);
     return json.Close();
 }
 

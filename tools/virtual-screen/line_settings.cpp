@@ -27,16 +27,25 @@ std::optional<LineFormat> ReadLineFormat(int descriptor) {
             format.dataBits = 8;
             break;
     }
-    format.parity = (settings.c_cflag & PARENB) == 0   ? 'N'
-                    : (settings.c_cflag & PARODD) != 0 ? 'O'
-                                                       : 'E';
-    format.stopBits = (settings.c_cflag & CSTOPB) != 0 ? 2 : 1;
+    format.parity = (settings.c_cflag & PARENB) == 0   ? Parity::None
+                    : (settings.c_cflag & PARODD) != 0 ? Parity::Odd
+                                                       : Parity::Even;
+    format.stopBits = (settings.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
     return format;
 }
 
 std::string DescribeLineFormat(const LineFormat& format) {
-    return std::to_string(format.baudRate) + " " + std::to_string(format.dataBits) + format.parity +
-           std::to_string(format.stopBits);
+    static constexpr char kParityLetter[] = {'N', 'E', 'O', 'M', 'S'};
+    const char* stopBits = format.stopBits == StopBits::One          ? "1"
+                           : format.stopBits == StopBits::OneAndHalf ? "1.5"
+                                                                     : "2";
+    return std::to_string(format.baudRate) + " " + std::to_string(format.dataBits) +
+           kParityLetter[static_cast<int>(format.parity)] + stopBits;
+}
+
+std::string ParityName(Parity parity) {
+    static constexpr const char* kNames[] = {"none", "even", "odd", "mark", "space"};
+    return kNames[static_cast<int>(parity)];
 }
 
 }  // namespace screensetup::virtual_screen

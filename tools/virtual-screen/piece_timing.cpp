@@ -10,25 +10,9 @@ namespace screensetup::virtual_screen {
 
 using std::chrono::milliseconds;
 
-namespace {
-
-screensetup::LineFormat OnTheLink(const LineFormat& format) {
-    screensetup::LineFormat link;
-    link.baudRate = format.baudRate;
-    link.dataBits = format.dataBits;
-    link.parity = format.parity == 'E'   ? Parity::Even
-                  : format.parity == 'O' ? Parity::Odd
-                                         : Parity::None;
-    link.stopBits = format.stopBits == 2 ? StopBits::Two : StopBits::One;
-    return link;
-}
-
-}  // namespace
-
-milliseconds LineTime(std::size_t count, const LineFormat& format) {
+milliseconds LineMilliseconds(std::size_t count, const LineFormat& format) {
     // Whole milliseconds, as the reports give them.
-    return std::chrono::duration_cast<milliseconds>(
-        screensetup::LineTime(count, OnTheLink(format)));
+    return std::chrono::duration_cast<milliseconds>(screensetup::LineTime(count, format));
 }
 
 milliseconds QuietLimit(const LineFormat& format) {
@@ -36,7 +20,7 @@ milliseconds QuietLimit(const LineFormat& format) {
     constexpr milliseconds kLongestPause{500};
     constexpr milliseconds kMargin{1000};
     constexpr milliseconds kAtLeast{1500};
-    return std::max(kAtLeast, LineTime(kLongestPiece, format) + kLongestPause + kMargin);
+    return std::max(kAtLeast, LineMilliseconds(kLongestPiece, format) + kLongestPause + kMargin);
 }
 
 std::string GroupedNumber(long long value) {
@@ -77,7 +61,7 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
     // (a reading, bytes that make no frame) is one piece.
     PiecePlan plan;
     if (event.command() != nullptr) {
-        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()), OnTheLink(format));
+        plan = PlanWrites(CommandFrame(event.bytes.begin(), event.bytes.end()), format);
     }
     if (plan.empty()) {
         plan = {{0, size, milliseconds{0}, {}}};
@@ -97,7 +81,7 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
         }
         if (i > 0 && timing.pacing.empty()) {
             const WritePiece& before = plan[i - 1];
-            const milliseconds needed = LineTime(before.length, format) + before.pauseAfter;
+            const milliseconds needed = LineMilliseconds(before.length, format) + before.pauseAfter;
             if (pieceArrival.afterPrevious + kPacingSlack < needed) {
                 timing.pacing = "too fast: " + GroupedNumber(pieceArrival.afterPrevious.count()) +
                                 " ms after " +

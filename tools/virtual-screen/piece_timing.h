@@ -61,8 +61,9 @@ class PieceTimer {
     std::size_t taken_ = 0;        // stream offset of the next event
 };
 
-// How long count characters take on a line of format.
-std::chrono::milliseconds LineTime(std::size_t count, const LineFormat& format);
+// How long count characters take on a line of format, in whole milliseconds as the
+// reports give them.
+std::chrono::milliseconds LineMilliseconds(std::size_t count, const LineFormat& format);
 
 // How long a frame may go without a byte before it counts as cut short: a paced sender
 // leaves a 128-byte piece's line time and a 500 ms pause between two pieces, so the limit
