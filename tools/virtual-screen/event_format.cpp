@@ -163,9 +163,14 @@ std::string PiecesJson(const std::vector<PieceArrival>& pieces) {
             .Number("length", static_cast<long long>(pieces[i].length))
             .String("time", pieces[i].localTime)
             .Number("after_ms", pieces[i].afterPrevious.count());
-        array += (i == 0 ? "" : ",") + piece.Close();
+        // Appended piece by piece: GCC 12 at -O3 takes "," + text for an overlapping copy.
+        if (i != 0) {
+            array += ',';
+        }
+        array += piece.Close();
     }
-    return array + "]";
+    array += ']';
+    return array;
 }
 
 std::string LineJson(const LineFormat& line) {

@@ -25,7 +25,10 @@ milliseconds QuietLimit(const LineFormat& format) {
 
 std::string GroupedNumber(long long value) {
     const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
-    return (value < 0 ? "-" : "") + FormatCount(magnitude);
+    // Appended, not "-" + text: GCC 12 at -O3 takes that for an overlapping copy.
+    std::string text = value < 0 ? "-" : "";
+    text += FormatCount(magnitude);
+    return text;
 }
 
 void PieceTimer::Record(Arrival arrival) {
