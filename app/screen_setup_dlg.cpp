@@ -107,6 +107,33 @@ QString TextFrameSummary(int language, std::size_t bytes, const TextFrameOutcome
     return summary;
 }
 
+// What a sent message drew blank, after the status: " (2 characters in no font file,
+// sent blank)". Empty when every character had its glyph.
+QString SentBlankNote(int language, std::size_t missing, std::size_t unusable,
+                      const std::string& unusableFile) {
+    const QString file = QString::fromStdString(unusableFile);
+    const bool chinese = language == kLanguageChinese;
+    QString note;
+    if (missing > 0) {
+        note += chinese ? QStringLiteral("（%1 个字符不在任何字库文件中，以空白发送）").arg(missing)
+                        : QStringLiteral(" (%1 %2 in no font file, sent blank)")
+                              .arg(missing)
+                              .arg(missing == 1 ? QStringLiteral("character")
+                                                : QStringLiteral("characters"));
+    }
+    if (unusable > 0) {
+        note += chinese ? QStringLiteral("（%1 个字符的字模在 %2 中无法使用，以空白发送）")
+                              .arg(unusable)
+                              .arg(file)
+                        : QStringLiteral(" (%1 %2 with an unusable glyph in %3, sent blank)")
+                              .arg(unusable)
+                              .arg(unusable == 1 ? QStringLiteral("character")
+                                                 : QStringLiteral("characters"))
+                              .arg(file);
+    }
+    return note;
+}
+
 QString TextRefusal(int language, const std::string& refusal) {
     return (language == kLanguageChinese ? QStringLiteral("无法发送：")
                                          : QStringLiteral("not sendable: ")) +
@@ -536,17 +563,8 @@ void CScreenSetupDlg::OnSendTextMessage() {
         true);
     if (sent.outcome.sent()) {
         settledMessage_ = values_.message;
-    }
-    if (sent.outcome.sent() && missingGlyphs > 0) {
-        SetStatus(
-            StatusText() +
-            QStringLiteral(" (%1 characters in no font file, sent blank)").arg(missingGlyphs));
-    }
-    if (sent.outcome.sent() && unusableGlyphs > 0) {
         SetStatus(StatusText() +
-                  QStringLiteral(" (%1 characters with an unusable glyph in %2, sent blank)")
-                      .arg(unusableGlyphs)
-                      .arg(QString::fromStdString(unusableFile)));
+                  SentBlankNote(shownLanguage_, missingGlyphs, unusableGlyphs, unusableFile));
     }
 }
 

@@ -76,6 +76,9 @@ TEST_F(PanelTest, ClickingDuringASendIsDiscardedNotReplayed) {
     EXPECT_TRUE(panel().isVisible());
     EXPECT_TRUE(panel().StatusText().startsWith("text message sent (8,023 bytes) to COM1"))
         << panel().StatusText().toStdString();
+    // No font files here: every character went out blank, and the status says so.
+    EXPECT_TRUE(panel().StatusText().endsWith(" (501 characters in no font file, sent blank)"))
+        << panel().StatusText().toStdString();
 }
 
 TEST_F(PanelTest, ClosingDuringASendAsksAndCancelsOrWaits) {
