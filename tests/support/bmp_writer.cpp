@@ -105,12 +105,13 @@ std::vector<std::uint8_t> MakePalettedBmp(int bits, int width, int height,
 
 std::vector<std::uint8_t> MakeBmp24WithInfoHeader(int width, int height, std::uint32_t infoSize,
                                                   const PixelFunction& pixel) {
-    auto classic = MakeBmp24(width, height, pixel);
-    std::vector<std::uint8_t> file(classic.begin(), classic.begin() + kBmpHeaderSize);
-    file.resize(14 + infoSize, 0);
+    const auto classic = MakeBmp24(width, height, pixel);
+    const auto rows = classic.begin() + kBmpHeaderSize;
+    std::vector<std::uint8_t> file(14 + infoSize + static_cast<std::size_t>(classic.end() - rows));
+    std::copy(classic.begin(), rows, file.begin());
+    std::copy(rows, classic.end(), file.begin() + 14 + infoSize);
     PutLe32(file, 14, infoSize);
     PutLe32(file, kBmpDataOffsetField, 14 + infoSize);
-    file.insert(file.end(), classic.begin() + kBmpHeaderSize, classic.end());
     PutLe32(file, 2, static_cast<std::uint32_t>(file.size()));
     return file;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -110,7 +111,7 @@ TEST(ScreenctlSimulate, AHangUpEndsItLikeSigtermAndLeavesNoLockBehind) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     std::string name = pty.path().substr(5);  // "pts/N"
-    name.replace(name.find('/'), 1, "_");
+    std::replace(name.begin(), name.end(), '/', '_');
     ChildProcess simulate(SCREENCTL_PATH,
                           {"simulate", "--port", pty.path(), "--protocol", "0", "--reading", "3"});
     EXPECT_EQ(pty.Read(8).size(), 8u);
@@ -212,7 +213,7 @@ TEST(ScreenctlSend, AStaleLockAnotherUserLeftIsNamedWithWhatToDo) {
         --dead;
     }
     std::string name = pty.path().substr(5);  // "pts/N"
-    name.replace(name.find('/'), 1, "_");
+    std::replace(name.begin(), name.end(), '/', '_');
     const std::filesystem::path lock = std::filesystem::path("/var/lock") / ("LCK.." + name);
     {
         std::ofstream(lock) << std::string(10 - std::to_string(dead).size(), ' ') << dead
