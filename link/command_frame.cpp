@@ -17,18 +17,27 @@ std::uint32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count) {
 }
 
 CommandFrame BuildCommandFrame(std::uint8_t code, std::span<const std::uint8_t> payload) {
-    const std::size_t length = kFrameOverhead + payload.size();
+    CommandFrame frame = BeginCommandFrame(code, payload.size());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    FinishCommandFrame(frame);
+    return frame;
+}
+
+CommandFrame BeginCommandFrame(std::uint8_t code, std::size_t payloadCapacity) {
     // Appended piece by piece: GCC 12 at -O3 cannot see that a copy into a vector sized
     // beforehand fits, and warns of an overflow that cannot happen.
     CommandFrame frame(kFrameHeaderSize);
     WriteFramePreamble(frame.data());
     frame[3] = code;
+    frame.reserve(kFrameOverhead + payloadCapacity);
+    return frame;
+}
+
+void FinishCommandFrame(CommandFrame& frame) {
+    const std::size_t length = frame.size() + 1;  // the checksum to come
     frame[4] = static_cast<std::uint8_t>(length >> 8);
     frame[5] = static_cast<std::uint8_t>(length);
-    frame.reserve(length);
-    frame.insert(frame.end(), payload.begin(), payload.end());
     frame.push_back(static_cast<std::uint8_t>(FrameChecksum(frame.data(), length - 1)));
-    return frame;
 }
 
 std::string CommandName(std::uint8_t code) {

@@ -47,6 +47,12 @@ std::uint32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count);
 // kMaxFrameLength; callers that take outside input check that first.
 CommandFrame BuildCommandFrame(std::uint8_t code, std::span<const std::uint8_t> payload);
 
+// The same in two steps, for a payload written straight into the frame: BeginCommandFrame
+// gives the header with room for payloadCapacity more bytes, the caller appends the
+// payload, and FinishCommandFrame sets the length and appends the checksum.
+CommandFrame BeginCommandFrame(std::uint8_t code, std::size_t payloadCapacity = 0);
+void FinishCommandFrame(CommandFrame& frame);
+
 // The command's name ("CMD_SET_CLOCK"), or an empty string for an unknown code.
 std::string CommandName(std::uint8_t code);
 

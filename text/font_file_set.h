@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "text/glyph_font.h"
 
@@ -46,15 +46,20 @@ class FontFileSet {
   private:
     struct OpenFont {
         FontFileHeader header;
-        int descriptor = -1;                          // open until the first lookup the font holds
-        std::int64_t size = 0;                        // of the file, when it was opened
-        std::unique_ptr<std::uint8_t[]> recordBytes;  // read at that lookup
-        std::span<const std::uint8_t> records;        // the part of them the file held
-        std::int64_t recordsStart = 0;                // file offset of records[0]
+        int descriptor = -1;    // open until the first lookup the font holds
+        std::int64_t size = 0;  // of the file, when it was opened
+        // The records read at that lookup, as far as the file held them: bytes from
+        // recordsAt in records_; recordsStart is their offset in the file.
+        std::size_t recordsAt = 0;
+        std::size_t recordsSize = 0;
+        std::int64_t recordsStart = 0;
     };
-    static void ReadRecords(OpenFont& font);
+    void ReadRecords(OpenFont& font);
 
     std::array<std::optional<OpenFont>, FontFileNameTable.size()> fonts_;
+    // The records of every font read so far. Its memory is handed on to the next set of the
+    // same thread, so a build does not fault in fresh pages for them each time.
+    std::vector<std::uint8_t> records_;
 };
 
 }  // namespace screensetup

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "link/regular_file.h"
 #include "text/font_file_set.h"
@@ -70,6 +72,15 @@ std::size_t ReadUpTo(int descriptor, std::int64_t offset, std::span<std::uint8_t
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+// The record memory a thread's last FontFileSet left, and the most that is kept: ten
+// fonts of full range and largest records would be 52 MB, a usual set a few.
+constexpr std::size_t kSpareRecordsAtMost = std::size_t{8} << 20;
+
+std::vector<std::uint8_t>& SpareRecords() {
+    thread_local std::vector<std::uint8_t> spare;
+    return spare;
 }
 
 bool ReadWhole(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes) {
@@ -168,7 +179,9 @@ int FindGlyphInFiles(char16_t code, GlyphRecord& record,
     return Miss(record).width;
 }
 
-FontFileSet::FontFileSet(const std::filesystem::path& folder) {
+FontFileSet::FontFileSet(const std::filesystem::path& folder)
+    : records_(std::move(SpareRecords())) {
+    records_.clear();
     for (std::size_t i = 0; i < FontFileNameTable.size(); ++i) {
         std::int64_t size = 0;
         const int descriptor =
@@ -179,7 +192,7 @@ FontFileSet::FontFileSet(const std::filesystem::path& folder) {
         std::array<std::uint8_t, kFontFileHeaderSize> bytes{};
         const auto header = ReadWhole(descriptor, 0, bytes) ? ParseHeader(bytes) : std::nullopt;
         if (header && header->magic == FontFileMagic) {
-            fonts_[i] = OpenFont{*header, descriptor, size, {}, {}, 0};
+            fonts_[i] = OpenFont{*header, descriptor, size, 0, 0, 0};
         } else {
             ::close(descriptor);
         }
@@ -191,6 +204,9 @@ FontFileSet::~FontFileSet() {
         if (font && font->descriptor >= 0) {
             ::close(font->descriptor);
         }
+    }
+    if (records_.capacity() <= kSpareRecordsAtMost) {
+        SpareRecords() = std::move(records_);
     }
 }
 
@@ -211,11 +227,12 @@ void FontFileSet::ReadRecords(OpenFont& font) {
     }
     const std::int64_t wanted =
         std::min((last - first + 1) * header.recordSize, font.size - font.recordsStart);
-    // Not zeroed first: the read overwrites it, and only what it delivered is used.
-    font.recordBytes =
-        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(wanted));
-    const std::span<std::uint8_t> bytes(font.recordBytes.get(), static_cast<std::size_t>(wanted));
-    font.records = bytes.first(ReadUpTo(font.descriptor, font.recordsStart, bytes));
+    font.recordsAt = records_.size();
+    records_.resize(font.recordsAt + static_cast<std::size_t>(wanted));
+    const std::span<std::uint8_t> bytes(records_.data() + font.recordsAt,
+                                        static_cast<std::size_t>(wanted));
+    font.recordsSize = ReadUpTo(font.descriptor, font.recordsStart, bytes);
+    records_.resize(font.recordsAt + font.recordsSize);
 }
 
 GlyphLookup FontFileSet::Find(char16_t code, GlyphRecord& record) {
@@ -229,9 +246,11 @@ GlyphLookup FontFileSet::Find(char16_t code, GlyphRecord& record) {
             ::close(font->descriptor);  // every record the set can need is in memory now
             font->descriptor = -1;
         }
+        const std::span<const std::uint8_t> records(records_.data() + font->recordsAt,
+                                                    font->recordsSize);
         GlyphLookup found =
             TakeRecord(font->header, code, record, [&](std::int64_t position, auto bytes) {
-                return ReadSpanAt(font->records, position - font->recordsStart, bytes);
+                return ReadSpanAt(records, position - font->recordsStart, bytes);
             });
         found.file = static_cast<int>(i);
         return found;

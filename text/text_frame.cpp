@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/hex.h"
@@ -50,9 +51,10 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
     GlyphRecord record{};
     TextFrameOutcome result;
 
-    std::vector<std::uint8_t> cells;
-    // Most glyphs are about as wide as the seven-column blank: 16 bytes a cell.
-    cells.reserve(std::min(kMaxFrameLength, 16 * text.size()));
+    // The cells go straight into the frame. Most glyphs are about as wide as the
+    // seven-column blank: 16 bytes a cell.
+    CommandFrame frame =
+        BeginCommandFrame(code, std::min(kMaxFrameLength - kFrameOverhead, 16 * text.size()));
     std::size_t needed = kFrameOverhead;  // whole frame, checksum included
 
     // The whole text is looked up even once the frame is too long: an abandoning
@@ -77,8 +79,8 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         result.columns += width + 1;
         needed += cellBytes;
         if (needed <= kMaxFrameLength) {
-            cells.insert(cells.end(), record.begin() + 2, record.begin() + 2 + 2 * width);
-            cells.insert(cells.end(), {0x00, 0x00});  // the blank column after every glyph
+            frame.insert(frame.end(), record.begin() + 2, record.begin() + 2 + 2 * width);
+            frame.insert(frame.end(), {0x00, 0x00});  // the blank column after every glyph
         }
     }
     if (needed > kMaxFrameLength) {
@@ -86,7 +88,8 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         return result;
     }
 
-    result.outcome = FrameOutcome::Built(BuildCommandFrame(code, cells));
+    FinishCommandFrame(frame);
+    result.outcome = FrameOutcome::Built(std::move(frame));
     return result;
 }
 
