@@ -120,10 +120,15 @@ TEST_F(Ser2netTest, FramesArriveByteExactInRawAndTelnetMode) {
     }
 }
 
+// The screen reads the device's settings when it reads the bytes, and ser2net restores the
+// device's own settings once the session closes; a slow reader (the sanitizer build) could see
+// those for a one-piece frame. A text message of three pieces keeps the session open for the
+// pauses after its first piece, whose settings the event reports.
 TEST_F(Ser2netTest, Rfc2217SetsTheRemoteDevicesLineAsTheSessionAsks) {
     for (const auto& [baud, expected] : {std::pair{"2400", "2400"}, std::pair{"5", "14400"}}) {
-        const ProcessResult sent =
-            RunProcess(SCREENCTL_PATH, {"send", "mode", "--port", Telnet(), "--baud", baud});
+        const ProcessResult sent = RunProcess(
+            SCREENCTL_PATH, {"send", "text", "--text", std::string(20, 'x'), "--fonts",
+                             folder_.path().string(), "--port", Telnet(), "--baud", baud});
         ASSERT_EQ(sent.exitCode, 0) << sent.err;
         const auto event = Event();
         ASSERT_TRUE(event.has_value());
