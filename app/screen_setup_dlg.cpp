@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 #include <system_error>
@@ -76,62 +77,56 @@ QString NoPictureText(int language) {
     return language == kLanguageChinese ? QStringLiteral("无图片") : QStringLiteral("no picture");
 }
 
-// "frame of 23 bytes, 3 characters in no font file, 1 with an unusable glyph in
-// TrueType01.txt".
-QString TextFrameSummary(int language, std::size_t bytes, const TextFrameOutcome& built) {
-    const QString unusableFile = QString::fromStdString(built.firstUnusableFile);
+// What of a message is drawn blank, a phrase for each kind: "2 characters in no font
+// file", "1 character with an unusable glyph in TrueType01.txt". Empty when nothing is.
+QStringList BlankGlyphPhrases(int language, const TextFrameOutcome& built) {
+    const std::size_t missing = built.missingGlyphs;
+    const std::size_t unusable = built.unusableGlyphs;
+    const std::string_view name = built.firstUnusable.FileName();
+    const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    QStringList phrases;
     if (language == kLanguageChinese) {
-        QString summary = QStringLiteral("帧长 %1 字节").arg(bytes);
-        if (built.missingGlyphs > 0) {
-            summary += QStringLiteral("，%1 个字符不在任何字库文件中").arg(built.missingGlyphs);
+        if (missing > 0) {
+            phrases << QStringLiteral("%1 个字符不在任何字库文件中").arg(missing);
         }
-        if (built.unusableGlyphs > 0) {
-            summary += QStringLiteral("，%1 个字符的字模无法使用（%2）")
-                           .arg(built.unusableGlyphs)
-                           .arg(unusableFile);
+        if (unusable > 0) {
+            phrases << QStringLiteral("%1 个字符的字模在 %2 中无法使用").arg(unusable).arg(file);
         }
-        return summary;
+        return phrases;
     }
-    QString summary = QStringLiteral("frame of %1 bytes").arg(bytes);
-    if (built.missingGlyphs > 0) {
-        summary += QStringLiteral(", %1 %2 in no font file")
-                       .arg(built.missingGlyphs)
-                       .arg(built.missingGlyphs == 1 ? QStringLiteral("character")
-                                                     : QStringLiteral("characters"));
+    const auto characters = [](std::size_t count) {
+        return count == 1 ? QStringLiteral("character") : QStringLiteral("characters");
+    };
+    if (missing > 0) {
+        phrases << QStringLiteral("%1 %2 in no font file").arg(missing).arg(characters(missing));
     }
-    if (built.unusableGlyphs > 0) {
-        summary += QStringLiteral(", %1 with an unusable glyph in %2")
-                       .arg(built.unusableGlyphs)
-                       .arg(unusableFile);
+    if (unusable > 0) {
+        phrases << QStringLiteral("%1 %2 with an unusable glyph in %3")
+                       .arg(unusable)
+                       .arg(characters(unusable), file);
     }
-    return summary;
+    return phrases;
+}
+
+// "frame of 23 bytes, 3 characters in no font file".
+QString TextFrameSummary(int language, std::size_t bytes, const TextFrameOutcome& built) {
+    const bool chinese = language == kLanguageChinese;
+    QStringList parts = {chinese ? QStringLiteral("帧长 %1 字节").arg(bytes)
+                                 : QStringLiteral("frame of %1 bytes").arg(bytes)};
+    parts += BlankGlyphPhrases(language, built);
+    return parts.join(chinese ? QStringLiteral("，") : QStringLiteral(", "));
 }
 
 // What a sent message drew blank, after the status: " (2 characters in no font file,
 // sent blank)". Empty when every character had its glyph.
-QString SentBlankNote(int language, std::size_t missing, std::size_t unusable,
-                      const std::string& unusableFile) {
-    const QString file = QString::fromStdString(unusableFile);
-    const bool chinese = language == kLanguageChinese;
-    QString note;
-    if (missing > 0) {
-        note += chinese ? QStringLiteral("（%1 个字符不在任何字库文件中，以空白发送）").arg(missing)
-                        : QStringLiteral(" (%1 %2 in no font file, sent blank)")
-                              .arg(missing)
-                              .arg(missing == 1 ? QStringLiteral("character")
-                                                : QStringLiteral("characters"));
+QString SentBlankNote(int language, const TextFrameOutcome& built) {
+    const QStringList phrases = BlankGlyphPhrases(language, built);
+    if (phrases.isEmpty()) {
+        return {};
     }
-    if (unusable > 0) {
-        note += chinese ? QStringLiteral("（%1 个字符的字模在 %2 中无法使用，以空白发送）")
-                              .arg(unusable)
-                              .arg(file)
-                        : QStringLiteral(" (%1 %2 with an unusable glyph in %3, sent blank)")
-                              .arg(unusable)
-                              .arg(unusable == 1 ? QStringLiteral("character")
-                                                 : QStringLiteral("characters"))
-                              .arg(file);
-    }
-    return note;
+    return language == kLanguageChinese
+               ? QStringLiteral("（%1，以空白发送）").arg(phrases.join(QStringLiteral("，")))
+               : QStringLiteral(" (%1, sent blank)").arg(phrases.join(QStringLiteral(", ")));
 }
 
 QString TextRefusal(int language, const std::string& refusal) {
@@ -350,10 +345,10 @@ void CScreenSetupDlg::ShowTextPreview() {
         textPreviewInfo_->setText(TextRefusal(shownLanguage_, built.outcome.refusal));
     }
     // The tooltip also says what is wrong with the first unusable glyph record.
-    textPreviewInfo_->setToolTip(built.firstUnusable.empty()
+    textPreviewInfo_->setToolTip(built.unusableGlyphs == 0
                                      ? textPreviewInfo_->text()
                                      : textPreviewInfo_->text() + u'\n' +
-                                           QString::fromStdString(built.firstUnusable));
+                                           QString::fromStdString(built.firstUnusable.Describe()));
     // The strip sits in a scroll area, which leaves its size to it.
     textPreview_->resize(textPreview_->sizeHint());
 }
@@ -548,23 +543,17 @@ void CScreenSetupDlg::OnSendTextMessage() {
     UpdateData(true);
     const std::u16string text = values_.message.toStdU16String();
     const std::filesystem::path fonts = FontFolder();
-    std::size_t missingGlyphs = 0;
-    std::size_t unusableGlyphs = 0;
-    std::string unusableFile;
+    TextFrameOutcome built;
     const SendResult sent = Send(
         UI_TEXT_NAME_TEXT_MESSAGE,
         [&] {
-            TextFrameOutcome built = BuildTextMessageFrame(text, fonts);
-            missingGlyphs = built.missingGlyphs;
-            unusableGlyphs = built.unusableGlyphs;
-            unusableFile = built.firstUnusableFile;
+            built = BuildTextMessageFrame(text, fonts);
             return std::move(built.outcome);
         },
         true);
     if (sent.outcome.sent()) {
         settledMessage_ = values_.message;
-        SetStatus(StatusText() +
-                  SentBlankNote(shownLanguage_, missingGlyphs, unusableGlyphs, unusableFile));
+        SetStatus(StatusText() + SentBlankNote(shownLanguage_, built));
     }
 }
 

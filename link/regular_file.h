@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace screensetup {
@@ -27,5 +28,11 @@ int OpenRegularFileDescriptor(const std::filesystem::path& path, std::string* wh
 // the check and the read.
 bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream,
                      std::string* why = nullptr);
+
+// Reads into bytes from offset on until bytes is full or the file ends, retrying reads
+// cut short by a signal. Returns how many bytes it read; when a read fails it stops
+// there and sets failed (errno then tells why).
+std::size_t ReadFileAt(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes,
+                       bool* failed = nullptr);
 
 }  // namespace screensetup

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <utility>
+
+#include "link/regular_file.h"
 
 namespace screensetup {
 namespace {
@@ -150,20 +154,18 @@ void SyncFolder(const fs::path& folder) {
 }
 
 bool ReadAll(int fd, std::string& bytes) {
-    char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+    std::array<std::uint8_t, 65536> chunk;
+    for (std::int64_t at = 0;;) {
+        bool failed = false;
+        const std::size_t got = ReadFileAt(fd, at, chunk, &failed);
+        if (failed) {
             return false;
         }
-        if (got == 0) {
+        bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
+        if (got < chunk.size()) {
             return true;
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        at += got;
+        at += static_cast<std::int64_t>(got);
     }
 }
 

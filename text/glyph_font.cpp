@@ -1,10 +1,8 @@
 #include "text/glyph_font.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -56,24 +54,6 @@ GlyphLookup Miss(GlyphRecord& record, GlyphFault fault = GlyphFault::None) {
     return {kMissingGlyphWidth, false, fault};
 }
 
-// Reads bytes from offset on, as many as the file has, retrying reads cut short by a
-// signal; returns how many it read.
-std::size_t ReadUpTo(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done,
-                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
 // The record memory a thread's last FontFileSet left, and the most that is kept: ten
 // fonts of full range and largest records would be 52 MB, a usual set a few.
 constexpr std::size_t kSpareRecordsAtMost = std::size_t{8} << 20;
@@ -84,7 +64,7 @@ std::vector<std::uint8_t>& SpareRecords() {
 }
 
 bool ReadWhole(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes) {
-    return ReadUpTo(descriptor, offset, bytes) == bytes.size();
+    return ReadFileAt(descriptor, offset, bytes) == bytes.size();
 }
 
 // Reads the record of code from the file whose header holds it and checks that it can be
@@ -231,7 +211,7 @@ void FontFileSet::ReadRecords(OpenFont& font) {
     records_.resize(font.recordsAt + static_cast<std::size_t>(wanted));
     const std::span<std::uint8_t> bytes(records_.data() + font.recordsAt,
                                         static_cast<std::size_t>(wanted));
-    font.recordsSize = ReadUpTo(font.descriptor, font.recordsStart, bytes);
+    font.recordsSize = ReadFileAt(font.descriptor, font.recordsStart, bytes);
     records_.resize(font.recordsAt + font.recordsSize);
 }
 

@@ -36,14 +36,18 @@ const char* FaultText(GlyphFault fault) {
     return "";
 }
 
-// "U+0041 in TrueType01.txt: its record does not lie whole inside the file".
-std::string UnusableNote(char16_t code, const GlyphLookup& glyph) {
-    return "U+" + FormatHexNumber(code, 4) + " in " +
-           std::string(FontFileNameTable[static_cast<std::size_t>(glyph.file)]) + ": " +
-           FaultText(glyph.fault);
+}  // namespace
+
+std::string_view UnusableGlyph::FileName() const {
+    return file >= 0 && static_cast<std::size_t>(file) < FontFileNameTable.size()
+               ? FontFileNameTable[static_cast<std::size_t>(file)]
+               : std::string_view();
 }
 
-}  // namespace
+std::string UnusableGlyph::Describe() const {
+    return "U+" + FormatHexNumber(code, 4) + " in " + std::string(FileName()) + ": " +
+           FaultText(fault);
+}
 
 TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
                                        const std::filesystem::path& fontFolder, std::uint8_t code) {
@@ -67,8 +71,7 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         }
         if (glyph.fault != GlyphFault::None) {
             if (result.unusableGlyphs++ == 0) {
-                result.firstUnusable = UnusableNote(unit, glyph);
-                result.firstUnusableFile = FontFileNameTable[static_cast<std::size_t>(glyph.file)];
+                result.firstUnusable = {unit, glyph.file, glyph.fault};
             }
         } else if (!glyph.held) {
             ++result.missingGlyphs;

@@ -8,20 +8,30 @@
 #include <string_view>
 
 #include "link/command_frame.h"
+#include "text/font_file_set.h"
 #include "text/glyph_font.h"
 
 namespace screensetup {
+
+// A character whose font file holds it with a record that cannot be drawn.
+struct UnusableGlyph {
+    char16_t code = 0;
+    int file = -1;  // index into FontFileNameTable
+    GlyphFault fault = GlyphFault::None;
+
+    std::string_view FileName() const;  // "TrueType01.txt"
+    // "U+0041 in TrueType01.txt: its record does not lie whole inside the file".
+    std::string Describe() const;
+};
 
 struct TextFrameOutcome {
     FrameOutcome outcome;           // the frame, or why nothing is sent
     std::size_t missingGlyphs = 0;  // code units no font file holds (drawn blank)
     // Code units a font file holds but with a record that cannot be drawn (drawn blank),
-    // and the first of them: "U+0041 in TrueType01.txt: its record does not lie whole
-    // inside the file".
+    // and the first of them.
     std::size_t unusableGlyphs = 0;
-    std::string firstUnusable;
-    std::string firstUnusableFile;  // "TrueType01.txt"
-    std::size_t columns = 0;        // dot columns of the message, blank columns included
+    UnusableGlyph firstUnusable;
+    std::size_t columns = 0;  // dot columns of the message, blank columns included
 };
 
 // Builds the frame for text with the font files of fontFolder. Refused when a glyph

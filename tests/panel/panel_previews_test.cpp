@@ -165,6 +165,36 @@ TEST_F(PreviewTest, TextPreviewDrawsTheFrameAndCountsWhatNoFontFileHolds) {
     }
 }
 
+TEST_F(PreviewTest, AnUnusableGlyphIsNamedInThePreviewAndAfterASendInBothLanguages) {
+    // The file holds "a", but ends inside its record.
+    std::vector<std::uint8_t> font = BuildFontFile(u'a', {{{0x01, 0x00}}}, 8);
+    font.resize(font.size() - 4);
+    folder_.Write(FontFileNameTable[0], font);
+    Type("a中");
+    ASSERT_TRUE(
+        TextInfoBecomes("frame of 39 bytes, 1 character in no font file, 1 character "
+                        "with an unusable glyph in TrueType01.txt"));
+    EXPECT_TRUE(panel()
+                    .findChild<QLabel*>("text-preview-info")
+                    ->toolTip()
+                    .endsWith("\nU+0061 in TrueType01.txt: its record does not lie whole inside "
+                              "the file"));
+    Click(IDC_SET_TEXT_MESSAGE);
+    EXPECT_TRUE(
+        panel().StatusText().endsWith(" (1 character in no font file, 1 character with "
+                                      "an unusable glyph in TrueType01.txt, sent blank)"))
+        << panel().StatusText().toStdString();
+
+    panel().ShowLanguage(0);
+    EXPECT_EQ(
+        TextInfo().toStdString(),
+        "帧长 39 字节，1 个字符不在任何字库文件中，1 个字符的字模在 TrueType01.txt 中无法使用");
+    Click(IDC_SET_TEXT_MESSAGE);
+    EXPECT_TRUE(panel().StatusText().endsWith(
+        "（1 个字符不在任何字库文件中，1 个字符的字模在 TrueType01.txt 中无法使用，以空白发送）"))
+        << panel().StatusText().toStdString();
+}
+
 TEST_F(PreviewTest, TextPreviewWaitsForAPauseInTypingAndFollowsALoadedMessage) {
     WriteFontAb(folder_);
     Type("ab");

@@ -290,9 +290,9 @@ TEST_F(GlyphLookupTest, AnUnusableRecordIsABlankGlyph) {
         const auto text = BuildTextMessageFrame(u"AA", dir_.path());
         EXPECT_EQ(text.unusableGlyphs, 2u);
         EXPECT_EQ(text.missingGlyphs, 0u);
-        EXPECT_TRUE(text.firstUnusable.starts_with("U+0041 in TrueType01.txt: its "))
-            << text.firstUnusable;
-        EXPECT_EQ(text.firstUnusableFile, "TrueType01.txt");
+        EXPECT_TRUE(text.firstUnusable.Describe().starts_with("U+0041 in TrueType01.txt: its "))
+            << text.firstUnusable.Describe();
+        EXPECT_EQ(text.firstUnusable.FileName(), "TrueType01.txt");
     }
 }
 

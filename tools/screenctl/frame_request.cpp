@@ -117,7 +117,7 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
         notes += "note: " + std::to_string(built.unusableGlyphs) +
                  " character(s) have a glyph record that cannot be used and are drawn blank, "
                  "first " +
-                 built.firstUnusable + "\n";
+                 built.firstUnusable.Describe() + "\n";
     }
     return std::move(built.outcome);
 }
