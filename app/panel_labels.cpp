@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
@@ -140,32 +142,28 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     ShowTextPreview();
 }
 
-void CScreenSetupDlg::SelectFirstItems() {
-    for (Selector* selector :
-         {protocol_, direction_, pcParity_, screenParity_, unit_, stableDelay_}) {
-        selector->setCurrentIndex(0);
-    }
-}
-
 void CScreenSetupDlg::ShowLanguage(int languageIndex) {
     {
         // Choosing the entry here is no operator's choice: nothing goes to the screen.
         const QSignalBlocker quiet(language_);
         language_->setCurrentIndex(languageIndex == kLanguageChinese ? 0 : 1);
     }
-    const int pcParity = pcParity_->currentIndex();
-    const int screenParity = screenParity_->currentIndex();
-    const int unit = unit_->currentIndex();
-    const int stableDelay = stableDelay_->currentIndex();
-    const int protocol = protocol_->currentIndex();
-    const int direction = direction_->currentIndex();
+    Relabel(languageIndex);
+}
+
+void CScreenSetupDlg::Relabel(int languageIndex) {
+    // Refilling the six selectors would drop their choices. The commands read them by
+    // position, so each keeps its position: what the next send says stays the same.
+    Selector* const refilled[] = {pcParity_,    screenParity_, unit_,
+                                  stableDelay_, protocol_,     direction_};
+    int chosen[std::size(refilled)];
+    for (std::size_t i = 0; i < std::size(refilled); ++i) {
+        chosen[i] = refilled[i]->currentIndex();
+    }
     ApplyUiTexts(languageIndex, true);
-    pcParity_->setCurrentIndex(pcParity);
-    screenParity_->setCurrentIndex(screenParity);
-    unit_->setCurrentIndex(unit);
-    stableDelay_->setCurrentIndex(stableDelay);
-    protocol_->setCurrentIndex(protocol);
-    direction_->setCurrentIndex(direction);
+    for (std::size_t i = 0; i < std::size(refilled); ++i) {
+        refilled[i]->setCurrentIndex(chosen[i]);
+    }
 }
 
 }  // namespace screensetup

@@ -488,8 +488,7 @@ void CScreenSetupDlg::OnLanguageChanged() {
         language_->setCurrentIndex(shownLanguage_ == kLanguageChinese ? 0 : 1);
         return;
     }
-    ApplyUiTexts(language_->SelectionIndex(), true);
-    SelectFirstItems();
+    Relabel(language_->SelectionIndex());
     SetStatus(DescribeOutcome(UI_TEXT_NAME_LANGUAGE, sent, values_.portName.toStdString()));
 }
 

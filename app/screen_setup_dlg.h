@@ -85,7 +85,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     QString StatusText() const;
 
     // Labels the panel in a language (0 Chinese, 1 English) without telling the screen,
-    // keeping the start-up selections: for screenshots.
+    // keeping every selection: for screenshots.
     void ShowLanguage(int languageIndex);
 
     // Offers the demo's virtual screen after the detected ports and selects it.
@@ -133,7 +133,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     // Building and labelling (panel_layout.cpp, panel_labels.cpp).
     void CreateControls();
     void ApplyUiTexts(int languageIndex, bool emptySelectors);
-    void SelectFirstItems();
+    // Labels the panel in a language; every selector keeps its choice.
+    void Relabel(int languageIndex);
     void OnInitDialog();
 
     // Copies every control into values_ (save) or values_ into the controls.

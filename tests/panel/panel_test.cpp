@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <map>
+
 #include "app/panel_options.h"
 #include "link/hex.h"
 #include "tests/panel/panel_fixture.h"
@@ -108,8 +110,16 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelectors) {
-    // Selections outside the six and the edits stay as the operator left them.
+TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndKeepsEverySelection) {
+    // The six refilled selectors keep their positions, which is what the commands read;
+    // the other selectors and the edits stay as the operator left them.
+    std::map<int, int> chosen;
+    for (const int id : kLanguageSelectors) {
+        chosen[id] = SelectorOf(id)->count() - 1;
+        SelectorOf(id)->setCurrentIndex(chosen[id]);
+    }
+    SelectorOf(IDC_UNIT)->setCurrentIndex(1);  // kg
+    chosen[IDC_UNIT] = 1;
     SelectorOf(IDC_SCREEN_BAUD)->setCurrentIndex(4);
     SelectorOf(IDC_READING)->setCurrentIndex(2);
     Edit(IDC_SPACING)->setText("12");
@@ -125,8 +135,9 @@ TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelecto
     EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"偶校验", "奇校验", "无校验"}));
     EXPECT_EQ(Items(IDC_UNIT), (std::vector<std::string>{"吨", "公斤", "无"}));
     for (const int id : kLanguageSelectors) {
-        EXPECT_EQ(SelectorOf(id)->currentIndex(), 0) << id;
+        EXPECT_EQ(SelectorOf(id)->currentIndex(), chosen[id]) << id;
     }
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "公斤");
     EXPECT_EQ(Control<QLabel>(IDC_LOGO_AREA_LABEL)->text().toStdString(), "精细度(1～5)：");
     EXPECT_EQ(Control<QCheckBox>(IDC_SHOW_CALENDAR)->text().toStdString(), "显示农历");
     EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT))->text().toStdString(),
@@ -148,7 +159,10 @@ TEST_F(PanelTest, LanguageChoiceTellsTheScreenThenRelabelsAndResetsTheSixSelecto
               "Import");
     EXPECT_EQ(panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->text().toStdString(),
               "Save");
-    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "t");
+    for (const int id : kLanguageSelectors) {
+        EXPECT_EQ(SelectorOf(id)->currentIndex(), chosen[id]) << id;
+    }
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "kg");
     // Never relabelled: the line beside the language selector.
     EXPECT_TRUE(HasLabel(panel(), "语言项( Language )："));
 }
