@@ -47,9 +47,8 @@ class Desktop:
         self.display = None
         self.env = None
 
-    def start(self, args, **kwargs):
-        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   **kwargs)
+    def start(self, args, stderr=subprocess.DEVNULL, **kwargs):
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=stderr, **kwargs)
         self.started.append(process)
         return process
 
@@ -63,6 +62,11 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
                         XDG_RUNTIME_DIR=runtime_dir, LANG="C.UTF-8")
         self.env.pop("WAYLAND_DISPLAY", None)
+        # Under AddressSanitizer, strict string checks flag libxkbcommon-x11 itself: it
+        # hands strndup a length that runs past its reply buffer, though a NUL ends the
+        # name before that. Later options win, so every other check stays as the build set.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.start(["openbox", "--sm-disable"], env=self.env)
         time.sleep(1.0)  # the window manager takes over the root window
 
@@ -109,12 +113,16 @@ def main():
             failures.append(what)
 
     desktop = Desktop()
+    panel_output = None
     with tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
         try:
             desktop.open(runtime_dir)
             program = os.path.abspath(sys.argv[1])
-            panel = desktop.start([program], env=desktop.env, cwd=runtime_dir)
+            # What the panel prints (a sanitizer's report, say) is shown when a check fails.
+            panel_output = open(os.path.join(runtime_dir, "panel.log"), "w+")
+            panel = desktop.start([program], env=desktop.env, cwd=runtime_dir,
+                                  stderr=panel_output)
             shown = wait_for(lambda: desktop.windows(panel.pid), timeout=30)
             if not shown:
                 check(False, "the panel shows its window")
@@ -161,6 +169,11 @@ def main():
                       "answering Cancel keeps the panel open")
         finally:
             desktop.close()
+            if panel_output is not None:
+                if failures:
+                    panel_output.seek(0)
+                    sys.stdout.write(panel_output.read()[-20000:])
+                panel_output.close()
     return 1 if failures else 0
 
 
