@@ -73,15 +73,21 @@ int CScreenSetupApp::InitInstance() {
     CScreenSetupDlg panel(setup);
     std::unique_ptr<DemoScreen> demo;
     if (parsed.options.demo) {
-        // The panel at the desktop's top left, the virtual screen to its right, so
-        // neither covers the other.
+        // The panel at the desktop's top left and the virtual screen beside it, so
+        // neither covers the other: to its right where a useful width is free, else
+        // below it, where a laptop's screen still shows the dot matrix and the weight.
         panel.adjustSize();
         const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
         constexpr int kMargin = 8;
-        constexpr int kFrame = 24;  // room for the window manager's borders
+        constexpr int kFrame = 24;                // room for the window manager's borders
+        constexpr int kTitleBar = 32;             // and for its title bar
+        constexpr int kScreenWidthAtLeast = 600;  // the virtual screen's, to its right
         const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, kMargin);
         panel.move(panelAt);
-        const QPoint screenAt = panelAt + QPoint(panel.width() + kFrame, 0);
+        QPoint screenAt = panelAt + QPoint(panel.width() + kFrame, 0);
+        if (desktop.right() - screenAt.x() < kScreenWidthAtLeast) {
+            screenAt = panelAt + QPoint(0, panel.height() + kTitleBar + kMargin);
+        }
         QString error;
         demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);
         if (!demo) {

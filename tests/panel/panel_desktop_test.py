@@ -4,10 +4,12 @@ typed with xdotool, as an operator types them.
 
 Checks that the panel fits a 1366 x 768 screen with its title bar on it, that Enter in
 the port selector and in the message edit leaves the panel open, and that Escape with
-typed message text asks before closing. Starts its own Xvfb on a free display and its
+typed message text asks before closing; given the virtual-screen program too, that
+--demo puts the virtual screen where it covers nothing of the panel and its dot matrix
+and weight are on the screen. Starts its own Xvfb on a free display and its
 own window manager, and ends only the processes it started, by their PIDs.
 
-Usage: panel_desktop_test.py SCREENSETUP
+Usage: panel_desktop_test.py SCREENSETUP [VIRTUAL_SCREEN]
 Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox or xdotool missing).
 """
 import os
@@ -75,8 +77,9 @@ class Desktop:
                                 text=True, timeout=30)
         return result.stdout.strip() if result.returncode == 0 else None
 
-    def windows(self, pid):
-        found = self.xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", TITLE)
+    def windows(self, pid, title=TITLE):
+        args = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else [])
+        found = self.xdotool(*args, "--name", title)
         return found.split() if found else []
 
     def geometry(self, window):
@@ -97,8 +100,34 @@ class Desktop:
                     process.wait()
 
 
+def overlap(a, b):
+    return (a["X"] < b["X"] + b["WIDTH"] and b["X"] < a["X"] + a["WIDTH"] and
+            a["Y"] < b["Y"] + b["HEIGHT"] and b["Y"] < a["Y"] + a["HEIGHT"])
+
+
+def check_demo(desktop, program, virtual_screen, runtime_dir, check):
+    demo = desktop.start([program, "--demo", "--virtual-screen", virtual_screen],
+                         env=desktop.env, cwd=runtime_dir)
+    shown = wait_for(lambda: desktop.windows(demo.pid) and desktop.windows(0, "virtual-screen on"),
+                     timeout=30)
+    if not shown:
+        check(False, "--demo shows the panel and the virtual screen")
+        return
+    time.sleep(1.0)  # both windows placed
+    panel = desktop.geometry(desktop.windows(demo.pid)[0])
+    screen = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
+    print(f"     --demo: panel at {panel['X']},{panel['Y']}, {panel['WIDTH']} x "
+          f"{panel['HEIGHT']}; virtual screen at {screen['X']},{screen['Y']}, "
+          f"{screen['WIDTH']} x {screen['HEIGHT']}")
+    check(not overlap(panel, screen), "--demo: the virtual screen covers nothing of the panel")
+    # Its dot matrix and weight are the top 150 pixels of its window, 300 across at least.
+    check(0 <= screen["X"] and screen["X"] + 300 <= SCREEN[0] and 0 <= screen["Y"] and
+          screen["Y"] + 150 <= SCREEN[1],
+          "--demo: the virtual screen's dot matrix and weight are on the screen")
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
     for tool in ("Xvfb", "openbox", "xdotool"):
@@ -167,6 +196,10 @@ def main():
                 time.sleep(1.0)
                 check(panel.poll() is None and len(desktop.windows(panel.pid)) == 1,
                       "answering Cancel keeps the panel open")
+            if len(sys.argv) == 3:
+                panel.send_signal(signal.SIGTERM)
+                panel.wait(timeout=10)
+                check_demo(desktop, program, os.path.abspath(sys.argv[2]), runtime_dir, check)
         finally:
             desktop.close()
             if panel_output is not None:

@@ -238,7 +238,7 @@ int Run(const Options& options, int argc, char** argv) {
     if (!options.headless) {
         window = std::make_unique<ScreenWindow>(options.columns, device);
         if (options.windowAt.size() == 2) {
-            window->move(options.windowAt[0], options.windowAt[1]);
+            window->PlaceAt(QPoint(options.windowAt[0], options.windowAt[1]));
         }
         window->show();
     }
@@ -432,8 +432,9 @@ int main(int argc, char** argv) {
         cli.add_flag("--headless", options.headless,
                      "no window: print one JSON line per frame, reading or error");
     cli.add_option("--window-at", options.windowAt,
-                   "place the window's top-left corner at X,Y on the desktop (the panel's "
-                   "--demo puts it beside the panel)")
+                   "place the window's top-left corner at X,Y on the desktop, shrinking the "
+                   "window where needed to fit the desktop from there (the panel's --demo "
+                   "puts it beside the panel)")
         ->delimiter(',')
         ->expected(2)
         ->excludes(headless);

@@ -3,12 +3,15 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/command_frame.h"
@@ -21,6 +24,7 @@ namespace screensetup::virtual_screen {
 namespace {
 
 constexpr int kDotPitch = 10;      // pixels per dot at the preferred size
+constexpr int kFrameRoom = 32;     // room left for the window manager's title bar and borders
 constexpr int kScrollTickMs = 30;  // redraws of the scrolling text
 
 QString Text(const std::string& text) {
@@ -80,7 +84,8 @@ std::string StatusText(const ScreenState& state) {
 DotMatrix* NewDotMatrix(int columns, QWidget* parent) {
     auto* matrix = new DotMatrix(columns, parent);
     matrix->SetPitch(kDotPitch);
-    matrix->setMinimumSize(columns * 2, kScreenRows * 2);
+    // Four pixels a dot at the least: a small window gives up its log first.
+    matrix->setMinimumSize(columns * 2, kScreenRows * 4);
     matrix->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return matrix;
 }
@@ -124,6 +129,9 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     layout->addLayout(pictures, 1);
     layout->addWidget(log_, 4);
     resize(std::max(900, columns_ * kDotPitch + 40), 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        FitWithin(screen->availableGeometry());
+    }
 
     message_->ShowDots([this](int column, int row) {
         switch (state_.shown) {
@@ -142,6 +150,25 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     connect(&scrollTimer_, &QTimer::timeout, this, [this] { Tick(); });
     scrollTimer_.start(kScrollTickMs);
     Refresh();
+}
+
+void ScreenWindow::PlaceAt(QPoint at) {
+    move(at);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        QRect room = screen->availableGeometry();
+        room.setTopLeft(at);
+        FitWithin(room);
+    }
+}
+
+void ScreenWindow::FitWithin(const QRect& room) {
+    const QSize least = minimumSizeHint();
+    resize(std::max(least.width(), std::min(width(), room.width() - kFrameRoom)),
+           std::max(least.height(), std::min(height(), room.height() - kFrameRoom)));
 }
 
 void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,7 +35,13 @@ class ScreenWindow : public QWidget {
 
     void Show(const DecodedEvent& event, const std::string& time);
 
+    // Puts the window's top-left corner at `at` on the desktop and shrinks it, down to
+    // what its layout needs, to fit the desktop's free area from there.
+    void PlaceAt(QPoint at);
+
   private:
+    // Shrinks the window to fit room, frame included, but not below what its layout needs.
+    void FitWithin(const QRect& room);
     void Refresh();
     void Tick();
 
