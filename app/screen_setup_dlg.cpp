@@ -26,6 +26,7 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
+#include "app/file_dialog.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
 #include "app/ui_texts.h"
@@ -692,20 +693,12 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
                                   : save                            ? UI_TEXT_SAVE
                                                                     : UI_TEXT_IMPORT),
                            folder, filter);
-        // Qt's own dialog in every desktop, so it speaks the panel's language; it leaves
-        // the working directory alone and returns the full path.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        SetUpFileDialog(dialog, save);
         if (choice == FileChoice::SavePicture) {
             dialog.setDefaultSuffix(QStringLiteral("bmp"));
         } else if (save) {
             dialog.setDefaultSuffix(QStringLiteral("txt"));
         }
-        // Wide enough that the name, size, type and date columns read whole.
-        dialog.resize(dialog.fontMetrics().averageCharWidth() * 110,
-                      dialog.fontMetrics().height() * 28);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             file = dialog.selectedFiles().constFirst();
         }
