@@ -105,9 +105,9 @@ def overlap(a, b):
             a["Y"] < b["Y"] + b["HEIGHT"] and b["Y"] < a["Y"] + a["HEIGHT"])
 
 
-def check_demo(desktop, program, virtual_screen, runtime_dir, check):
+def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
     demo = desktop.start([program, "--demo", "--virtual-screen", virtual_screen],
-                         env=desktop.env, cwd=runtime_dir)
+                         env=desktop.env, cwd=runtime_dir, stderr=output)
     shown = wait_for(lambda: desktop.windows(demo.pid) and desktop.windows(0, "virtual-screen on"),
                      timeout=30)
     if not shown:
@@ -148,7 +148,7 @@ def main():
         try:
             desktop.open(runtime_dir)
             program = os.path.abspath(sys.argv[1])
-            # What the panel prints (a sanitizer's report, say) is shown when a check fails.
+            # What the panels print (a sanitizer's report, say) is shown when a check fails.
             panel_output = open(os.path.join(runtime_dir, "panel.log"), "w+")
             panel = desktop.start([program], env=desktop.env, cwd=runtime_dir,
                                   stderr=panel_output)
@@ -199,7 +199,8 @@ def main():
             if len(sys.argv) == 3:
                 panel.send_signal(signal.SIGTERM)
                 panel.wait(timeout=10)
-                check_demo(desktop, program, os.path.abspath(sys.argv[2]), runtime_dir, check)
+                check_demo(desktop, program, os.path.abspath(sys.argv[2]), runtime_dir, check,
+                           panel_output)
         finally:
             desktop.close()
             if panel_output is not None:
