@@ -184,12 +184,18 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    // Its own buttons only: a dialog the panel opens goes away while the focus moves.
+    buttons_ = findChildren<QPushButton*>();
     OnInitDialog();
     // Only a choice from the list changes the language; typing a language's name does not.
     connect(language_, &QComboBox::activated, this, &CScreenSetupDlg::OnLanguageChanged);
+    // Called after the buttons have seen the focus go, which is when they set a default.
+    connect(qApp, &QApplication::focusChanged, this, &CScreenSetupDlg::ClearDefaultButton);
 }
 
 CScreenSetupDlg::~CScreenSetupDlg() {
+    // The widgets that go after this point move the focus; the panel no longer answers.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     simulator_->Shutdown();
 }
 
@@ -806,9 +812,18 @@ void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
 
 void CScreenSetupDlg::setVisible(bool visible) {
     QDialog::setVisible(visible);
-    // Showing a dialog makes its first button the default one, drawn as if Enter pressed
-    // it; here Enter presses no button that lacks the focus.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
+    ClearDefaultButton();
+}
+
+void CScreenSetupDlg::ClearDefaultButton() {
+    // A dialog draws a default button as if Enter pressed it: its first button when it
+    // shows, and the last button that had the focus once the focus goes on to a field.
+    // Here Enter presses only the button that has the focus.
+    const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused != nullptr && focused->window() == this) {
+        return;
+    }
+    for (QPushButton* button : buttons_) {
         button->setDefault(false);
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -135,6 +136,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     void ApplyUiTexts(int languageIndex, bool emptySelectors);
     // Labels the panel in a language; every selector keeps its choice.
     void Relabel(int languageIndex);
+    // Leaves no button drawn as the default unless it has the focus.
+    void ClearDefaultButton();
     void OnInitDialog();
 
     // Copies every control into values_ (save) or values_ into the controls.
@@ -211,6 +214,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     QAction* loadMessage_ = nullptr;  // command 1034
     QAction* saveMessage_ = nullptr;  // command 1033
     QTimer* clock_ = nullptr;         // the clock timer
+    QList<QPushButton*> buttons_;     // every button of the panel
     // Qt's own texts in Chinese (standard dialogs, context menus), installed while the
     // panel shows Chinese.
     QTranslator* qtChinese_ = nullptr;

@@ -302,6 +302,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, PanelKeys,
                                            KeyCase{IDC_MESSAGE, Qt::Key_Return,
                                                    Qt::ControlModifier}));
 
+TEST_F(PanelTest, NoButtonLooksLikeTheDefaultOnceTheFocusLeavesAButton) {
+    // A dialog makes its first button the default again whenever the focus goes from a
+    // button to a field; the panel has none, so only the focused button takes Enter.
+    ActivateAndShow(panel());
+    Button(IDC_SET_CLOCK)->setFocus();
+    EXPECT_TRUE(Button(IDC_SET_CLOCK)->isDefault());
+    Edit(IDC_SPACING)->setFocus();
+    for (QPushButton* button : panel().findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    }
+    QTest::keyClick(Edit(IDC_SPACING), Qt::Key_Return);
+    EXPECT_TRUE(Events().empty());
+    Button(IDC_SET_CLOCK)->setFocus();
+    QTest::keyClick(Button(IDC_SET_CLOCK), Qt::Key_Return);
+    EXPECT_EQ(Sessions().size(), 1u);
+}
+
 TEST_F(PanelTest, EnterAndCtrlEnterBreakTheMessageLineAsCrLf) {
     ActivateAndShow(panel());
     auto* message = Control<QPlainTextEdit>(IDC_MESSAGE);
