@@ -263,10 +263,14 @@ TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     QString progress;
     bool shownDuringSend = false;
     bool openUntilTheSendEnds = false;
+    bool firstLetGo = false;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, &panel, [&] {
-        if (pause.Entered() == 1) {
+        // Only once: the count stays at 1 until the second piece is out, and on a slow
+        // machine the timer fires again before then.
+        if (!firstLetGo && pause.Entered() == 1) {
+            firstLetGo = true;
             pause.Release();
         }
         const auto* window = panel.findChild<QProgressDialog*>("sendProgress");
