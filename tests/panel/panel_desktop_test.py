@@ -5,12 +5,12 @@ typed with xdotool, as an operator types them.
 Checks that the panel fits a 1366 x 768 screen with its title bar on it, that Enter in
 the port selector and in the message edit leaves the panel open, and that Escape with
 typed message text asks before closing; given the virtual-screen program too, that
---demo puts the virtual screen where it covers nothing of the panel and its dot matrix
-and weight are on the screen. Starts its own Xvfb on a free display and its
+--demo puts the virtual screen where it covers nothing of the panel and lies whole on
+the screen. Starts its own Xvfb on a free display and its
 own window manager, and ends only the processes it started, by their PIDs.
 
 Usage: panel_desktop_test.py SCREENSETUP [VIRTUAL_SCREEN]
-Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox or xdotool missing).
+Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox, xdotool or x11-utils missing).
 """
 import os
 import shutil
@@ -82,11 +82,29 @@ class Desktop:
         found = self.xdotool(*args, "--name", title)
         return found.split() if found else []
 
+    def x11(self, *args):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                                timeout=30)
+        return result.stdout if result.returncode == 0 else ""
+
     def geometry(self, window):
+        """The window on the screen with the window manager's frame: title bar and borders
+        included. (xdotool's getwindowgeometry puts a framed window a title bar too low.)"""
         values = {}
-        for line in (self.xdotool("getwindowgeometry", "--shell", window) or "").splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
+        names = {"Absolute upper-left X": "X", "Absolute upper-left Y": "Y",
+                 "Width": "WIDTH", "Height": "HEIGHT"}
+        for line in self.x11("xwininfo", "-id", window).splitlines():
+            key, _, value = line.strip().partition(":")
+            if key in names:
+                values[names[key]] = int(value)
+        extents = self.x11("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2]
+        left, right, top, bottom = ([int(v) for v in extents.split(",")]
+                                    if extents.strip() else [0, 0, 0, 0])
+        if len(values) == 4:
+            values["X"] -= left
+            values["Y"] -= top
+            values["WIDTH"] += left + right
+            values["HEIGHT"] += top + bottom
         return values
 
     def close(self):
@@ -120,17 +138,16 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
           f"{panel['HEIGHT']}; virtual screen at {screen['X']},{screen['Y']}, "
           f"{screen['WIDTH']} x {screen['HEIGHT']}")
     check(not overlap(panel, screen), "--demo: the virtual screen covers nothing of the panel")
-    # Its dot matrix and weight are the top 150 pixels of its window, 300 across at least.
-    check(0 <= screen["X"] and screen["X"] + 300 <= SCREEN[0] and 0 <= screen["Y"] and
-          screen["Y"] + 150 <= SCREEN[1],
-          "--demo: the virtual screen's dot matrix and weight are on the screen")
+    check(0 <= screen["X"] and screen["X"] + screen["WIDTH"] <= SCREEN[0] and
+          0 <= screen["Y"] and screen["Y"] + screen["HEIGHT"] <= SCREEN[1],
+          "--demo: the whole virtual screen window is on the screen")
 
 
 def main():
     if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "openbox", "xdotool"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed (scripts/setup-deps)")
             return 77

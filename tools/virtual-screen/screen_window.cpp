@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,9 +24,10 @@
 namespace screensetup::virtual_screen {
 namespace {
 
-constexpr int kDotPitch = 10;      // pixels per dot at the preferred size
-constexpr int kFrameRoom = 32;     // room left for the window manager's title bar and borders
-constexpr int kScrollTickMs = 30;  // redraws of the scrolling text
+constexpr int kDotPitch = 10;        // pixels per dot at the preferred size
+constexpr int kFrameRoom = 32;       // room left for the window manager's title bar and borders
+constexpr int kScrollTickMs = 30;    // redraws of the scrolling text
+constexpr int kDetailsAtLeast = 40;  // pixels of the status and log in a short window
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -121,13 +123,27 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     pictures->addWidget(logo_, 1, 0);
     pictures->addWidget(noSignal_, 1, 1);
 
+    // The dot matrix and the weight always show; the rest scrolls when the window is
+    // short, as below the panel on a laptop's screen, so the window fits the desktop.
+    auto* details = new QWidget;
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    detailsLayout->addWidget(new QLabel(Text("listening on " + device), details));
+    detailsLayout->addWidget(status_);
+    detailsLayout->addLayout(pictures, 1);
+    detailsLayout->addWidget(log_, 4);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("details");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(details);
+    scroll->setMinimumHeight(kDetailsAtLeast);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Text("listening on " + device), this));
     layout->addWidget(message_, 3);
     layout->addWidget(weight_);
-    layout->addWidget(status_);
-    layout->addLayout(pictures, 1);
-    layout->addWidget(log_, 4);
+    layout->addWidget(scroll, 5);
     resize(std::max(900, columns_ * kDotPitch + 40), 760);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         FitWithin(screen->availableGeometry());
