@@ -77,7 +77,7 @@ TEST(ScreenWindowTest, PicturesAreLitDotsAndTheWeightAndLogFollowTheEvents) {
     EXPECT_EQ(log->item(4, 1)->text(), "CMD_LANGUAGE");
     EXPECT_EQ(log->item(4, 2)->text(), "8");
     EXPECT_EQ(log->item(4, 3)->text(), "bad");
-    EXPECT_EQ(log->item(4, 5)->text().toStdString().substr(0, 11), "FF FF FF 8B");
+    EXPECT_EQ(log->item(4, 6)->text().toStdString().substr(0, 11), "FF FF FF 8B");
 }
 
 TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {
@@ -85,7 +85,7 @@ TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {
     FrameDecoder decoder;
     const auto add = [&](const std::vector<std::uint8_t>& bytes, const std::string& time) {
         for (const auto& event : decoder.Feed(bytes)) {
-            log.Add(event, time);
+            log.Add(event, time, "line at " + time);
         }
     };
     for (int i = 0; i < 312; ++i) {
@@ -98,7 +98,8 @@ TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {
 
     ASSERT_EQ(log.rowCount(), 4);
     EXPECT_EQ(log.item(0, 1)->text(), QString::fromUtf8("indicator protocol 2 \u00D7 312"));
-    EXPECT_EQ(log.item(0, 0)->text(), "12:00:311");  // the time of the latest
+    EXPECT_EQ(log.item(0, 0)->text(), "12:00:311");  // the time and line of the latest
+    EXPECT_EQ(log.item(0, 5)->text(), "line at 12:00:311");
     EXPECT_EQ(log.item(1, 1)->text(), QString::fromUtf8("indicator protocol 2 \u00D7 2"));
     EXPECT_EQ(log.item(2, 1)->text(), "CMD_LANGUAGE");
     EXPECT_EQ(log.item(3, 1)->text(), "indicator protocol 2");
@@ -118,7 +119,7 @@ TEST(EventLogTest, KeepsOnlyTheNewestRowsAndCutsTheHexOfLongFrames) {
     const std::vector<std::uint8_t> noise(EventLog::kMaxHexBytes + 100, 0x11);
     DecodedEvent garbage{noise, StreamError{StreamFault::Garbage, "noise"}};
     log.Add(garbage, "t");
-    const QString hex = log.item(log.rowCount() - 1, 5)->text();
+    const QString hex = log.item(log.rowCount() - 1, 6)->text();
     EXPECT_TRUE(hex.endsWith(QString::fromUtf8("11 \u2026 (100 more bytes)"))) << hex.toStdString();
     EXPECT_EQ(hex.count("11"), EventLog::kMaxHexBytes);
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -286,6 +287,24 @@ TEST(VirtualScreenHeadless, RefusesUnknownOptionsAndAPortItCannotOpen) {
         RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--port", (dir / "no-such-port").string()});
     EXPECT_EQ(absent.exitCode, 4);
     EXPECT_NE(absent.err.find("no-such-port"), std::string::npos) << absent.err;
+}
+
+TEST(VirtualScreenWindow, AScreenshotIsDrawnWholeWhateverRoomTheDesktopHas) {
+    // The offscreen desktop is 800 x 600: a window fitted to it would cut the log.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TempDir dir;
+    const fs::path png = dir / "shot.png";
+    const ProcessResult shot =
+        RunProcess(VIRTUAL_SCREEN_PATH, {"--announce", (dir / "screen").string(), "--screenshot",
+                                         png.string(), "--screenshot-after", "100"});
+    ASSERT_EQ(shot.exitCode, 0) << shot.err;
+    const Bytes bytes = ReadAll(png);
+    ASSERT_GE(bytes.size(), 24u);
+    const auto bigEndian = [&bytes](std::size_t at) {
+        return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 900);  // the PNG header's width and height
+    EXPECT_EQ(bigEndian(20), 760);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace screensetup::virtual_screen {
 namespace {
 
-enum Column { kTime, kKind, kLength, kChecksum, kFields, kHex, kColumns };
+enum Column { kTime, kKind, kLength, kChecksum, kFields, kLine, kHex, kColumns };
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -35,7 +35,7 @@ std::string ShownHex(const std::vector<std::uint8_t>& bytes) {
 
 EventLog::EventLog(QWidget* parent) : QTableWidget(0, kColumns, parent) {
     setObjectName("log");
-    setHorizontalHeaderLabels({"time", "command", "length", "checksum", "fields", "hex"});
+    setHorizontalHeaderLabels({"time", "command", "length", "checksum", "fields", "line", "hex"});
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -49,30 +49,32 @@ EventLog::EventLog(QWidget* parent) : QTableWidget(0, kColumns, parent) {
         horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
         setColumnWidth(column, metrics.horizontalAdvance(QString::fromUtf8(widest)) + 16);
     };
-    fit(kTime, "2024-05-06T12:30:45.123  38400 baud 8N1; +1,000 ms; pacing too fast");
+    fit(kTime, "2024-05-06T12:30:45.123");
     fit(kKind, "CMD_PICTURE_MESSAGE \u00D7 99999");
     fit(kLength, "65535");
     fit(kChecksum, "checksum");
     fit(kFields, "9600 baud (index 4), parity index 2, mode LOGO_PICTURE");
+    fit(kLine, "38400 8N1; +1,000, +2,635 ms; pacing too fast");
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
 }
 
-void EventLog::Add(const DecodedEvent& event, const std::string& time) {
+void EventLog::Add(const DecodedEvent& event, const std::string& time, const std::string& line) {
     if (event.reading() != nullptr && rowCount() > 0 && event.bytes == lastReading_) {
         ++repeats_;
         const int row = rowCount() - 1;
         item(row, kTime)->setText(Text(time));
+        item(row, kLine)->setText(Text(line));
         item(row, kKind)->setText(Text(CountedKind(event, repeats_)));
         return;
     }
-    AddRow(event, time);
+    AddRow(event, time, line);
     repeats_ = 1;
     lastReading_ = event.reading() != nullptr ? event.bytes : std::vector<std::uint8_t>{};
 }
 
-void EventLog::AddRow(const DecodedEvent& event, const std::string& time) {
+void EventLog::AddRow(const DecodedEvent& event, const std::string& time, const std::string& line) {
     if (rowCount() >= kMaxRows) {
         removeRow(0);
     }
@@ -80,9 +82,13 @@ void EventLog::AddRow(const DecodedEvent& event, const std::string& time) {
     insertRow(row);
     const auto* command = event.command();
     const std::string checksum = command == nullptr ? "" : command->checksumOk ? "ok" : "bad";
-    const std::string cells[kColumns] = {
-        time,     DescribeKind(event),   std::to_string(event.bytes.size()),
-        checksum, DescribeFields(event), ShownHex(event.bytes)};
+    const std::string cells[kColumns] = {time,
+                                         DescribeKind(event),
+                                         std::to_string(event.bytes.size()),
+                                         checksum,
+                                         DescribeFields(event),
+                                         line,
+                                         ShownHex(event.bytes)};
     const bool fault = event.kind() == DecodedKind::Error || checksum == "bad";
     for (int column = 0; column < kColumns; ++column) {
         auto* cell = new QTableWidgetItem(Text(cells[column]));

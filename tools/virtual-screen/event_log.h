@@ -24,11 +24,12 @@ class EventLog : public QTableWidget {
     explicit EventLog(QWidget* parent = nullptr);
 
     // Adds the event at the bottom, or counts it in the last row when it repeats the
-    // indicator frame there. time is the event's stamp.
-    void Add(const DecodedEvent& event, const std::string& time);
+    // indicator frame there. time is the event's stamp; line tells how its pieces came
+    // over the line (settings, gaps, whether the pacing was right), empty when unknown.
+    void Add(const DecodedEvent& event, const std::string& time, const std::string& line = {});
 
   private:
-    void AddRow(const DecodedEvent& event, const std::string& time);
+    void AddRow(const DecodedEvent& event, const std::string& time, const std::string& line);
 
     std::vector<std::uint8_t> lastReading_;  // bytes of the indicator frame in the last row
     int repeats_ = 0;                        // how many times it came in a row

@@ -240,6 +240,9 @@ int Run(const Options& options, int argc, char** argv) {
         if (options.windowAt.size() == 2) {
             window->PlaceAt(QPoint(options.windowAt[0], options.windowAt[1]));
         }
+        if (options.screenshot) {
+            window->UsePreferredSize();
+        }
         window->show();
     }
     // The screenshot waits until the frames have stopped coming for a while, so a script
@@ -276,7 +279,7 @@ int Run(const Options& options, int argc, char** argv) {
         for (const auto& event : events) {
             const EventTiming timing = pieceTimer.Take(event);
             if (window) {
-                window->Show(event, time + "  " + DescribeTiming(timing));
+                window->Show(event, time, DescribeTiming(timing));
             } else if (printed) {
                 printed = WriteLine(FormatEventJson(event, time, &timing));
             }

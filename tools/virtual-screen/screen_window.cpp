@@ -144,7 +144,7 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     layout->addWidget(message_, 3);
     layout->addWidget(weight_);
     layout->addWidget(scroll, 5);
-    resize(std::max(900, columns_ * kDotPitch + 40), 760);
+    UsePreferredSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         FitWithin(screen->availableGeometry());
     }
@@ -168,6 +168,10 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     Refresh();
 }
 
+void ScreenWindow::UsePreferredSize() {
+    resize(std::max(900, columns_ * kDotPitch + 40), 760);
+}
+
 void ScreenWindow::PlaceAt(QPoint at) {
     move(at);
     const QScreen* screen = QGuiApplication::screenAt(at);
@@ -187,8 +191,9 @@ void ScreenWindow::FitWithin(const QRect& room) {
            std::max(least.height(), std::min(height(), room.height() - kFrameRoom)));
 }
 
-void ScreenWindow::Show(const DecodedEvent& event, const std::string& time) {
-    log_->Add(event, time);
+void ScreenWindow::Show(const DecodedEvent& event, const std::string& time,
+                        const std::string& line) {
+    log_->Add(event, time, line);
     const auto* command = event.command();
     const bool restartsScroll =
         command != nullptr && command->checksumOk &&

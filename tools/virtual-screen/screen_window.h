@@ -33,11 +33,16 @@ class ScreenWindow : public QWidget {
   public:
     ScreenWindow(int columns, const std::string& device);
 
-    void Show(const DecodedEvent& event, const std::string& time);
+    // Shows what the event changes and logs it with its time and how it came over the line.
+    void Show(const DecodedEvent& event, const std::string& time, const std::string& line = {});
 
     // Puts the window's top-left corner at `at` on the desktop and shrinks it, down to
     // what its layout needs, to fit the desktop's free area from there.
     void PlaceAt(QPoint at);
+
+    // Gives the window the size it prefers, whatever the desktop has room for: for a
+    // screenshot, which is on no desktop.
+    void UsePreferredSize();
 
   private:
     // Shrinks the window to fit room, frame included, but not below what its layout needs.
