@@ -119,7 +119,9 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
     const std::string contrast = effect.toStdString();
     const std::string fineness = area.toStdString();
     if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(QStringLiteral("not imported: ") + QString::fromStdString(refusal));
+        SetStatus((shownLanguage_ == kLanguageChinese ? QStringLiteral("未导入：")
+                                                      : QStringLiteral("not imported: ")) +
+                  QString::fromStdString(refusal));
         return;
     }
     const QString file = ChooseFile(FileChoice::OpenPicture);

@@ -480,6 +480,36 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
     return UiText(UI_TEXT_NOT_SENT).arg(why);
 }
 
+QString CScreenSetupDlg::DescribeSimulation(const SimulationOutcome& outcome,
+                                            const std::string& portName) const {
+    if (shownLanguage_ != kLanguageChinese) {
+        return FromUtf8(outcome.Describe(portName));
+    }
+    // As with the commands, the port layer's English reasons are kept and the kind of a
+    // port failure is told in Chinese.
+    const QString port = FromUtf8(portName);
+    const QString frames = FromUtf8(FormatCount(outcome.framesSent));
+    switch (outcome.end) {
+        case SimulationOutcome::End::Stopped:
+            return QStringLiteral("已发送 %1 帧到 %2").arg(frames, port);
+        case SimulationOutcome::End::WriteFailed:
+            return QStringLiteral("发送 %1 帧后失败：%2")
+                .arg(frames, FromUtf8(outcome.error.message));
+        case SimulationOutcome::End::Refused:
+            return QStringLiteral("未启动：%1").arg(FromUtf8(outcome.refusal));
+        case SimulationOutcome::End::NotOpened:
+        case SimulationOutcome::End::NotConfigured:
+            break;
+    }
+    if (outcome.error.kind == PortErrorKind::BadName) {
+        return FromUtf8(outcome.error.message);
+    }
+    return QStringLiteral("未启动：%1")
+        .arg(UiText(outcome.error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY
+                                                              : UI_TEXT_PORT_NOT_OPENED)
+                 .arg(port));
+}
+
 void CScreenSetupDlg::OnLanguageChanged() {
     if (sending_) {
         return;
@@ -745,7 +775,7 @@ void CScreenSetupDlg::SimulationEnded(const SimulationOutcome& outcome) {
                 portName = std::move(simulatorPorts_.front());
                 simulatorPorts_.pop_front();
             }
-            SetStatus(FromUtf8(outcome.Describe(portName)));
+            SetStatus(DescribeSimulation(outcome, portName));
         },
         Qt::QueuedConnection);
 }

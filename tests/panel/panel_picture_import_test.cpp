@@ -111,6 +111,11 @@ TEST_F(PictureImportTest, RefusalsSayWhyInThePanelsLanguage) {
     EXPECT_EQ(panel().StatusText().toStdString(), "未导入：words.png 不是图片文件");
     Import(1091, QString::fromStdString((folder_ / "absent.gif").string()));
     EXPECT_EQ(panel().StatusText().toStdString(), "未导入：absent.gif 不存在或无法读取");
+    // A value out of range is named as the core words it, after the Chinese lead.
+    Edit(IDC_PICTURE_EFFECT)->setText("0");
+    panel().OnTimer();
+    Click(IDC_IMPORT_PICTURE);
+    EXPECT_EQ(panel().StatusText().toStdString(), "未导入：contrast 0 is outside 1-250");
 }
 
 TEST_F(PictureImportTest, DotsByHandFollowIntoTheSlot) {

@@ -98,6 +98,28 @@ TEST_F(SimulatorTest, StartOnAPortThatCannotOpenChangesNoButton) {
     EXPECT_TRUE(Button(IDC_SET_LINK_SETTINGS)->isEnabled());
 }
 
+TEST_F(SimulatorTest, HowARunEndedIsToldInTheChosenLanguage) {
+    ChooseLanguage(0);
+    SetPortPresent(false);
+    Click(IDC_START_SIMULATION);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return panel().StatusText() == QStringLiteral("未启动：无法打开 COM1"); },
+        kTimeoutMs))
+        << panel().StatusText().toStdString();
+
+    SetPortPresent(true);
+    StartStreaming();
+    EXPECT_TRUE(Receives(Hex("30 30 30 2E 30 30 30 3D")));
+    Click(IDC_STOP_SIMULATION);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return panel().StatusText().startsWith(QStringLiteral("已发送 ")) &&
+                   panel().StatusText().endsWith(QStringLiteral(" 帧到 COM1"));
+        },
+        kTimeoutMs))
+        << panel().StatusText().toStdString();
+}
+
 TEST_F(SimulatorTest, ClosingThePanelWhileStreamingEndsTheWorker) {
     panel().show();
     StartStreaming();
