@@ -470,14 +470,16 @@ QString CScreenSetupDlg::DescribeOutcome(int commandName, const SendResult& sent
     if (outcome.error.kind == PortErrorKind::BadName) {
         return FromUtf8(outcome.error.message);
     }
+    return UiText(UI_TEXT_NOT_SENT).arg(PortFailure(outcome.error, port));
+}
+
+QString CScreenSetupDlg::PortFailure(const PortError& error, const QString& port) const {
     // The port layer words its errors in English; in Chinese the kind of error is told.
-    QString why = FromUtf8(outcome.error.message);
-    if (shownLanguage_ == kLanguageChinese) {
-        why = UiText(outcome.error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY
-                                                               : UI_TEXT_PORT_NOT_OPENED)
-                  .arg(port);
+    if (shownLanguage_ != kLanguageChinese) {
+        return FromUtf8(error.message);
     }
-    return UiText(UI_TEXT_NOT_SENT).arg(why);
+    return UiText(error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY : UI_TEXT_PORT_NOT_OPENED)
+        .arg(port);
 }
 
 QString CScreenSetupDlg::DescribeSimulation(const SimulationOutcome& outcome,
@@ -485,8 +487,8 @@ QString CScreenSetupDlg::DescribeSimulation(const SimulationOutcome& outcome,
     if (shownLanguage_ != kLanguageChinese) {
         return FromUtf8(outcome.Describe(portName));
     }
-    // As with the commands, the port layer's English reasons are kept and the kind of a
-    // port failure is told in Chinese.
+    // As with the commands, the port layer's English reasons are kept where they explain
+    // a refusal or a failed write.
     const QString port = FromUtf8(portName);
     const QString frames = FromUtf8(FormatCount(outcome.framesSent));
     switch (outcome.end) {
@@ -504,10 +506,7 @@ QString CScreenSetupDlg::DescribeSimulation(const SimulationOutcome& outcome,
     if (outcome.error.kind == PortErrorKind::BadName) {
         return FromUtf8(outcome.error.message);
     }
-    return QStringLiteral("未启动：%1")
-        .arg(UiText(outcome.error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY
-                                                              : UI_TEXT_PORT_NOT_OPENED)
-                 .arg(port));
+    return QStringLiteral("未启动：%1").arg(PortFailure(outcome.error, port));
 }
 
 void CScreenSetupDlg::OnLanguageChanged() {

@@ -148,6 +148,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     SendResult Send(int commandName, const FrameBuilder& build, bool modemLinesOff = false);
     QString DescribeOutcome(int commandName, const SendResult& sent,
                             const std::string& portName) const;
+    // Why a port could not be used: the port layer's reason, or in Chinese its kind.
+    QString PortFailure(const PortError& error, const QString& port) const;
     // How a run of the weight simulator ended, in the panel's language.
     QString DescribeSimulation(const SimulationOutcome& outcome, const std::string& portName) const;
     QString UiText(int index) const;

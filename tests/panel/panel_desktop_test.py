@@ -73,9 +73,7 @@ class Desktop:
         time.sleep(1.0)  # the window manager takes over the root window
 
     def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
-                                text=True, timeout=30)
-        return result.stdout.strip() if result.returncode == 0 else None
+        return self.x11("xdotool", *args).strip()
 
     def windows(self, pid, title=TITLE):
         args = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else [])
@@ -83,6 +81,7 @@ class Desktop:
         return found.split() if found else []
 
     def x11(self, *args):
+        """What an X client program prints; empty when it fails."""
         result = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
                                 timeout=30)
         return result.stdout if result.returncode == 0 else ""

@@ -237,11 +237,13 @@ int Run(const Options& options, int argc, char** argv) {
     std::unique_ptr<ScreenWindow> window;
     if (!options.headless) {
         window = std::make_unique<ScreenWindow>(options.columns, device);
-        if (options.windowAt.size() == 2) {
-            window->PlaceAt(QPoint(options.windowAt[0], options.windowAt[1]));
-        }
-        if (options.screenshot) {
-            window->UsePreferredSize();
+        // A screenshot is drawn whole, whatever room the desktop has.
+        if (!options.screenshot) {
+            if (options.windowAt.size() == 2) {
+                window->PlaceAt(QPoint(options.windowAt[0], options.windowAt[1]));
+            } else {
+                window->FitToDesktop();
+            }
         }
         window->show();
     }

@@ -144,10 +144,7 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     layout->addWidget(message_, 3);
     layout->addWidget(weight_);
     layout->addWidget(scroll, 5);
-    UsePreferredSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        FitWithin(screen->availableGeometry());
-    }
+    resize(std::max(900, columns_ * kDotPitch + 40), 760);
 
     message_->ShowDots([this](int column, int row) {
         switch (state_.shown) {
@@ -168,8 +165,10 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     Refresh();
 }
 
-void ScreenWindow::UsePreferredSize() {
-    resize(std::max(900, columns_ * kDotPitch + 40), 760);
+void ScreenWindow::FitToDesktop() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        FitWithin(screen->availableGeometry());
+    }
 }
 
 void ScreenWindow::PlaceAt(QPoint at) {

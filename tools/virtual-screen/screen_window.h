@@ -40,9 +40,9 @@ class ScreenWindow : public QWidget {
     // what its layout needs, to fit the desktop's free area from there.
     void PlaceAt(QPoint at);
 
-    // Gives the window the size it prefers, whatever the desktop has room for: for a
-    // screenshot, which is on no desktop.
-    void UsePreferredSize();
+    // Shrinks the window, down to what its layout needs, to fit the desktop. Until then
+    // it has the size it prefers, which a screenshot (on no desktop) keeps.
+    void FitToDesktop();
 
   private:
     // Shrinks the window to fit room, frame included, but not below what its layout needs.
