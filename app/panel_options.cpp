@@ -4,7 +4,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 
 namespace screensetup {
 

@@ -70,7 +70,7 @@ struct PanelSetup {
 // The three picture slots, in the order of their groups.
 enum class SlotKind { Logo = 0, NoSignal = 1, Message = 2 };
 
-class CScreenSetupDlg : public QDialog, public SimulatorPanel {
+class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     Q_OBJECT
 
   public:
@@ -97,7 +97,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorPanel {
     // A picture preview's context menu: clear, invert, save as BMP, import.
     std::unique_ptr<QMenu> CreatePictureMenu(SlotKind slot);
 
-    // SimulatorPanel: called from the simulator's worker.
+    // SimulatorObserver: called from the simulator's worker.
     int ProtocolIndex() override { return protocolIndex_.load(); }
     int ReadingIndex() override { return readingIndex_.load(); }
     void SetRunning(bool running) override;

@@ -12,7 +12,6 @@
 
 #include "port/serial_port.h"
 #include "port/serial_session.h"
-#include "simulator/weight_simulator.h"
 
 class QProgressDialog;
 class QWidget;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "picture/bitmap_reader.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
-#include "text/atomic_file.h"
 #include "text/font_file_writer.h"
 #include "text/glyph_font.h"
 #include "text/text_frame.h"

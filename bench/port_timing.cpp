@@ -126,7 +126,7 @@ double SendRatio(const CommandFrame& frame, int baudIndex, int runs) {
 }
 
 // Protocol 1 with "-123": 8-byte frames.
-class FixedPanel : public SimulatorPanel {
+class FixedPanel : public SimulatorObserver {
   public:
     int ProtocolIndex() override { return 0; }
     int ReadingIndex() override { return 3; }

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 #include "picture/bmp_decode.h"
 
 namespace screensetup {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 
 namespace screensetup {
 namespace {

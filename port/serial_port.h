@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -106,5 +108,9 @@ std::string MapPortName(const std::string& name);
 // what is wrong with the name: "not a port name: tcp://scale (no port number)".
 PortError MakePortError(PortErrorKind kind, const std::string& name,
                         const std::string& detail = {});
+
+// Makes the port a session or a simulator run uses; called on the thread that then
+// owns the port.
+using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
 }  // namespace screensetup

@@ -15,8 +15,8 @@ struct WeightSimulator::Run {
     std::mutex mutex;
     std::condition_variable changed;
     bool stopRequested = false;
-    bool panelRunning = false;  // SetRunning(true) went out and was not yet undone
-    bool silenced = false;      // Shutdown(): no more calls to the panel
+    bool observerRunning = false;  // SetRunning(true) went out and was not yet undone
+    bool silenced = false;         // Shutdown(): no more calls to the observer
     bool ended = false;
 
     bool StopRequested() {
@@ -53,8 +53,9 @@ std::string SimulationOutcome::Describe(const std::string& portName) const {
     return "not started: " + error.message;
 }
 
-WeightSimulator::WeightSimulator(SimulatorPanel& panel, PortFactory makePort, Pause* framePause)
-    : panel_(panel), makePort_(std::move(makePort)), framePause_(framePause) {}
+WeightSimulator::WeightSimulator(SimulatorObserver& observer, PortFactory makePort,
+                                 Pause* framePause)
+    : observer_(observer), makePort_(std::move(makePort)), framePause_(framePause) {}
 
 WeightSimulator::~WeightSimulator() {
     Shutdown();
@@ -89,9 +90,9 @@ void WeightSimulator::Stop() {
     std::lock_guard lock(run_->mutex);
     run_->stopRequested = true;
     run_->changed.notify_all();
-    if (run_->panelRunning && !run_->silenced) {
-        run_->panelRunning = false;
-        panel_.SetRunning(false);
+    if (run_->observerRunning && !run_->silenced) {
+        run_->observerRunning = false;
+        observer_.SetRunning(false);
     }
 }
 
@@ -147,7 +148,7 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         outcome.error = std::move(error);
         return outcome;
     }
-    // Applied once: a baud change on the panel takes effect with the next run.
+    // Applied once: a baud change takes effect with the next run.
     const LineSettings settings{BaudRateTable[static_cast<std::size_t>(pcBaudIndex)], false};
     if (PortError error = port->Configure(settings)) {
         port->Close();
@@ -161,15 +162,15 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         // switched and switches them back, or is seen here and the stream never starts.
         std::lock_guard lock(run.mutex);
         if (!run.stopRequested) {
-            run.panelRunning = true;
-            panel_.SetRunning(true);
+            run.observerRunning = true;
+            observer_.SetRunning(true);
         }
     }
 
     while (!run.StopRequested()) {
-        // Read afresh every pass: a change on the panel shows in the very next frame.
-        const int protocol = panel_.ProtocolIndex();
-        const int reading = panel_.ReadingIndex();
+        // Read afresh every pass: a change of reading shows in the very next frame.
+        const int protocol = observer_.ProtocolIndex();
+        const int reading = observer_.ReadingIndex();
         // A selector without a current item has no frame; this pass sends nothing.
         if (const auto frame = BuildIndicatorFrame(protocol, reading)) {
             if (PortError error = Transmit(*port, *frame, settings.Format())) {
@@ -216,12 +217,12 @@ void WeightSimulator::WaitBetweenFrames(Run& run) {
 void WeightSimulator::Finish(Run& run, const SimulationOutcome& outcome) {
     std::lock_guard lock(run.mutex);
     if (!run.silenced) {
-        if (run.panelRunning) {
-            panel_.SetRunning(false);
+        if (run.observerRunning) {
+            observer_.SetRunning(false);
         }
-        panel_.SimulationEnded(outcome);
+        observer_.SimulationEnded(outcome);
     }
-    run.panelRunning = false;
+    run.observerRunning = false;
     run.ended = true;
     run.changed.notify_all();
 }

@@ -1,5 +1,5 @@
 // The weight simulator: a worker thread that stands in for a weighing indicator. It
-// opens the port once, then writes the frame of the panel's current protocol and
+// opens the port once, then writes the frame of the current protocol and
 // reading, waits until it has gone out (drained, and at least its line time since the
 // write began), pauses 100 ms, and repeats until stopped. At 600 baud an 8-byte frame
 // adds 133 ms to the period; at 38,400 baud it stays about 100 ms.
@@ -37,29 +37,25 @@ struct SimulationOutcome {
     std::string Describe(const std::string& portName) const;
 };
 
-// What the worker needs of the panel; the panel implements it. The worker calls these
-// from its own thread, and SetRunning(false) also comes from the thread that calls
-// Stop(). An implementation must not wait for the thread that calls Stop() or
-// Shutdown(): keep the two indexes where the worker can read them, and hand button
-// changes to the UI thread in the order they arrive, also when called on it. It must
+// What a run reads and whom it tells: the reading it streams and the run's start and
+// end. The worker calls these from its own thread, and SetRunning(false) also comes
+// from the thread that calls Stop(). An implementation must not wait for the thread that
+// calls Stop() or Shutdown(): keep the two indexes where the worker can read them, and
+// hand the changes on in the order they arrive, also when called on that thread. It must
 // not call back into the WeightSimulator either.
-class SimulatorPanel {
+class SimulatorObserver {
   public:
-    virtual ~SimulatorPanel() = default;
+    virtual ~SimulatorObserver() = default;
 
-    // The current items of the protocol and reading selectors; -1 when none is current.
+    // The protocol and the reading to stream now; -1 when none is chosen.
     virtual int ProtocolIndex() = 0;
     virtual int ReadingIndex() = 0;
-    // running: Start, every Set button and the message-picture import disabled, Stop
-    // enabled; not running: the reverse. Each true is followed by exactly one false,
-    // unless Shutdown() cuts the run off.
+    // true when a run starts and false when it ends. Each true is followed by exactly
+    // one false, unless Shutdown() cuts the run off.
     virtual void SetRunning(bool running) = 0;
     // Once per run, when its worker ends (never after Shutdown()).
     virtual void SimulationEnded(const SimulationOutcome& outcome) = 0;
 };
-
-// Makes the port a run uses; called on the worker thread, which then owns the port.
-using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
 class WeightSimulator {
   public:
@@ -69,7 +65,7 @@ class WeightSimulator {
     // the wait between frames (tests record them instead of sleeping). Without it the
     // worker runs on the steady clock and waits on its own, and Stop() cuts the wait
     // between frames short; a frame on the line always goes out whole.
-    WeightSimulator(SimulatorPanel& panel, PortFactory makePort, Pause* framePause = nullptr);
+    WeightSimulator(SimulatorObserver& observer, PortFactory makePort, Pause* framePause = nullptr);
     ~WeightSimulator();  // Shutdown()
 
     WeightSimulator(const WeightSimulator&) = delete;
@@ -80,13 +76,13 @@ class WeightSimulator {
     // write). Returns false, starting nothing, while a run streams unstopped or after
     // Shutdown().
     bool Start(const std::string& portName, int pcBaudIndex, std::size_t frameLimit = 0);
-    // Asks the current run to stop and returns at once; the panel's buttons are switched
+    // Asks the current run to stop and returns at once; the observer hears
     // back before it returns, while the worker ends after its current write.
     void Stop();
     // Blocks until the current run's worker has ended (by Stop(), its frame limit or an
     // error).
     void Wait();
-    // Stops and joins the worker; the panel hears nothing more from it. Safe to repeat.
+    // Stops and joins the worker; the observer hears nothing more from it. Safe to repeat.
     void Shutdown();
 
   private:
@@ -102,7 +98,7 @@ class WeightSimulator {
     void WaitBetweenFrames(Run& run);
     void Finish(Run& run, const SimulationOutcome& outcome);
 
-    SimulatorPanel& panel_;
+    SimulatorObserver& observer_;
     PortFactory makePort_;
     Pause* framePause_;
     SleepPause steadyClock_;  // times the frames without a framePause

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "files/atomic_file.h"
+#include "files/regular_file.h"
 #include "link/hex.h"
-#include "link/regular_file.h"
-#include "text/atomic_file.h"
 #include "text/glyph_font.h"
 
 namespace screensetup {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 #include "text/font_file_set.h"
 
 namespace screensetup {

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "link/regular_file.h"
-#include "text/atomic_file.h"
+#include "files/atomic_file.h"
+#include "files/regular_file.h"
 
 namespace screensetup {
 namespace {

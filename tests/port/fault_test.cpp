@@ -121,7 +121,7 @@ bool WaitUntil(Done done) {
     return true;
 }
 
-class QuietPanel : public SimulatorPanel {
+class QuietPanel : public SimulatorObserver {
   public:
     int ProtocolIndex() override { return 0; }
     int ReadingIndex() override { return 4; }

@@ -150,7 +150,7 @@ TEST(PtyPort, AMissingDeviceIsNamedAsTyped) {
     EXPECT_FALSE(port.IsOpen());
 }
 
-class RecordingPanel : public SimulatorPanel {
+class RecordingPanel : public SimulatorObserver {
   public:
     int ProtocolIndex() override { return 0; }
     int ReadingIndex() override { return 0; }

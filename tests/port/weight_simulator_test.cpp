@@ -31,7 +31,7 @@ const Bytes kProtocol2Minus123 = {0x02, 0x2A, 0x33, 0x20, 0x30, 0x30, 0x30, 0x31
 const Bytes kProtocol3Plus123 = {0x02, 0x24, 0x30, 0x20, 0x30, 0x30,
                                  0x30, 0x31, 0x32, 0x33, 0x0D, 0x0A};
 
-class FakePanel : public SimulatorPanel {
+class FakePanel : public SimulatorObserver {
   public:
     std::atomic<int> protocol{0};
     std::atomic<int> reading{0};

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "files/atomic_file.h"
 #include "tests/support/temp_dir.h"
-#include "text/atomic_file.h"
 
 namespace screensetup {
 namespace {

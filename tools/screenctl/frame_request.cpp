@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "files/regular_file.h"
 #include "link/clock_format.h"
 #include "link/number_text.h"
-#include "link/regular_file.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
 #include "picture/qt/picture_file.h"

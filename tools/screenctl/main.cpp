@@ -12,9 +12,9 @@
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 
+#include "files/regular_file.h"
 #include "link/hex.h"
 #include "link/number_text.h"
-#include "link/regular_file.h"
 #include "picture/bitmap_reader.h"
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"

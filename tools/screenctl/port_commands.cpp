@@ -126,9 +126,9 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
 }
 
 // The simulator's view of a command line: fixed protocol and reading, no buttons.
-class CommandLinePanel : public SimulatorPanel {
+class FixedReadingObserver : public SimulatorObserver {
   public:
-    CommandLinePanel(int protocol, int reading) : protocol_(protocol), reading_(reading) {}
+    FixedReadingObserver(int protocol, int reading) : protocol_(protocol), reading_(reading) {}
 
     int ProtocolIndex() override { return protocol_; }
     int ReadingIndex() override { return reading_; }
@@ -197,7 +197,7 @@ int Simulate(const SimulateOptions& options) {
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    CommandLinePanel panel(options.protocol, options.reading);
+    FixedReadingObserver panel(options.protocol, options.reading);
     WeightSimulator simulator(panel, [] { return std::make_unique<NamedSerialPort>(); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
     const timespec tick{0, 50'000'000};

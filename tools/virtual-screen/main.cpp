@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "decoder/frame_decoder.h"
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 #include "port/announce.h"
 #include "port/port_name.h"
 #include "port/serial_port.h"

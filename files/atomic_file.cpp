@@ -1,4 +1,4 @@
-#include "text/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <utility>
 
-#include "link/regular_file.h"
+#include "files/regular_file.h"
 
 namespace screensetup {
 namespace {

@@ -1,7 +1,7 @@
 // Saving files safely: what is replaced, what is written in place, and what is refused,
 // including links and files that another user planted (those cases need root to plant
 // and skip without it).
-#include "text/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
