@@ -722,13 +722,13 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
         const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
                                : choice == FileChoice::SavePicture
                                    ? QStringLiteral("BMP (*.bmp)")
-                                   : QStringLiteral("*.txt (*.txt);;* (*)");
+                                   : MessageFileFilter(shownLanguage_);
         QFileDialog dialog(this,
                            UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
                                   : save                            ? UI_TEXT_SAVE
                                                                     : UI_TEXT_IMPORT),
                            folder, filter);
-        SetUpFileDialog(dialog, save);
+        SetUpFileDialog(dialog, save, shownLanguage_);
         if (choice == FileChoice::SavePicture) {
             dialog.setDefaultSuffix(QStringLiteral("bmp"));
         } else if (save) {

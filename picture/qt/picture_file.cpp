@@ -239,7 +239,7 @@ BgrRows RowsOfImage(const QImage& picture) {
     return rows;
 }
 
-QString PictureFileFilter(const QString& picturesLabel) {
+QString PictureFileFilter(const QString& picturesLabel, const QString& allFilesLabel) {
     QStringList patterns;
     QStringList kinds;
     QList<QByteArray> formats = QImageReader::supportedImageFormats();
@@ -251,8 +251,8 @@ QString PictureFileFilter(const QString& picturesLabel) {
         patterns << QStringLiteral("*.") + suffix;
         kinds << QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
     }
-    return QStringLiteral("%1 (%2);;%3;;* (*)")
-        .arg(picturesLabel, patterns.join(u' '), kinds.join(QStringLiteral(";;")));
+    return QStringLiteral("%1 (%2);;%3;;%4 (*)")
+        .arg(picturesLabel, patterns.join(u' '), kinds.join(QStringLiteral(";;")), allFilesLabel);
 }
 
 }  // namespace screensetup

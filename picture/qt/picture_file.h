@@ -59,7 +59,7 @@ QImage FitPicture(const QImage& picture);
 BgrRows RowsOfImage(const QImage& picture);
 
 // File dialog filter: every readable kind under picturesLabel, then each kind, then all
-// files ("Pictures (*.bmp *.gif *.jpg ...);;BMP (*.bmp);;...;;* (*)").
-QString PictureFileFilter(const QString& picturesLabel);
+// files under allFilesLabel ("Pictures (*.bmp *.gif *.jpg ...);;BMP (*.bmp);;...;;All files (*)").
+QString PictureFileFilter(const QString& picturesLabel, const QString& allFilesLabel);
 
 }  // namespace screensetup

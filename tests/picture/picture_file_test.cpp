@@ -225,9 +225,10 @@ TEST(PictureFileTest, RefusalsSayWhy) {
 }
 
 TEST(PictureFileTest, FilterListsEveryReadableKind) {
-    const QString filter = PictureFileFilter(QStringLiteral("Pictures"));
+    const QString filter =
+        PictureFileFilter(QStringLiteral("Pictures"), QStringLiteral("All files"));
     EXPECT_TRUE(filter.startsWith(QStringLiteral("Pictures (*.bmp"))) << filter.toStdString();
-    for (const char* kind : {"*.png", "*.gif", "*.jpg", "BMP (*.bmp)", "* (*)"}) {
+    for (const char* kind : {"*.png", "*.gif", "*.jpg", "BMP (*.bmp)", "All files (*)"}) {
         EXPECT_TRUE(filter.contains(QLatin1String(kind))) << kind;
     }
 }
