@@ -46,15 +46,16 @@ enum UiTextIndex : int {
 UiTextTable LoadUiTextTable(int languageIndex);
 
 // Texts beyond the table's hundred: words of Qt's file dialog that Qt's own translations
-// lack or take from the system's language.
+// lack or take from the system's language, and a port name's hint.
 enum ExtraTextIndex : int {
-    EXTRA_TEXT_TEXT_FILES,  // the message files' filter
-    EXTRA_TEXT_ALL_FILES,   // the filter of any file
-    EXTRA_TEXT_FOLDER,      // a folder's type
-    EXTRA_TEXT_BYTES,       // "%1 bytes"
-    EXTRA_TEXT_KIB,         // "%1 KiB"
-    EXTRA_TEXT_MIB,         // "%1 MiB"
-    EXTRA_TEXT_GIB,         // "%1 GiB"
+    EXTRA_TEXT_TEXT_FILES,    // the message files' filter
+    EXTRA_TEXT_ALL_FILES,     // the filter of any file
+    EXTRA_TEXT_FOLDER,        // a folder's type
+    EXTRA_TEXT_BYTES,         // "%1 bytes"
+    EXTRA_TEXT_KIB,           // "%1 KiB"
+    EXTRA_TEXT_MIB,           // "%1 MiB"
+    EXTRA_TEXT_GIB,           // "%1 GiB"
+    EXTRA_TEXT_NETWORK_PORT,  // "a network port is written %1"
     kExtraTextCount
 };
 

@@ -142,6 +142,28 @@ PortName ParsePortName(const std::string& name) {
     return Invalid("unknown scheme \"" + scheme + "\": use tcp:// or rfc2217://");
 }
 
+std::string MeantNetworkName(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) {
+        return {};
+    }
+    const std::string scheme = Lower(std::string_view(name).substr(0, colon));
+    if (scheme != "tcp" && scheme != "rfc2217") {
+        return {};
+    }
+    std::string_view rest = std::string_view(name).substr(colon + 1);
+    if (rest.starts_with("//")) {
+        return {};  // written as a network name already
+    }
+    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) {
+        rest.remove_prefix(1);
+    }
+    std::string meant = name.substr(0, colon);
+    meant += kSchemeEnd;
+    meant += rest;
+    return ParsePortName(meant).kind == PortName::Kind::Network ? meant : std::string();
+}
+
 std::string BadPortNameMessage(const std::string& name, const std::string& problem) {
     return "not a port name: " + name + " (" + problem + ")";
 }

@@ -67,6 +67,30 @@ TEST(ParsePortName, SaysWhatIsWrongWithANetworkNameThatNamesNothing) {
     }
 }
 
+TEST(MeantNetworkName, FindsTheNetworkNameInADeviceNameWithMistypedSlashes) {
+    const struct {
+        std::string typed;
+        std::string meant;
+    } cases[] = {
+        {"tcp:/host:4001", "tcp://host:4001"},
+        {"tcp:host:4001", "tcp://host:4001"},
+        {"RFC2217:\\\\10.0.0.2:2217", "RFC2217://10.0.0.2:2217"},
+        {"tcp:/[::1]:23", "tcp://[::1]:23"},
+        // Nothing meant: well formed, another scheme, or no usable host and port.
+        {"tcp://host:4001", ""},
+        {"udp:/host:4001", ""},
+        {"tcp:/host", ""},
+        {"tcp:", ""},
+        {"/dev/ttyUSB0", ""},
+        {"COM3", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeantNetworkName(c.typed), c.meant) << c.typed;
+    }
+    EXPECT_EQ(MakePortError(PortErrorKind::NotFound, "tcp:/host:4001").message,
+              "tcp:/host:4001: no such device; a network port is written tcp://host:4001");
+}
+
 TEST(MakePortError, PutsABadNameAsTheOperatorTypedIt) {
     const PortError error = MakePortError(PortErrorKind::BadName, "tcp://scale", "no port number");
     EXPECT_EQ(error.kind, PortErrorKind::BadName);
