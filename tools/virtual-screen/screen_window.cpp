@@ -172,6 +172,9 @@ void ScreenWindow::FitToDesktop() {
 }
 
 void ScreenWindow::PlaceAt(QPoint at) {
+    // Placed by the program that started it, beside that program's own window: the
+    // keyboard stays there (the panel of --demo), whichever window maps last.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(at);
     const QScreen* screen = QGuiApplication::screenAt(at);
     if (screen == nullptr) {

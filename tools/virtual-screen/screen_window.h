@@ -37,7 +37,8 @@ class ScreenWindow : public QWidget {
     void Show(const DecodedEvent& event, const std::string& time, const std::string& line = {});
 
     // Puts the window's top-left corner at `at` on the desktop and shrinks it, down to
-    // what its layout needs, to fit the desktop's free area from there.
+    // what its layout needs, to fit the desktop's free area from there. Shown, it does
+    // not take the keyboard from the window that had it.
     void PlaceAt(QPoint at);
 
     // Shrinks the window, down to what its layout needs, to fit the desktop. Until then
