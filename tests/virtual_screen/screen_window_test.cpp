@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTableWidget>
@@ -78,6 +79,19 @@ TEST(ScreenWindowTest, PicturesAreLitDotsAndTheWeightAndLogFollowTheEvents) {
     EXPECT_EQ(log->item(4, 2)->text(), "8");
     EXPECT_EQ(log->item(4, 3)->text(), "bad");
     EXPECT_EQ(log->item(4, 6)->text().toStdString().substr(0, 11), "FF FF FF 8B");
+}
+
+TEST(ScreenWindowTest, TheShortestWindowStillShowsSeveralRowsOfTheLog) {
+    // As below the panel on a 1366 x 768 screen: the window at the least its layout needs.
+    ScreenWindow window(64, "/dev/pts/test");
+    window.resize(window.minimumSizeHint());
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    auto* log = window.findChild<QTableWidget*>("log");
+    ASSERT_NE(log, nullptr);
+    const int rows = log->viewport()->height() / log->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(rows, 5) << "the log is " << log->height() << " px high";
 }
 
 TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {
