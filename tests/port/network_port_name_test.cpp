@@ -19,6 +19,9 @@ TEST(ParsePortName, ReadsHostAndPortOfBothSchemes) {
         {"tcp://[::1]:65535", {NetworkScheme::RawTcp, "::1", 65535}},
         {"rfc2217://[fe80::1:2]:07000", {NetworkScheme::Rfc2217, "fe80::1:2", 7000}},
         {"tcp://[::ffff:10.0.0.1]:23", {NetworkScheme::RawTcp, "::ffff:10.0.0.1", 23}},
+        {"tcp://[1:2:3:4:5:6:7:8]:1", {NetworkScheme::RawTcp, "1:2:3:4:5:6:7:8", 1}},
+        {"tcp://[1::]:1", {NetworkScheme::RawTcp, "1::", 1}},
+        {"tcp://[64:ff9b::1.2.3.4]:1", {NetworkScheme::RawTcp, "64:ff9b::1.2.3.4", 1}},
     };
     for (const auto& c : cases) {
         const PortName name = ParsePortName(c.typed);
@@ -57,6 +60,20 @@ TEST(ParsePortName, SaysWhatIsWrongWithANetworkNameThatNamesNothing) {
         {"tcp://[::1:4001", "no ']' after the IPv6 address"},
         {"tcp://[scale]:4001", "not an IPv6 address in the brackets"},
         {"tcp://[fe80::1%eth0]:4001", "not an IPv6 address in the brackets"},
+        // Hex digits and colons that make no address.
+        {"tcp://[:]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[:::]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1::2::3]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[:1]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[12345::1]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7:8:9]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7::8]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[::1.2.3]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[::1.2.3.256]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1.2.3.4::]:80", "not an IPv6 address in the brackets"},
         {"udp://scale:4001", "unknown scheme \"udp\": use tcp:// or rfc2217://"},
         {"telnet://scale:23", "unknown scheme \"telnet\": use tcp:// or rfc2217://"},
     };

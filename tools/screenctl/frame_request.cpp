@@ -1,6 +1,8 @@
 #include "tools/screenctl/frame_request.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "files/regular_file.h"
 #include "link/clock_format.h"
@@ -28,8 +30,11 @@ void AddPictureOptions(CLI::App& command, FrameRequest& request) {
     command.add_flag("--fit", request.fit,
                      "scale the picture to 64 x 16 first, keeping its shape, centred on white");
     command.add_option("--contrast", request.contrast, "effect level, 1-250")
-        ->capture_default_str();
-    command.add_option("--fineness", request.fineness, "picture area, 1-5")->capture_default_str();
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
+    command.add_option("--fineness", request.fineness, "picture area, 1-5")
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
 }
 
 std::filesystem::path ProgramFolder() {
@@ -184,6 +189,20 @@ const char* FrameKindName(FrameKind kind) {
     return "";
 }
 
+CLI::Validator WholeNumberCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            const std::string_view digits =
+                std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+            if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; })) {
+                return "must be a whole number, not " + text;
+            }
+            return {};
+        },
+        "INT");
+}
+
 void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
     switch (kind) {
         case FrameKind::Link:
@@ -206,7 +225,8 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
         case FrameKind::Mode:
             command
                 .add_option("--speed", request.speed, "scroll speed text, seconds per screen 2-6")
-                ->capture_default_str();
+                ->capture_default_str()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--delay", request.delay,
                             "weight-stable delay index: 0=10s 1=30s 2=60s 3=3min 4=5min 5=always")
@@ -216,7 +236,8 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 ->check(IndexRange(2))
                 ->capture_default_str();
             command.add_option("--spacing", request.spacing, "dots between looped items, 0-64")
-                ->capture_default_str();
+                ->capture_default_str()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--direction", request.direction,
                             "scroll direction index: 0=right to left 1=left to right")

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -47,6 +48,9 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
                     "line to --baud 8N1); HOST is a name, an IPv4 address or [IPv6]")
         ->required()
         ->check([](const std::string& text) -> std::string {
+            if (text.empty()) {
+                return BadPortNameMessage("\"\"", "no name");
+            }
             const PortName parsed = ParsePortName(text);
             return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(text, parsed.problem)
                                                           : std::string();
@@ -78,6 +82,31 @@ int ExitCodeFor(const SessionOutcome& outcome) {
     }
 }
 
+// A port that tells whether it is being opened. Opening has no piece on the line to
+// finish and holds no lock of ours yet, so a cancel signal that comes meanwhile ends the
+// program at once: the open may be waiting on something it does not control.
+class WatchedPort : public NamedSerialPort {
+  public:
+    explicit WatchedPort(std::shared_ptr<std::atomic<bool>> opening)
+        : opening_(std::move(opening)) {}
+
+    PortError Open(const std::string& name) override {
+        *opening_ = true;
+        PortError error = NamedSerialPort::Open(name);
+        *opening_ = false;
+        return error;
+    }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> opening_;
+};
+
+[[noreturn]] void EndWhileOpening(const std::string& port) {
+    std::cerr << "cancelled while opening " << port << '\n';
+    std::cerr.flush();
+    std::_Exit(kExitCancelled);
+}
+
 // The signals that cancel a send: Ctrl-C, a polite kill, a closed terminal.
 sigset_t CancelSignals() {
     sigset_t signals;
@@ -100,10 +129,11 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
     SessionOutcome outcome;
     std::stop_source cancel;
     std::atomic<bool> finished{false};
+    const auto opening = std::make_shared<std::atomic<bool>>(false);
     const SessionRequest sessionRequest{options.port, BaudIndexFromOption(options.baud),
                                         kind == FrameKind::Text};
     std::thread worker([&] {
-        NamedSerialPort port;
+        WatchedPort port(opening);
         SleepPause pause;
         SerialSession session(port, pause);
         outcome = session.Run(
@@ -114,6 +144,9 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
     const timespec tick{0, 20'000'000};
     while (!finished) {
         if (sigtimedwait(&cancelSignals, nullptr, &tick) > 0) {
+            if (*opening) {
+                EndWhileOpening(options.port);
+            }
             cancel.request_stop();
         }
     }
@@ -198,11 +231,15 @@ int Simulate(const SimulateOptions& options) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     FixedReadingObserver panel(options.protocol, options.reading);
-    WeightSimulator simulator(panel, [] { return std::make_unique<NamedSerialPort>(); });
+    const auto opening = std::make_shared<std::atomic<bool>>(false);
+    WeightSimulator simulator(panel, [opening] { return std::make_unique<WatchedPort>(opening); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
     const timespec tick{0, 50'000'000};
     while (!panel.WaitEnded(std::chrono::milliseconds(0))) {
         if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+            if (*opening) {
+                EndWhileOpening(options.port.port);
+            }
             simulator.Stop();
             simulator.Wait();
             panel.WaitEnded(std::chrono::seconds(5));
