@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <unordered_map>
 
 #include "files/atomic_file.h"
@@ -85,13 +86,29 @@ int BlankWidth(int advance) {
 
 // ---- Unifont .hex: "XXXX:bits", 16 rows of 8, 16, 24 or 32 dots, top row first ----
 
+// The largest .hex file read: all of Unifont's planes take about a tenth of this.
+constexpr std::size_t kMaxHexFileSize = std::size_t{64} << 20;
+
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in;
-        if (!OpenRegularFile(path, in, &error)) {
+        std::ifstream file;
+        if (!OpenRegularFile(path, file, &error)) {
             return false;
         }
+        // Read whole but never beyond the limit, whatever size the file reports: a file
+        // in /proc reports 0 and may never end, nor hold a line break.
+        std::string text;
+        std::array<char, 65536> chunk;
+        while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+            text.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+            if (text.size() > kMaxHexFileSize) {
+                error = path.string() + " is larger than " + std::to_string(kMaxHexFileSize >> 20) +
+                        " MB, more than any .hex font";
+                return false;
+            }
+        }
+        std::istringstream in(std::move(text));
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') {
@@ -392,6 +409,12 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
             "between 1 and " + std::to_string(FontFileNameTable.size()) + " ranges are needed";
         return result;
     }
+    // A folder reached through a link another user planted in a shared folder (/tmp)
+    // could be anyone's: the files would be written, and stale ones removed, there.
+    if (auto planted = PlantedLinkReason(outDir)) {
+        result.error = std::move(*planted);
+        return result;
+    }
     std::error_code code;
     std::filesystem::create_directories(outDir, code);
     if (!std::filesystem::is_directory(outDir, code)) {
@@ -443,11 +466,15 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
         const std::vector<std::uint8_t> file =
             BuildFontFile(report.range.first, glyphs, report.recordSize);
         report.file = outDir / FontFileNameTable[i];
-        if (file.empty() ||
-            !WriteFileAtomically(
-                report.file,
-                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+        if (file.empty()) {
             result.error = "cannot write " + report.file.string();
+            return result;
+        }
+        std::string why;
+        if (!WriteFileAtomically(
+                report.file,
+                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &why)) {
+            result.error = why;  // the reason too: a full disk, a read-only file
             return result;
         }
         written[i] = true;
