@@ -238,6 +238,7 @@ TEST(VirtualScreenHeadless, DecodesWhatScreenctlSendsAndSimulates) {
 
 TEST(VirtualScreenHeadless, AnnouncesOnTheDefaultLinkInTheRuntimeFolder) {
     TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
     const fs::path link = runtime / "screensetup" / "virtual-screen";
     VirtualScreen screen({"--headless"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});
     const std::string device = screen.Device();
