@@ -82,16 +82,18 @@ int ExitCodeFor(const SessionOutcome& outcome) {
     }
 }
 
-// A port that tells whether it is being opened. Opening has no piece on the line to
-// finish and holds no lock of ours yet, so a cancel signal that comes meanwhile ends the
-// program at once: the open may be waiting on something it does not control.
+// A port that tells whether a local device is being opened. That has no piece on the
+// line to finish and holds no lock of ours yet, so a cancel signal that comes meanwhile
+// ends the program at once: the serial port library reads the device's lock file, which
+// another user may swap for a named pipe between our check of it and that read. (A
+// screen on the network answers a cancel itself.)
 class WatchedPort : public NamedSerialPort {
   public:
     explicit WatchedPort(std::shared_ptr<std::atomic<bool>> opening)
         : opening_(std::move(opening)) {}
 
     PortError Open(const std::string& name) override {
-        *opening_ = true;
+        *opening_ = ParsePortName(name).kind == PortName::Kind::Device;
         PortError error = NamedSerialPort::Open(name);
         *opening_ = false;
         return error;
