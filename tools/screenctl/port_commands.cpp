@@ -57,6 +57,7 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
         });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check([](const std::string& text) -> std::string {
             try {
                 return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
@@ -325,11 +326,13 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
         "stream a weighing indicator's frames: one frame, then 100 ms, until --frames or Ctrl-C");
     AddPortOptions(*simulate, options->port);
     simulate->add_option("--protocol", options->protocol, "indicator protocol index 0-2")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--reading", options->reading,
                      "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--frames", options->frames,
                      "stop after N frames, N >= 1 (default: until Ctrl-C)")
