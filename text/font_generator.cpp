@@ -409,12 +409,14 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
             "between 1 and " + std::to_string(FontFileNameTable.size()) + " ranges are needed";
         return result;
     }
+#if !defined(_WIN32)
     // A folder reached through a link another user planted in a shared folder (/tmp)
     // could be anyone's: the files would be written, and stale ones removed, there.
     if (auto planted = PlantedLinkReason(outDir)) {
         result.error = std::move(*planted);
         return result;
     }
+#endif
     std::error_code code;
     std::filesystem::create_directories(outDir, code);
     if (!std::filesystem::is_directory(outDir, code)) {
