@@ -436,8 +436,9 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
         return result;
     }
 #if !defined(_WIN32)
-    // A folder reached through a link another user planted in a shared folder (/tmp)
-    // could be anyone's: the files would be written, and stale ones removed, there.
+    // A folder reached through a link another user planted in a shared folder, such as
+    // the temporary folder, could be anyone's: the files would be written, and stale
+    // ones removed, there.
     if (auto planted = PlantedLinkReason(outDir)) {
         result.error = std::move(*planted);
         return result;
