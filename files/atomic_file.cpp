@@ -78,10 +78,10 @@ fs::path FolderOf(const fs::path& path) {
 }
 
 // A link in a world-writable folder (sticky or not) is followed only when it is the
-// user's own, or when it and the folder both belong to the administrator, as in /tmp.
-// This is the kernel's rule for sticky folders, except that the owner of the folder is
-// trusted only when that is the administrator: another user's 0777 folder is theirs to
-// fill with links to the victim's files.
+// user's own, or when it and the folder both belong to the administrator, as in the
+// system's temporary folder. This is the kernel's rule for sticky folders, except that
+// the owner of the folder is trusted only when that is the administrator: another
+// user's 0777 folder is theirs to fill with links to the victim's files.
 bool IsProtectedLink(const fs::path& link, const struct stat& linkStatus) {
     struct stat folder {};
     if (::stat(FolderOf(link).c_str(), &folder) != 0) {

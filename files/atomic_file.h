@@ -29,7 +29,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 // Why a folder at path would be reached through such a link another user planted ("… is
 // a symbolic link in a shared folder, owned by another user: not followed"), checked on
-// each part of path; nothing when none is.
+// each part of path; nothing when none is. POSIX systems only.
 std::optional<std::string> PlantedLinkReason(const std::filesystem::path& path);
 
 }  // namespace screensetup

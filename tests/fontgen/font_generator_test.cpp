@@ -186,7 +186,7 @@ fs::path SmallHex(const testing::TempDir& dir) {
     return dir.Write("small.hex", std::string_view("0041:00000000000000000000000000008001\n"));
 }
 
-// In a folder another user may write (/tmp), their links lead nowhere: neither a font
+// In a folder another user may write, their links lead nowhere: neither a font
 // file that is a link to the victim's file nor an output folder that is a link to the
 // victim's font folder is followed, and nothing there is written or removed.
 TEST(FontGenerator, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {

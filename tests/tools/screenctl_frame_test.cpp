@@ -201,6 +201,9 @@ TEST(ScreenctlFrame, RejectsABadCommandLineWithExitTwo) {
         {"frame", "mode", "--spacing", " 5"},
         {"bitmap", "x.bmp", "--contrast", "0x10"},
         {"frame", "link", "--screen-baud", "1.5"},
+        {"frame", "link", "--screen-baud", "0x1"},
+        {"frame", "language", " 1"},
+        {"frame", "indicator", "--protocol", "+1", "--reading", "0"},
         {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--baud", "600x"},
         // A port name that names nothing.
         {"send", "clock", "--port", ""},

@@ -210,11 +210,13 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--screen-baud", request.screenBaud,
                             "screen baud index: 0=600 1=1200 2=2400 3=4800 4=9600 5=14400 "
                             "6=19200 7=38400; -1 = no selection")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(7))
                 ->capture_default_str();
             command
                 .add_option("--screen-parity", request.screenParity,
                             "screen parity index 0-2 (the items odd, even, none); -1 = none chosen")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
             break;
@@ -230,9 +232,11 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
             command
                 .add_option("--delay", request.delay,
                             "weight-stable delay index: 0=10s 1=30s 2=60s 3=3min 4=5min 5=always")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(5))
                 ->capture_default_str();
             command.add_option("--unit", request.unit, "unit index: 0=t 1=kg 2=none")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
             command.add_option("--spacing", request.spacing, "dots between looped items, 0-64")
@@ -241,6 +245,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
             command
                 .add_option("--direction", request.direction,
                             "scroll direction index: 0=right to left 1=left to right")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(1))
                 ->capture_default_str();
             command.add_flag("--show-date", request.showDate, "show the date line");
@@ -250,6 +255,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
         case FrameKind::Language:
             command.add_option("language", request.language, "0 = Chinese, 1 = English")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 1));
             break;
         case FrameKind::Text:
@@ -268,6 +274,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--mode", request.pictureMode,
                             "0 = maker's logo, 1 = no logo, 2 = the picture")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 2));
             AddPictureOptions(command, request);
             break;
@@ -276,16 +283,19 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--mode", request.pictureMode,
                             "0 = welcome, 1 = dashes, 2 = 0kg, 3 = the picture")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 3));
             AddPictureOptions(command, request);
             break;
         case FrameKind::Indicator:
             command.add_option("--protocol", request.protocol, "indicator protocol index 0-2")
-                ->required();
+                ->required()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--reading", request.reading,
                             "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-                ->required();
+                ->required()
+                ->check(WholeNumberCheck());
             break;
     }
 }

@@ -57,6 +57,7 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
         });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check([](const std::string& text) -> std::string {
             try {
                 return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
@@ -82,16 +83,18 @@ int ExitCodeFor(const SessionOutcome& outcome) {
     }
 }
 
-// A port that tells whether it is being opened. Opening has no piece on the line to
-// finish and holds no lock of ours yet, so a cancel signal that comes meanwhile ends the
-// program at once: the open may be waiting on something it does not control.
+// A port that tells whether a local device is being opened. That has no piece on the
+// line to finish and holds no lock of ours yet, so a cancel signal that comes meanwhile
+// ends the program at once: the serial port library reads the device's lock file, which
+// another user may swap for a named pipe between our check of it and that read. (A
+// screen on the network answers a cancel itself.)
 class WatchedPort : public NamedSerialPort {
   public:
     explicit WatchedPort(std::shared_ptr<std::atomic<bool>> opening)
         : opening_(std::move(opening)) {}
 
     PortError Open(const std::string& name) override {
-        *opening_ = true;
+        *opening_ = ParsePortName(name).kind == PortName::Kind::Device;
         PortError error = NamedSerialPort::Open(name);
         *opening_ = false;
         return error;
@@ -323,11 +326,13 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
         "stream a weighing indicator's frames: one frame, then 100 ms, until --frames or Ctrl-C");
     AddPortOptions(*simulate, options->port);
     simulate->add_option("--protocol", options->protocol, "indicator protocol index 0-2")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--reading", options->reading,
                      "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--frames", options->frames,
                      "stop after N frames, N >= 1 (default: until Ctrl-C)")
