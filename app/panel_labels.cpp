@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <iterator>
 
 #include "app/screen_setup_dlg.h"
@@ -99,7 +99,8 @@ void SetCaption(QWidget* control, const QString& text) {
     }
 }
 
-void Fill(Selector* selector, const UiTextTable& table, std::initializer_list<int> indexes) {
+template <std::size_t N>
+void Fill(Selector* selector, const UiTextTable& table, const std::array<int, N>& indexes) {
     for (const int index : indexes) {
         selector->addItem(Text(table, index));
     }
@@ -109,9 +110,9 @@ void Fill(Selector* selector, const UiTextTable& table, std::initializer_list<in
 
 void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     const UiTextTable table = LoadUiTextTable(languageIndex);
-    shownLanguage_ = languageIndex == kLanguageChinese ? kLanguageChinese : kLanguageEnglish;
+    model_->ShowLanguage(languageIndex);
     // Standard dialogs and context menus speak the panel's language too.
-    if (shownLanguage_ == kLanguageChinese) {
+    if (ShownLanguage() == kLanguageChinese) {
         QCoreApplication::installTranslator(qtChinese_);
     } else {
         QCoreApplication::removeTranslator(qtChinese_);
@@ -131,12 +132,12 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
             selector->clear();
         }
     }
-    Fill(direction_, table, {60, 59});
-    Fill(pcParity_, table, {44, 45, 46});
-    Fill(screenParity_, table, {44, 45, 46});
-    Fill(unit_, table, {48, 47, 49});
-    Fill(stableDelay_, table, {50, 51, 52, 53, 54, 55});
-    Fill(protocol_, table, {56, 57, 58});
+    Fill(direction_, table, kDirectionTexts);
+    Fill(pcParity_, table, kParityTexts);
+    Fill(screenParity_, table, kParityTexts);
+    Fill(unit_, table, kUnitTexts);
+    Fill(stableDelay_, table, kStableDelayTexts);
+    Fill(protocol_, table, kProtocolTexts);
     // The previews' captions follow the language too.
     ShowPicturePreviews();
     ShowTextPreview();

@@ -291,6 +291,7 @@ TEST(PanelSend, ALongSendShowsItsProgressAndAClosingWaitsForIt) {
     // A send that never gets that far fails the checks below rather than hanging.
     QTimer::singleShot(60000, &panel, [&] { pause.ReleaseAll(); });
     panel.findChild<QPushButton*>(ControlName(IDC_SET_LOGO))->click();  // 128, pause, 8, pause
+    WaitForSend(panel);
 
     EXPECT_TRUE(shownDuringSend) << progress.toStdString();
     EXPECT_TRUE(openUntilTheSendEnds);

@@ -34,6 +34,10 @@ void ProcessEvents() {
     QCoreApplication::processEvents();
 }
 
+void WaitForSend(const CScreenSetupDlg& panel) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.Sending(); }, 120000));
+}
+
 void HoldingPause::Sleep(std::chrono::milliseconds duration) {
     recording_.Sleep(duration);
     if (!holding_) {
@@ -99,12 +103,14 @@ void PanelTest::ChooseLanguage(int index) {
     Selector* language = SelectorOf(IDC_LANGUAGE);
     language->setCurrentIndex(index);
     emit language->activated(index);
+    WaitForSend(*panel_);
 }
 
 void PanelTest::Click(int id) {
     QPushButton* button = Button(id);
     ASSERT_TRUE(button->isEnabled()) << id << " is disabled";
     button->click();
+    WaitForSend(*panel_);
 }
 
 std::vector<std::string> PanelTest::Items(int id) {

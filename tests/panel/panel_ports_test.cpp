@@ -74,7 +74,7 @@ TEST_F(PanelTest, PortListIsRenewedWhenItOpensAndKeepsTheChosenPort) {
     EXPECT_EQ(Items(IDC_PORT), AfterComNames({"/dev/ttyACM0"}));
     EXPECT_EQ(port->currentText().toStdString(), "/dev/ttyUSB0");
     panel().OnTimer();
-    EXPECT_EQ(panel().Values().portName.toStdString(), "/dev/ttyUSB0");
+    EXPECT_EQ(panel().Values().link.port.text, "/dev/ttyUSB0");
 }
 
 TEST(DemoScreenSearch, BuildLayoutThenBesideTheProgramThenPath) {
@@ -140,6 +140,7 @@ TEST(PanelDemo, SelectsTheVirtualScreenWhichEverySetButtonReaches) {
                 {IDC_SET_NO_SIGNAL, "CMD_NO_SIGNAL"}};
     for (const auto& set : sets) {
         panel.findChild<QPushButton*>(ControlName(set.button))->click();
+        WaitForSend(panel);
         EXPECT_THAT(panel.StatusText().toStdString(), ::testing::HasSubstr(" sent ("))
             << set.button;
     }

@@ -154,6 +154,7 @@ TEST_F(PanelTest, SelectorsTakeTypedTextAsTyped) {
     ASSERT_EQ(language->currentText().toStdString(), "中文");
     QTest::keyClick(language->lineEdit(), Qt::Key_Tab);
     QTest::keyClick(language->lineEdit(), Qt::Key_Return);
+    WaitForSend(panel());
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(panel().windowTitle().toStdString(), "Screen Settings 2.0");
 }
