@@ -67,19 +67,29 @@ CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
         }
         case PanelCommand::TextMessage:
             plan.request.modemLinesOff = true;  // the text message holds DTR and RTS off
-            plan.build = [text = values.message.text, fontFolder] {
-                return BuildTextMessageFrame(text, fontFolder).outcome;
+            plan.text = std::make_shared<TextFrameOutcome>();
+            plan.build = [text = values.message.text, fontFolder, built = plan.text] {
+                *built = BuildTextMessageFrame(text, fontFolder);
+                return built->outcome;
             };
             break;
         case PanelCommand::PictureMessage:
-            plan.build = Built(BuildPictureMessageFrame(values.pictureMessage.slot));
+            plan.slot = std::make_shared<PictureSlot>(values.pictureMessage.slot);
+            plan.build = [slot = plan.slot] {
+                return FrameOutcome::Built(TakePictureMessageFrame(*slot));
+            };
             break;
         case PanelCommand::Logo:
-            plan.build = Built(BuildLogoFrame(values.logo.mode, values.logo.picture.slot));
+            plan.slot = std::make_shared<PictureSlot>(values.logo.picture.slot);
+            plan.build = [mode = values.logo.mode, slot = plan.slot] {
+                return FrameOutcome::Built(TakeLogoFrame(mode, *slot));
+            };
             break;
         case PanelCommand::NoSignal:
-            plan.build =
-                Built(BuildNoSignalFrame(values.noSignal.mode, values.noSignal.picture.slot));
+            plan.slot = std::make_shared<PictureSlot>(values.noSignal.picture.slot);
+            plan.build = [mode = values.noSignal.mode, slot = plan.slot] {
+                return FrameOutcome::Built(TakeNoSignalFrame(mode, *slot));
+            };
             break;
         case PanelCommand::Language:
             plan.build = Built(BuildLanguageFrame(languageChoice));
@@ -110,37 +120,9 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         return false;
     }
     CommandPlan plan = PlanCommand(command, values_, setup_.fonts, languageChoice);
-    // The builders that change the panel once the port is set up keep what they built
-    // where Finish reads it: the slot the Set takes its picture from, the text's figures.
-    sentSlot_.reset();
-    sentText_.reset();
-    if (command == PanelCommand::PictureMessage || command == PanelCommand::Logo ||
-        command == PanelCommand::NoSignal) {
-        const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
-                              : command == PanelCommand::NoSignal ? SlotKind::NoSignal
-                                                                  : SlotKind::Message;
-        sentSlot_ = std::make_shared<PictureSlot>(Picture(kind).slot);
-        const int mode = kind == SlotKind::Logo       ? values_.logo.mode
-                         : kind == SlotKind::NoSignal ? values_.noSignal.mode
-                                                      : 0;
-        plan.build = [kind, mode, slot = sentSlot_] {
-            switch (kind) {
-                case SlotKind::Logo:
-                    return FrameOutcome::Built(TakeLogoFrame(mode, *slot));
-                case SlotKind::NoSignal:
-                    return FrameOutcome::Built(TakeNoSignalFrame(mode, *slot));
-                case SlotKind::Message:
-                    break;
-            }
-            return FrameOutcome::Built(TakePictureMessageFrame(*slot));
-        };
-    } else if (command == PanelCommand::TextMessage) {
-        sentText_ = std::make_shared<TextFrameOutcome>();
-        plan.build = [text = values_.message.text, fonts = setup_.fonts, built = sentText_] {
-            *built = BuildTextMessageFrame(text, fonts);
-            return built->outcome;
-        };
-    }
+    // What the builder changes once the port is set up, for Finish to read.
+    sentSlot_ = plan.slot;
+    sentText_ = plan.text;
     languageChoice_ = languageChoice;
     sentPort_ = plan.request.portName;
     sending_ = true;

@@ -41,10 +41,14 @@ enum class PanelCommand {
 int CommandNameText(PanelCommand command);
 
 // What a command sends: the session's request and the frame, built once the port is set
-// up. Pure: the values are copied, and nothing is sent.
+// up. The values are copied, and nothing is sent. A picture command's builder takes its
+// picture from slot, a copy of the group's, and leaves it not ready (an import goes out
+// once); the text message's leaves its figures in text.
 struct CommandPlan {
     SessionRequest request;
     FrameBuilder build;
+    std::shared_ptr<PictureSlot> slot;       // picture message, logo, no-signal screen
+    std::shared_ptr<TextFrameOutcome> text;  // text message
 };
 // languageChoice: the language chosen for PanelCommand::Language (0 Chinese, 1 English).
 CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
