@@ -6,17 +6,27 @@
 #include <QVBoxLayout>
 
 #include "app/app_icon.h"
+#include "app/qt_text.h"
+#include "panel/ui_texts.h"
 
 namespace screensetup {
+namespace {
+
+// The About box reads the same in both languages.
+QString AboutText(PanelText text) {
+    return FromUtf8(PanelTextOf(kLanguageChinese, text));
+}
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("关于 VORANT"));
+    setWindowTitle(AboutText(PanelText::AboutTitle));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon().pixmap(32, 32));
-    auto* text = new QLabel(QStringLiteral("VORANT 1.0 版"), this);
+    auto* text = new QLabel(AboutText(PanelText::AboutText), this);
     text->setObjectName(QStringLiteral("aboutText"));
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(AboutText(PanelText::AboutOk), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

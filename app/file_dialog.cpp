@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 
 namespace screensetup {
 namespace {

@@ -7,14 +7,14 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <iterator>
 
 #include "app/file_dialog.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 
 namespace screensetup {
 namespace {
@@ -100,7 +100,8 @@ void SetCaption(QWidget* control, const QString& text) {
     }
 }
 
-void Fill(Selector* selector, const UiTextTable& table, std::initializer_list<int> indexes) {
+template <std::size_t N>
+void Fill(Selector* selector, const UiTextTable& table, const std::array<int, N>& indexes) {
     for (const int index : indexes) {
         selector->addItem(Text(table, index));
     }
@@ -110,14 +111,14 @@ void Fill(Selector* selector, const UiTextTable& table, std::initializer_list<in
 
 void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     const UiTextTable table = LoadUiTextTable(languageIndex);
-    shownLanguage_ = languageIndex == kLanguageChinese ? kLanguageChinese : kLanguageEnglish;
+    model_->ShowLanguage(languageIndex);
     // Standard dialogs and context menus speak the panel's language too.
-    if (shownLanguage_ == kLanguageChinese) {
+    if (ShownLanguage() == kLanguageChinese) {
         QCoreApplication::installTranslator(qtChinese_);
     } else {
         QCoreApplication::removeTranslator(qtChinese_);
     }
-    UseFileDialogLanguage(shownLanguage_);
+    UseFileDialogLanguage(ShownLanguage());
 
     setWindowTitle(Text(table, 1));
     for (const Caption& caption : kCaptionTable) {
@@ -133,12 +134,12 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
             selector->clear();
         }
     }
-    Fill(direction_, table, {60, 59});
-    Fill(pcParity_, table, {44, 45, 46});
-    Fill(screenParity_, table, {44, 45, 46});
-    Fill(unit_, table, {48, 47, 49});
-    Fill(stableDelay_, table, {50, 51, 52, 53, 54, 55});
-    Fill(protocol_, table, {56, 57, 58});
+    Fill(direction_, table, kDirectionTexts);
+    Fill(pcParity_, table, kParityTexts);
+    Fill(screenParity_, table, kParityTexts);
+    Fill(unit_, table, kUnitTexts);
+    Fill(stableDelay_, table, kStableDelayTexts);
+    Fill(protocol_, table, kProtocolTexts);
     // The previews' captions follow the language too.
     ShowPicturePreviews();
     ShowTextPreview();
@@ -158,13 +159,21 @@ void CScreenSetupDlg::Relabel(int languageIndex) {
     // position, so each keeps its position: what the next send says stays the same.
     Selector* const refilled[] = {pcParity_,    screenParity_, unit_,
                                   stableDelay_, protocol_,     direction_};
+    // Text typed into one names no item and stays as typed.
     int chosen[std::size(refilled)];
+    QString typed[std::size(refilled)];
     for (std::size_t i = 0; i < std::size(refilled); ++i) {
         chosen[i] = refilled[i]->currentIndex();
+        if (refilled[i]->SelectionIndex() < 0) {
+            typed[i] = refilled[i]->currentText();
+        }
     }
     ApplyUiTexts(languageIndex, true);
     for (std::size_t i = 0; i < std::size(refilled); ++i) {
         refilled[i]->setCurrentIndex(chosen[i]);
+        if (!typed[i].isEmpty()) {
+            refilled[i]->setEditText(typed[i]);
+        }
     }
 }
 

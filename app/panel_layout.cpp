@@ -21,12 +21,14 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <array>
 #include <initializer_list>
+#include <string_view>
 
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "simulator/indicator_frames.h"
 #include "widgets/dot_matrix.h"
 
@@ -47,10 +49,14 @@ QLabel* Label(int id) {
     return Named(new QLabel, id);
 }
 
-// The seven baud rates a selector offers (BaudRateTable without its last entry).
-const QStringList& BaudItems() {
-    static const QStringList items = {"600", "1200", "2400", "4800", "9600", "14400", "19200"};
-    return items;
+// The items of a selector whose items read the same in both languages.
+template <std::size_t N>
+QStringList Items(const std::array<std::string_view, N>& items) {
+    QStringList list;
+    for (const std::string_view item : items) {
+        list << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+    }
+    return list;
 }
 
 Selector* NewSelector(int id, const QStringList& items = {}) {
@@ -120,7 +126,10 @@ void CScreenSetupDlg::CreateControls() {
 
     // The language line.
     auto* languageLabel = new QLabel(QString::fromUtf8(kLanguageLabelText));
-    language_ = NewSelector(IDC_LANGUAGE, {QStringLiteral("中文"), QStringLiteral("English")});
+    language_ = NewSelector(IDC_LANGUAGE);
+    for (const std::string_view item : kLanguageItems) {
+        language_->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+    }
     auto* languageLine = new QHBoxLayout;
     languageLine->addWidget(languageLabel);
     languageLine->addWidget(language_);
@@ -128,7 +137,7 @@ void CScreenSetupDlg::CreateControls() {
 
     // The PC's port.
     port_ = Named(new PortSelector(setup_.listPorts), IDC_PORT);
-    pcBaud_ = NewSelector(IDC_PC_BAUD, BaudItems());
+    pcBaud_ = NewSelector(IDC_PC_BAUD, Items(kBaudItems));
     pcParity_ = NewSelector(IDC_PC_PARITY);
     QGroupBox* pcPort = Group(IDC_PC_PORT_GROUP);
     auto* pcPortLayout = new QVBoxLayout(pcPort);
@@ -138,7 +147,7 @@ void CScreenSetupDlg::CreateControls() {
     pcPortLayout->addStretch(1);
 
     // The screen's port.
-    screenBaud_ = NewSelector(IDC_SCREEN_BAUD, BaudItems());
+    screenBaud_ = NewSelector(IDC_SCREEN_BAUD, Items(kBaudItems));
     screenParity_ = NewSelector(IDC_SCREEN_PARITY);
     QGroupBox* screenPort = Group(IDC_SCREEN_PORT_GROUP);
     auto* screenPortLayout = new QVBoxLayout(screenPort);
@@ -161,11 +170,7 @@ void CScreenSetupDlg::CreateControls() {
     screenTimeLayout->addLayout(ButtonRow({button(IDC_SET_CLOCK, &CScreenSetupDlg::OnSetClock)}));
 
     // The weight simulator.
-    QStringList readings;
-    for (const std::string_view reading : IndicatorReadingTable) {
-        readings << QString::fromUtf8(reading.data(), static_cast<qsizetype>(reading.size()));
-    }
-    reading_ = NewSelector(IDC_READING, readings);
+    reading_ = NewSelector(IDC_READING, Items(IndicatorReadingTable));
     protocol_ = NewSelector(IDC_PROTOCOL);
     connect(reading_, &Selector::selectionChanged, this,
             [this](int index) { readingIndex_.store(index); });
@@ -182,7 +187,7 @@ void CScreenSetupDlg::CreateControls() {
                    button(IDC_STOP_SIMULATION, &CScreenSetupDlg::OnStopSimulation)}));
 
     // The display mode.
-    scrollSpeed_ = NewSelector(IDC_SCROLL_SPEED, {"2", "3", "4", "5", "6"});
+    scrollSpeed_ = NewSelector(IDC_SCROLL_SPEED, Items(kScrollSpeedItems));
     stableDelay_ = NewSelector(IDC_STABLE_DELAY);
     unit_ = NewSelector(IDC_UNIT);
     spacing_ = NewNumberEdit(IDC_SPACING);

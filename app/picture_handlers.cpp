@@ -1,6 +1,7 @@
-// The panel's picture handlers: importing a picture file into a slot (through the import
-// window when it does not fit), and the dots by hand in the three picture previews with
-// their context menu (clear, invert, save as BMP, import).
+// The three picture groups (logo, no-signal screen, picture message): their mode radios
+// and Set buttons, importing a picture file into a slot (through the import window when
+// it does not fit), and the dots by hand in the three picture previews with their context
+// menu (clear, invert, save as BMP, import).
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,10 @@
 #include <vector>
 
 #include "app/picture_import_dlg.h"
+#include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
-#include "app/ui_texts.h"
 #include "link/number_text.h"
+#include "panel/ui_texts.h"
 #include "picture/mono_bitmap.h"
 #include "picture/qt/picture_file.h"
 #include "widgets/dot_matrix.h"
@@ -44,10 +46,6 @@ enum PictureText : int {
 QString Text(int language, int index) {
     const std::string_view text = LoadUiTextTable(language)[static_cast<std::size_t>(index)];
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FileName(const QString& file) {
-    return QFileInfo(file).fileName();
 }
 
 // Why file was not imported, in the panel's language. The particulars of an unsupported
@@ -106,22 +104,14 @@ std::pair<QLineEdit*, QLineEdit*> CScreenSetupDlg::ImportEdits(SlotKind kind) co
 }
 
 void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
-    if (sending_) {
+    if (Sending()) {
         return;
     }
     // The values as the last tick or command left them: the import copies no control.
-    const QString& effect = kind == SlotKind::Logo       ? values_.logoEffect
-                            : kind == SlotKind::NoSignal ? values_.noSignalEffect
-                                                         : values_.pictureEffect;
-    const QString& area = kind == SlotKind::Logo       ? values_.logoArea
-                          : kind == SlotKind::NoSignal ? values_.noSignalArea
-                                                       : values_.pictureArea;
-    const std::string contrast = effect.toStdString();
-    const std::string fineness = area.toStdString();
+    const std::string contrast = model_->Picture(kind).contrast;
+    const std::string fineness = model_->Picture(kind).fineness;
     if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus((shownLanguage_ == kLanguageChinese ? QStringLiteral("未导入：")
-                                                      : QStringLiteral("not imported: ")) +
-                  QString::fromStdString(refusal));
+        SetStatus(FromUtf8(screensetup::ImportRefusal(ShownLanguage(), refusal)));
         return;
     }
     const QString file = ChooseFile(FileChoice::OpenPicture);
@@ -138,10 +128,14 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
         // contrast and fineness go back to the group's edits.
         options.fit = true;
         const QSize size = source.Size();
-        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(shownLanguage_), this);
-        if (window.exec() != QDialog::Accepted) {
+        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(ShownLanguage()),
+                                 this);
+        model_->SetDialogOpen(true);
+        const int answer = window.exec();
+        model_->SetDialogOpen(false);
+        if (answer != QDialog::Accepted) {
             SetStatus(
-                ImportRefusal(shownLanguage_, file, TooLargeFault(size.width(), size.height())));
+                ImportRefusal(ShownLanguage(), file, TooLargeFault(size.width(), size.height())));
             return;
         }
         options = window.Options();
@@ -154,13 +148,37 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
         import = source.Import(options);
     }
     if (import.result != PICTURE_READ_OK) {
-        SetStatus(ImportRefusal(shownLanguage_, file, import.fault));
+        SetStatus(ImportRefusal(ShownLanguage(), file, import.fault));
         return;
     }
     Slot(kind).picture = PackPicture(import.image);
     Slot(kind).ready = true;
-    SetStatus(Text(shownLanguage_, PICTURE_TEXT_IMPORTED).arg(FileName(file)));
+    SetStatus(Text(ShownLanguage(), PICTURE_TEXT_IMPORTED).arg(FileName(file)));
     ShowPicturePreviews();
+}
+
+void CScreenSetupDlg::OnLogoModeChosen(int mode) {
+    model_->ChooseLogoMode(mode);
+    Button(IDC_IMPORT_LOGO)->setEnabled(model_->ImportAllowed(SlotKind::Logo));
+    ShowPicturePreviews();
+}
+
+void CScreenSetupDlg::OnNoSignalModeChosen(int mode) {
+    model_->ChooseNoSignalMode(mode);
+    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(model_->ImportAllowed(SlotKind::NoSignal));
+    ShowPicturePreviews();
+}
+
+void CScreenSetupDlg::OnSetPictureMessage() {
+    StartSend(PanelCommand::PictureMessage);
+}
+
+void CScreenSetupDlg::OnSetLogo() {
+    StartSend(PanelCommand::Logo);
+}
+
+void CScreenSetupDlg::OnSetNoSignal() {
+    StartSend(PanelCommand::NoSignal);
 }
 
 // ---- dots by hand --------------------------------------------------------------------
@@ -181,7 +199,7 @@ void CScreenSetupDlg::ConnectPictureEditing() {
 bool CScreenSetupDlg::PictureEditable(SlotKind kind) const {
     // A slot takes a picture only while its import would: not during a send, and for the
     // logo and no-signal slots only with their picture mode chosen.
-    return !sending_ && Button(ImportButtonId(kind))->isEnabled();
+    return !Sending() && Button(ImportButtonId(kind))->isEnabled();
 }
 
 void CScreenSetupDlg::OnPictureEdited(SlotKind kind) {
@@ -219,18 +237,18 @@ void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()) &&
         out.flush();
-    SetStatus(Text(shownLanguage_, saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
+    SetStatus(Text(ShownLanguage(), saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
                   .arg(FileName(file)));
 }
 
 std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
     auto menu = std::make_unique<QMenu>(this);
     const bool editable = PictureEditable(kind);
-    QAction* clear = menu->addAction(Text(shownLanguage_, PICTURE_TEXT_CLEAR), this, [this, kind] {
+    QAction* clear = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_CLEAR), this, [this, kind] {
         ChangePicture(kind, [](MonoPicture& picture) { picture.fill(0xFF); });
     });
     QAction* invert =
-        menu->addAction(Text(shownLanguage_, PICTURE_TEXT_INVERT), this, [this, kind] {
+        menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_INVERT), this, [this, kind] {
             ChangePicture(kind, [](MonoPicture& picture) {
                 for (std::uint8_t& byte : picture) {
                     byte = static_cast<std::uint8_t>(~byte);
@@ -238,9 +256,9 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
             });
         });
     menu->addSeparator();
-    menu->addAction(Text(shownLanguage_, PICTURE_TEXT_SAVE_AS_BMP), this,
+    menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_SAVE_AS_BMP), this,
                     [this, kind] { OnSavePicture(kind); });
-    QAction* load = menu->addAction(Text(shownLanguage_, PICTURE_TEXT_IMPORT), this,
+    QAction* load = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_IMPORT), this,
                                     [this, kind] { OnImportPicture(kind); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
@@ -253,8 +271,8 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
 }
 
 QString CScreenSetupDlg::PictureFilter() const {
-    const std::string_view allFiles = ExtraUiText(shownLanguage_, EXTRA_TEXT_ALL_FILES);
-    return PictureFileFilter(Text(shownLanguage_, PICTURE_TEXT_PICTURES),
+    const std::string_view allFiles = ExtraUiText(ShownLanguage(), EXTRA_TEXT_ALL_FILES);
+    return PictureFileFilter(Text(ShownLanguage(), PICTURE_TEXT_PICTURES),
                              QString::fromUtf8(allFiles.data(), std::ssize(allFiles)));
 }
 

@@ -1,6 +1,10 @@
-// The main panel: every setting the tool knows, grouped by what it configures on the
-// screen, with one Set button per group. Handlers gather the panel's values, ask the core
-// for the frame and run a serial session; the panel holds no protocol logic.
+// The main panel in Qt Widgets: a view of the panel model (panel/panel_model.h). Every
+// setting the tool knows, grouped by what it configures on the screen, with one Set
+// button per group. The handlers hand the controls' values to the model and forward the
+// buttons; the model builds the frames, runs the sends on its worker and words every
+// outcome, and the panel shows what it reports. The handlers of each group live in a file
+// of their own: link_group.cpp, clock_group.cpp, message_group.cpp, picture_handlers.cpp,
+// simulator_group.cpp, and send_view.cpp for the send under way.
 #pragma once
 
 #include <QDialog>
@@ -18,9 +22,8 @@
 #include <utility>
 
 #include "app/control_ids.h"
-#include "app/panel_values.h"
 #include "app/port_choices.h"
-#include "app/session_runner.h"
+#include "panel/panel_model.h"
 #include "picture/picture_slots.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
@@ -32,6 +35,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QTimer;
 class QTranslator;
@@ -49,16 +53,12 @@ enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
 // folder: where the dialog starts, the folder last used for that kind of file.
 using FileChooser = std::function<QString(FileChoice, QWidget* parent, const QString& folder)>;
 
-// The questions the panel asks before it closes.
-enum class Question {
-    CloseDuringSend,      // yes: cancel the send; no: wait for it, then close
-    CloseUnsavedMessage,  // yes: close; no: stay open
-};
+// Asks a question (panel/panel_model.h) with its text; true for yes.
 using Asker = std::function<bool(Question, QWidget* parent, const QString& text)>;
 
 // What the panel works with; every part left empty takes the real one.
 struct PanelSetup {
-    PortFactory makePort;    // the port of each session and simulator run: QtSerialPort
+    PortFactory makePort;    // the port of each session and simulator run: NamedSerialPort
     Pause* pause = nullptr;  // the waits between pieces of a frame: SleepPause
     std::optional<std::filesystem::path> fontFolder;  // given by --fonts
     FileChooser chooseFile;                           // QFileDialog
@@ -67,9 +67,6 @@ struct PanelSetup {
     QString demoPort;  // the demo's virtual screen: offered and selected at start
 };
 
-// The three picture slots, in the order of their groups.
-enum class SlotKind { Logo = 0, NoSignal = 1, Message = 2 };
-
 class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     Q_OBJECT
 
@@ -77,11 +74,15 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     static constexpr int kClockPeriodMs = 600;
     // The text preview is drawn once typing has paused this long.
     static constexpr int kTextPreviewDelayMs = 150;
+    // A send still on its way after this long shows a progress window with Cancel.
+    static constexpr int kProgressDelayMs = 1000;
 
     explicit CScreenSetupDlg(PanelSetup setup = {}, QWidget* parent = nullptr);
     ~CScreenSetupDlg() override;
 
-    const PanelValues& Values() const { return values_; }
+    const PanelValues& Values() const { return model_->Values(); }
+    // A send is on its way: the panel takes no input until it has ended.
+    bool Sending() const { return model_->Sending(); }
     bool ClockRunning() const;
     QString StatusText() const;
 
@@ -140,22 +141,23 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     void ClearDefaultButton();
     void OnInitDialog();
 
-    // Copies every control into values_ (save) or values_ into the controls.
+    // Copies every control into the model's values (save) or the values into the controls.
     void UpdateData(bool save);
 
-    // One serial session off the UI thread while the panel waits for it; the status line
-    // then names the command by its text index (TEXT_NAME_...).
-    SendResult Send(int commandName, const FrameBuilder& build, bool modemLinesOff = false);
-    QString DescribeOutcome(int commandName, const SendResult& sent,
-                            const std::string& portName) const;
-    // Why a port could not be used: the port layer's reason, or in Chinese its kind.
-    QString PortFailure(const PortError& error, const QString& port) const;
-    // How a run of the weight simulator ended, in the panel's language.
-    QString DescribeSimulation(const SimulationOutcome& outcome, const std::string& portName) const;
+    // The send (send_view.cpp): hands the controls to the model and starts the command;
+    // nothing while a send is on its way.
+    void StartSend(PanelCommand command, int languageChoice = -1);
+    void OnSendStarted();
+    void OnSendProgress(std::size_t written, std::size_t total);
+    void OnSendEnded(PanelCommand command, const SendResult& result);
+    void CloseAfterSend();
+    // Whether event is input to the panel, which a send drops.
+    bool DropsDuringSend(QObject* watched, QEvent* event) const;
+    int ShownLanguage() const { return model_->Language(); }
     QString UiText(int index) const;
+    QString UiText(PanelText text) const;
     // The questions before closing; false when the panel stays open.
     bool MayClose();
-    bool MessageChanged() const;
     void ShowRunning(bool running);
     void SetStatus(const QString& text);
     // The previews: each picture slot as the screen will light it, and the message as
@@ -175,13 +177,11 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QString PictureFilter() const;
 
     QPushButton* Button(int id) const;
-    PictureSlot& Slot(SlotKind kind) { return slots_[static_cast<std::size_t>(kind)]; }
+    PictureSlot& Slot(SlotKind kind) { return model_->Picture(kind).slot; }
 
     PanelSetup setup_;
     std::unique_ptr<Pause> ownPause_;
-    SessionRunner* runner_ = nullptr;
-    PanelValues values_;
-    std::array<PictureSlot, 3> slots_{};
+    std::unique_ptr<PanelModel> model_;
 
     Selector* language_ = nullptr;           // 1113
     PortSelector* port_ = nullptr;           // 1001
@@ -223,11 +223,12 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // panel shows Chinese.
     QTranslator* qtChinese_ = nullptr;
 
-    int shownLanguage_ = 1;  // the language of the captions shown
-    bool sending_ = false;
-    bool closePending_ = false;  // the panel was closed during a send
-    QString settledMessage_;     // the message as last sent, loaded or saved
-    QString pictureFolder_;      // where the file dialogs start, by kind of file
+    // The send under way: its progress window, shown once it has taken a second, and the
+    // control that had the focus when it began.
+    QProgressDialog* progress_ = nullptr;
+    QTimer* showProgress_ = nullptr;
+    QWidget* sendFocus_ = nullptr;
+    QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
     bool simulatorRunning_ = false;
 

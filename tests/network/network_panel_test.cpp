@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPushButton>
+
+#include <thread>
 
 #include "app/control_ids.h"
 #include "app/screen_setup_dlg.h"
@@ -41,6 +45,12 @@ TEST(PanelOnTheNetwork, SendsToATypedNetworkPortAndSaysWhatIsWrongWithOthers) {
         panel.findChild<Selector*>(ControlName(IDC_PORT))
             ->setEditText(QString::fromStdString(c.typed));
         panel.findChild<QPushButton*>(ControlName(IDC_SET_LINK_SETTINGS))->click();
+        // The click starts the send; the status tells once it has ended.
+        for (int waited = 0; panel.Sending() && waited < 60000; waited += 5) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_FALSE(panel.Sending());
         EXPECT_EQ(panel.StatusText().toStdString(), c.status);
     }
     EXPECT_EQ(FormatHex(server.Received(9, 5s)), "FF FF FF 87 00 09 00 00 8D");

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/file_dialog.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,5 @@
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/test_helpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +33,10 @@ Bytes operator+(Bytes first, const Bytes& second) {
 
 void ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void WaitForSend(const CScreenSetupDlg& panel) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.Sending(); }, 120000));
 }
 
 void HoldingPause::Sleep(std::chrono::milliseconds duration) {
@@ -99,12 +104,14 @@ void PanelTest::ChooseLanguage(int index) {
     Selector* language = SelectorOf(IDC_LANGUAGE);
     language->setCurrentIndex(index);
     emit language->activated(index);
+    WaitForSend(*panel_);
 }
 
 void PanelTest::Click(int id) {
     QPushButton* button = Button(id);
     ASSERT_TRUE(button->isEnabled()) << id << " is disabled";
     button->click();
+    WaitForSend(*panel_);
 }
 
 std::vector<std::string> PanelTest::Items(int id) {

@@ -21,7 +21,7 @@
 
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "port/memory_serial_port.h"
+#include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup::testing {
@@ -36,6 +36,8 @@ Bytes operator+(Bytes first, const Bytes& second);
 
 // Lets queued calls (button switches from the simulator, say) reach the panel.
 void ProcessEvents();
+// Handles events until the panel's send has ended (a click starts it and returns).
+void WaitForSend(const CScreenSetupDlg& panel);
 
 // Records each pause and, while holding, keeps the sending thread in it until the test
 // lets that pause end: a send that stays on its way for as long as a test needs.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/demo_screen.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "link/hex.h"
 #include "port/announce.h"
 #include "tests/panel/panel_fixture.h"
@@ -75,7 +75,7 @@ TEST_F(PanelTest, PortListIsRenewedWhenItOpensAndKeepsTheChosenPort) {
     EXPECT_EQ(Items(IDC_PORT), AfterComNames({"/dev/ttyACM0"}));
     EXPECT_EQ(port->currentText().toStdString(), "/dev/ttyUSB0");
     panel().OnTimer();
-    EXPECT_EQ(panel().Values().portName.toStdString(), "/dev/ttyUSB0");
+    EXPECT_EQ(panel().Values().link.port.text, "/dev/ttyUSB0");
 }
 
 TEST(PanelPorts, ANetworkNameWithOneSlashGetsAHintInBothLanguages) {
@@ -95,6 +95,7 @@ TEST(PanelPorts, ANetworkNameWithOneSlashGetsAHintInBothLanguages) {
     for (const auto& c : cases) {
         panel.ShowLanguage(c.language);
         panel.findChild<QPushButton*>(ControlName(IDC_SET_CLOCK))->click();
+        WaitForSend(panel);
         EXPECT_EQ(panel.StatusText().toStdString(), c.status);
     }
 }
@@ -162,6 +163,7 @@ TEST(PanelDemo, SelectsTheVirtualScreenWhichEverySetButtonReaches) {
                 {IDC_SET_NO_SIGNAL, "CMD_NO_SIGNAL"}};
     for (const auto& set : sets) {
         panel.findChild<QPushButton*>(ControlName(set.button))->click();
+        WaitForSend(panel);
         EXPECT_THAT(panel.StatusText().toStdString(), ::testing::HasSubstr(" sent ("))
             << set.button;
     }

@@ -24,9 +24,12 @@ TEST(PanelOnAPseudoTerminal, SetButtonsReachTheDevice) {
     panel.findChild<QLineEdit*>(ControlName(IDC_TIME))->setText("12:30:45");
 
     panel.findChild<QPushButton*>(ControlName(IDC_SET_LINK_SETTINGS))->click();
+    WaitForSend(panel);
     panel.findChild<QPushButton*>(ControlName(IDC_SET_CLOCK))->click();
+    WaitForSend(panel);
     panel.findChild<QPushButton*>(ControlName(IDC_SET_PICTURE_MESSAGE))
         ->click();  // no picture: 7 bytes, then 500 ms
+    WaitForSend(panel);
 
     EXPECT_EQ(FormatHex(pty.Read(9 + 13 + 7)),
               "FF FF FF 87 00 09 00 00 8D "

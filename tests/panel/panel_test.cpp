@@ -213,11 +213,11 @@ TEST_F(PanelTest, ClockTickTakesTheControlsAndRefreshesDateAndTime) {
 
     panel().OnTimer();
 
-    EXPECT_EQ(panel().Values().spacing.toStdString(), "12");
+    EXPECT_EQ(panel().Values().displayMode.spacing, "12");
     EXPECT_TRUE(Matches(Edit(IDC_DATE)->text(), R"(\d{2,3}-\d\d-\d\d)"))
         << Edit(IDC_DATE)->text().toStdString();
-    EXPECT_EQ(panel().Values().date, Edit(IDC_DATE)->text());
-    EXPECT_EQ(panel().Values().time, Edit(IDC_TIME)->text());
+    EXPECT_EQ(panel().Values().clock.date, Edit(IDC_DATE)->text().toStdString());
+    EXPECT_EQ(panel().Values().clock.time, Edit(IDC_TIME)->text().toStdString());
 }
 
 TEST_F(PanelTest, ClockPausesWhileTheDateOrTimeEditHasTheFocus) {
@@ -238,6 +238,7 @@ TEST_F(PanelTest, ClockStaysPausedAfterASendFromTheFocusedDateEdit) {
 
     // A send that leaves the focus where it is: a button clicked by a shortcut, say.
     Button(IDC_SET_DISPLAY_MODE)->click();
+    WaitForSend(panel());
 
     EXPECT_FALSE(panel().ClockRunning());
     EXPECT_EQ(Edit(IDC_DATE)->text().toStdString(), "14-05-06");
@@ -283,6 +284,7 @@ TEST_P(PanelKeys, EnterNeverEndsThePanel) {
         selector->setEditText("/dev/ttyUSB9");
     }
     QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    WaitForSend(panel());  // a send started by the key would be seen below
 
     EXPECT_TRUE(panel().isVisible());
     EXPECT_TRUE(questionsAsked().empty());
@@ -316,6 +318,7 @@ TEST_F(PanelTest, NoButtonLooksLikeTheDefaultOnceTheFocusLeavesAButton) {
     EXPECT_TRUE(Events().empty());
     Button(IDC_SET_CLOCK)->setFocus();
     QTest::keyClick(Button(IDC_SET_CLOCK), Qt::Key_Return);
+    WaitForSend(panel());
     EXPECT_EQ(Sessions().size(), 1u);
 }
 

@@ -1,0 +1,359 @@
+#include "panel/panel_model.h"
+
+#include <utility>
+
+#include "link/settings_frames.h"
+#include "picture/picture_slots.h"
+
+namespace screensetup {
+namespace {
+
+FrameBuilder Built(CommandFrame frame) {
+    return [frame = std::move(frame)] { return FrameOutcome::Built(frame); };
+}
+
+FrameBuilder Refused(std::string why) {
+    return [why = std::move(why)] { return FrameOutcome::Refused(why); };
+}
+
+// The item a selector names: the one chosen, or the one whose text was typed.
+int ListedItem(const SelectorValue& value, SelectorId selector, int language) {
+    if (value.index >= 0) {
+        return value.index;
+    }
+    return TypedSelection(SelectorItems(selector, language), value.text).index;
+}
+
+// The link settings frame, refused unless both values are items of their lists: a rate
+// or parity the screen does not know would leave it listening to nothing the PC sends.
+FrameBuilder LinkSettingsBuilder(const LinkGroup& link, int language) {
+    const int baud = ListedItem(link.screenBaud, SelectorId::ScreenBaud, language);
+    const int parity = ListedItem(link.screenParity, SelectorId::ScreenParity, language);
+    if (baud < 0) {
+        return Refused(
+            FillText(UiText(language, PanelText::ScreenBaudNotListed), {link.screenBaud.text}));
+    }
+    if (parity < 0) {
+        return Refused(
+            FillText(UiText(language, PanelText::ScreenParityNotListed), {link.screenParity.text}));
+    }
+    return Built(BuildLinkSettingsFrame(baud, parity));
+}
+
+}  // namespace
+
+int CommandNameText(PanelCommand command) {
+    switch (command) {
+        case PanelCommand::LinkSettings:
+            return UI_TEXT_NAME_LINK_SETTINGS;
+        case PanelCommand::Clock:
+            return UI_TEXT_NAME_CLOCK;
+        case PanelCommand::DisplayMode:
+            return UI_TEXT_NAME_DISPLAY_MODE;
+        case PanelCommand::TextMessage:
+            return UI_TEXT_NAME_TEXT_MESSAGE;
+        case PanelCommand::PictureMessage:
+            return UI_TEXT_NAME_PICTURE_MESSAGE;
+        case PanelCommand::Logo:
+            return UI_TEXT_NAME_LOGO;
+        case PanelCommand::NoSignal:
+            return UI_TEXT_NAME_NO_SIGNAL;
+        case PanelCommand::Language:
+            return UI_TEXT_NAME_LANGUAGE;
+    }
+    return UI_TEXT_NAME_LANGUAGE;
+}
+
+CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
+                        const std::filesystem::path& fontFolder, int languageChoice) {
+    CommandPlan plan;
+    plan.request.portName = values.link.port.text;
+    plan.request.pcBaudIndex = values.link.pcBaud.index;
+    switch (command) {
+        case PanelCommand::LinkSettings:
+            plan.build = LinkSettingsBuilder(values.link, values.language);
+            break;
+        case PanelCommand::Clock:
+            plan.build = [date = values.clock.date, time = values.clock.time] {
+                return BuildSetClockFrame(date, time);
+            };
+            break;
+        case PanelCommand::DisplayMode: {
+            const DisplayModeGroup& group = values.displayMode;
+            DisplayModeValues mode;
+            mode.scrollSpeedText = group.scrollSpeed.text;
+            mode.stableDelayIndex = group.stableDelay.index;
+            mode.unitIndex = group.unit.index;
+            mode.spacingText = group.spacing;
+            mode.showDate = group.showDate;
+            mode.showTime = group.showTime;
+            mode.showCalendar = group.showCalendar;
+            mode.directionIndex = group.direction.index;
+            plan.build = [mode] { return BuildDisplayModeFrame(mode); };
+            break;
+        }
+        case PanelCommand::TextMessage:
+            plan.request.modemLinesOff = true;  // the text message holds DTR and RTS off
+            plan.text = std::make_shared<TextFrameOutcome>();
+            plan.build = [text = values.message.text, fontFolder, built = plan.text] {
+                *built = BuildTextMessageFrame(text, fontFolder);
+                return built->outcome;
+            };
+            break;
+        case PanelCommand::PictureMessage:
+            plan.slot = std::make_shared<PictureSlot>(values.pictureMessage.slot);
+            plan.build = [slot = plan.slot] {
+                return FrameOutcome::Built(TakePictureMessageFrame(*slot));
+            };
+            break;
+        case PanelCommand::Logo:
+            plan.slot = std::make_shared<PictureSlot>(values.logo.picture.slot);
+            plan.build = [mode = values.logo.mode, slot = plan.slot] {
+                return FrameOutcome::Built(TakeLogoFrame(mode, *slot));
+            };
+            break;
+        case PanelCommand::NoSignal:
+            plan.slot = std::make_shared<PictureSlot>(values.noSignal.picture.slot);
+            plan.build = [mode = values.noSignal.mode, slot = plan.slot] {
+                return FrameOutcome::Built(TakeNoSignalFrame(mode, *slot));
+            };
+            break;
+        case PanelCommand::Language:
+            plan.build = Built(BuildLanguageFrame(languageChoice));
+            break;
+    }
+    return plan;
+}
+
+PanelModel::PanelModel(Setup setup)
+    : setup_(std::move(setup)),
+      values_(StartupValues()),
+      self_(std::make_shared<PanelModel*>(this)) {
+    if (setup_.pause == nullptr) {
+        ownPause_ = std::make_unique<SleepPause>();
+        setup_.pause = ownPause_.get();
+    }
+}
+
+PanelModel::~PanelModel() {
+    stop_.request_stop();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+bool PanelModel::Press(PanelCommand command, int languageChoice) {
+    if (sending_) {
+        return false;
+    }
+    CommandPlan plan = PlanCommand(command, values_, setup_.fonts, languageChoice);
+    // What the builder changes once the port is set up, for Finish to read.
+    sentSlot_ = plan.slot;
+    sentText_ = plan.text;
+    languageChoice_ = languageChoice;
+    sentPort_ = plan.request.portName;
+    sending_ = true;
+    stop_ = std::stop_source();
+    if (listener_.sendStarted) {
+        listener_.sendStarted();
+    }
+    const std::weak_ptr<PanelModel*> model = self_;
+    worker_ = std::thread([this, model, command, plan = std::move(plan), stop = stop_.get_token(),
+                           makePort = setup_.makePort, pause = setup_.pause, post = setup_.post] {
+        SendResult result;
+        bool portSetUp = false;
+        // The port lives and dies on this thread, the one that uses it.
+        if (std::unique_ptr<SerialPort> port = makePort ? makePort() : nullptr) {
+            SerialSession session(*port, *pause);
+            const auto builder = [&] {
+                portSetUp = true;
+                return plan.build();
+            };
+            const auto progressed = [&](std::size_t written, std::size_t total) {
+                post([model, written, total] {
+                    if (const auto alive = model.lock()) {
+                        PanelModel& self = **alive;
+                        if (self.sending_ && self.listener_.sendProgress) {
+                            self.listener_.sendProgress(written, total);
+                        }
+                    }
+                });
+            };
+            result.outcome = session.Run(plan.request, builder, progressed, stop);
+        } else {
+            result.outcome.stage = SessionOutcome::Stage::NotOpened;
+            result.outcome.error =
+                MakePortError(PortErrorKind::Other, plan.request.portName, "no port to open");
+        }
+        result.portSetUp = portSetUp;
+        result.cancelled = result.outcome.cancelled();
+        post([model, command, result] {
+            if (const auto alive = model.lock()) {
+                (**alive).Finish(command, result);
+            }
+        });
+    });
+    return true;
+}
+
+void PanelModel::Cancel() {
+    if (sending_) {
+        stop_.request_stop();
+    }
+}
+
+std::string PanelModel::ProgressText(std::size_t written, std::size_t total) const {
+    return ProgressLine(values_.language, written, total);
+}
+
+void PanelModel::Finish(PanelCommand command, const SendResult& result) {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    sending_ = false;
+    if (result.portSetUp) {
+        switch (command) {
+            case PanelCommand::LinkSettings:
+                // The next session talks at the rate the screen now listens at; a refused
+                // frame changed nothing on the screen.
+                if (result.outcome.stage != SessionOutcome::Stage::Refused) {
+                    values_.link.pcBaud = ChosenItem(
+                        SelectorItems(SelectorId::PcBaud, Language()),
+                        ListedItem(values_.link.screenBaud, SelectorId::ScreenBaud, Language()));
+                }
+                break;
+            case PanelCommand::PictureMessage:
+            case PanelCommand::Logo:
+            case PanelCommand::NoSignal: {
+                // An import goes out once.
+                const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
+                                      : command == PanelCommand::NoSignal ? SlotKind::NoSignal
+                                                                          : SlotKind::Message;
+                Picture(kind).slot = *sentSlot_;
+                break;
+            }
+            case PanelCommand::Language:
+                ShowLanguage(languageChoice_);
+                break;
+            default:
+                break;
+        }
+    }
+    status_ = DescribeSend(Language(), CommandNameText(command), result, sentPort_);
+    if (command == PanelCommand::TextMessage && result.outcome.sent()) {
+        settledMessage_ = values_.message.text;
+        status_ += SentBlankNote(Language(), *sentText_);
+    }
+    if (listener_.sendEnded) {
+        listener_.sendEnded(command, result);
+    }
+    if (closePending_) {
+        closePending_ = false;
+        if (listener_.closeNow) {
+            listener_.closeNow();
+        }
+    }
+}
+
+void PanelModel::ShowLanguage(int language) {
+    const int shown = language == kLanguageChinese ? kLanguageChinese : kLanguageEnglish;
+    values_.language = shown;
+    // The language selectors keep their positions; what was typed stays as typed.
+    const auto relabel = [shown](SelectorValue& value, SelectorId selector) {
+        if (value.index >= 0) {
+            value = ChosenItem(SelectorItems(selector, shown), value.index);
+        }
+    };
+    relabel(values_.link.pcParity, SelectorId::PcParity);
+    relabel(values_.link.screenParity, SelectorId::ScreenParity);
+    relabel(values_.displayMode.stableDelay, SelectorId::StableDelay);
+    relabel(values_.displayMode.unit, SelectorId::Unit);
+    relabel(values_.displayMode.direction, SelectorId::Direction);
+    relabel(values_.simulator.protocol, SelectorId::Protocol);
+}
+
+bool PanelModel::Tick(const std::optional<ClockTexts>& now) {
+    if (!ClockMayTick() || !now) {
+        return false;  // a clock that cannot be read leaves the texts as they are
+    }
+    values_.clock.date = now->date;
+    values_.clock.time = now->time;
+    return true;
+}
+
+PictureGroup& PanelModel::Picture(SlotKind kind) {
+    switch (kind) {
+        case SlotKind::Logo:
+            return values_.logo.picture;
+        case SlotKind::NoSignal:
+            return values_.noSignal.picture;
+        case SlotKind::Message:
+            break;
+    }
+    return values_.pictureMessage;
+}
+
+void PanelModel::ChooseLogoMode(int mode) {
+    values_.logo.mode = mode;
+    if (mode != LOGO_PICTURE) {
+        values_.logo.picture.slot.ready = false;
+    }
+}
+
+void PanelModel::ChooseNoSignalMode(int mode) {
+    values_.noSignal.mode = mode;
+    if (mode != NO_SIGNAL_PICTURE) {
+        values_.noSignal.picture.slot.ready = false;
+    }
+}
+
+bool PanelModel::ImportAllowed(SlotKind kind) const {
+    switch (kind) {
+        case SlotKind::Logo:
+            return values_.logo.mode == LOGO_PICTURE;
+        case SlotKind::NoSignal:
+            return values_.noSignal.mode == NO_SIGNAL_PICTURE;
+        case SlotKind::Message:
+            break;
+    }
+    return true;
+}
+
+std::string PanelModel::PreviewCaption(SlotKind kind) {
+    // A slot's bytes mean nothing once its flag is down: after a Set, or a radio that
+    // dropped the import.
+    return Picture(kind).slot.ready ? std::string() : UiText(Language(), PanelText::NoPicture);
+}
+
+PanelModel::TextPreview PanelModel::BuildTextPreview() const {
+    TextPreview preview;
+    preview.built = BuildTextMessageFrame(values_.message.text, setup_.fonts);
+    preview.line = TextPreviewLine(Language(), preview.built);
+    preview.tooltip = preview.line;
+    if (preview.built.unusableGlyphs > 0) {
+        preview.tooltip += '\n' + preview.built.firstUnusable.Describe();
+    }
+    return preview;
+}
+
+Closing PanelModel::WhenClosing() const {
+    if (closePending_) {
+        return Closing::AlreadyAsked;
+    }
+    if (sending_) {
+        return Closing::AskDuringSend;
+    }
+    return MessageChanged() ? Closing::AskUnsavedMessage : Closing::Close;
+}
+
+void PanelModel::AnswerCloseDuringSend(bool cancel) {
+    if (!sending_) {
+        return;
+    }
+    if (cancel) {
+        Cancel();
+    }
+    closePending_ = true;
+}
+
+}  // namespace screensetup
