@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/demo_screen.h"
-#include "panel/ui_texts.h"
 #include "link/hex.h"
+#include "panel/ui_texts.h"
 #include "port/announce.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/virtual_screen/runtime_folder.h"
