@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
 
@@ -21,9 +23,14 @@ void CScreenSetupDlg::OnTimer() {
     if (!model_->Tick(FormatClockTextsNow())) {
         return;  // a clock that cannot be read leaves the texts as they are
     }
+    // A field the operator edited keeps its text, and its cursor.
     const ClockGroup& clock = model_->Values().clock;
-    time_->setText(FromUtf8(clock.time));
-    date_->setText(FromUtf8(clock.date));
+    for (const auto& [edit, text] :
+         {std::pair{time_, &clock.time}, std::pair{date_, &clock.date}}) {
+        if (edit->text() != FromUtf8(*text)) {
+            edit->setText(FromUtf8(*text));
+        }
+    }
 }
 
 bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -133,6 +133,9 @@ PanelModel::PanelModel(Setup setup)
         ownPause_ = std::make_unique<SleepPause>();
         setup_.pause = ownPause_.get();
     }
+    if (!setup_.now) {
+        setup_.now = FormatClockTextsNow;
+    }
 }
 
 PanelModel::~PanelModel() {
@@ -147,6 +150,21 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         return false;
     }
     CommandPlan plan = PlanCommand(command, values_, setup_.fonts, languageChoice);
+    if (command == PanelCommand::Clock) {
+        // Fields the operator did not edit take the clock's reading when the frame is
+        // built, not the last tick's, which may be seconds old after other sends.
+        plan.build = [clock = values_.clock, date = !ClockDateEdited(), time = !ClockTimeEdited(),
+                      now = setup_.now] {
+            ClockGroup texts = clock;
+            if (date || time) {
+                if (const std::optional<ClockTexts> read = now()) {
+                    texts.date = date ? read->date : texts.date;
+                    texts.time = time ? read->time : texts.time;
+                }
+            }
+            return BuildSetClockFrame(texts.date, texts.time);
+        };
+    }
     // What the builder changes once the port is set up, for Finish to read.
     sentSlot_ = plan.slot;
     sentText_ = plan.text;
@@ -235,6 +253,12 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
             case PanelCommand::Language:
                 ShowLanguage(languageChoice_);
                 break;
+            case PanelCommand::Clock:
+                // Sent: the clock takes both fields over again.
+                if (result.outcome.sent()) {
+                    lastTick_ = {values_.clock.date, values_.clock.time};
+                }
+                break;
             default:
                 break;
         }
@@ -276,9 +300,24 @@ bool PanelModel::Tick(const std::optional<ClockTexts>& now) {
     if (!ClockMayTick() || !now) {
         return false;  // a clock that cannot be read leaves the texts as they are
     }
-    values_.clock.date = now->date;
-    values_.clock.time = now->time;
+    ClockGroup& clock = values_.clock;
+    if (!ClockDateEdited()) {
+        clock.date = now->date;
+        lastTick_.date = now->date;
+    }
+    if (!ClockTimeEdited()) {
+        clock.time = now->time;
+        lastTick_.time = now->time;
+    }
     return true;
+}
+
+bool PanelModel::ClockDateEdited() const {
+    return !values_.clock.date.empty() && values_.clock.date != lastTick_.date;
+}
+
+bool PanelModel::ClockTimeEdited() const {
+    return !values_.clock.time.empty() && values_.clock.time != lastTick_.time;
 }
 
 PictureGroup& PanelModel::Picture(SlotKind kind) {

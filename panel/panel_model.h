@@ -81,6 +81,8 @@ class PanelModel {
         Pause* pause = nullptr;       // the waits between pieces; SleepPause when none
         PostToUi post;                // required
         std::filesystem::path fonts;  // the folder the text is drawn from
+        // The clock's texts now; FormatClockTextsNow when none is given.
+        std::function<std::optional<ClockTexts>()> now;
     };
 
     // What the model tells the front end, each on the user-interface thread.
@@ -132,13 +134,18 @@ class PanelModel {
 
     // ---- the clock ----
     // The tick fills in the date and time unless the operator is editing one of them, a
-    // pop-up or file dialog of the panel is open, or a send is on its way.
+    // pop-up or file dialog of the panel is open, or a send is on its way. A field whose
+    // text differs from what the clock last put there was edited: the clock leaves it
+    // alone until the clock is sent or the field is emptied, and the clock command sends
+    // it as it is; a field not edited is read from the clock when the frame is built.
     void SetClockEditing(bool editing) { clockEditing_ = editing; }
     void SetDialogOpen(bool open) { dialogOpen_ = open; }
     bool ClockMayTick() const { return !clockEditing_ && !dialogOpen_ && !sending_; }
     // One tick with the clock's texts (none when the clock could not be read): true when
     // the date and time were filled in.
     bool Tick(const std::optional<ClockTexts>& now);
+    bool ClockDateEdited() const;
+    bool ClockTimeEdited() const;
 
     // ---- pictures ----
     PictureGroup& Picture(SlotKind kind);
@@ -174,6 +181,7 @@ class PanelModel {
     std::u16string settledMessage_;
     std::string status_;
     bool clockEditing_ = false;
+    ClockTexts lastTick_;  // the texts the clock last put into the fields
     bool dialogOpen_ = false;
 
     bool sending_ = false;

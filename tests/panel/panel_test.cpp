@@ -214,6 +214,13 @@ TEST_F(PanelTest, ClockTickTakesTheControlsAndRefreshesDateAndTime) {
     panel().OnTimer();
 
     EXPECT_EQ(panel().Values().displayMode.spacing, "12");
+    // An edited field stays as typed until the clock is sent or the field is emptied; the
+    // other one follows the clock.
+    EXPECT_EQ(Edit(IDC_DATE)->text().toStdString(), "typed");
+    EXPECT_TRUE(Matches(Edit(IDC_TIME)->text(), R"(\d\d:\d\d:\d\d)"))
+        << Edit(IDC_TIME)->text().toStdString();
+    Edit(IDC_DATE)->clear();
+    panel().OnTimer();
     EXPECT_TRUE(Matches(Edit(IDC_DATE)->text(), R"(\d{2,3}-\d\d-\d\d)"))
         << Edit(IDC_DATE)->text().toStdString();
     EXPECT_EQ(panel().Values().clock.date, Edit(IDC_DATE)->text().toStdString());

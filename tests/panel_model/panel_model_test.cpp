@@ -80,6 +80,7 @@ class ModelTest : public ::testing::Test {
         setup.pause = &pause_;
         setup.post = [this](std::function<void()> call) { ui_.Post(std::move(call)); };
         setup.fonts = fonts_.path();  // no font file: every character draws blank
+        setup.now = [this] { return clockNow_; };
         return setup;
     }
 
@@ -102,6 +103,7 @@ class ModelTest : public ::testing::Test {
     int ended_ = 0;
     bool closed_ = false;
     std::vector<std::string> progress_;
+    std::optional<ClockTexts> clockNow_;  // the clock a send reads; none: unreadable
     PanelModel model_;
 };
 
@@ -396,7 +398,9 @@ TEST_F(ModelTest, TheClockLeavesTheFieldsAloneWhileEditedOrADialogIsOpen) {
     } cases[] = {
         {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
     for (const auto& c : cases) {
-        model_.Values().clock = {"01-01-01", "00:00:00"};
+        model_.SetClockEditing(false);
+        model_.SetDialogOpen(false);
+        ASSERT_TRUE(model_.Tick(ClockTexts{"01-01-01", "00:00:00"}));
         model_.SetClockEditing(c.editing);
         model_.SetDialogOpen(c.dialog);
         EXPECT_EQ(model_.Tick(now), c.ticks);
@@ -406,6 +410,31 @@ TEST_F(ModelTest, TheClockLeavesTheFieldsAloneWhileEditedOrADialogIsOpen) {
     model_.SetDialogOpen(false);
     EXPECT_FALSE(model_.Tick(std::nullopt));  // a clock that cannot be read changes nothing
     EXPECT_EQ(model_.Values().clock.time, "00:00:00");
+}
+
+TEST_F(ModelTest, AnEditedClockFieldIsLeftAloneUntilSentOrEmptied) {
+    ASSERT_TRUE(model_.Tick(ClockTexts{"26-12-15", "22:00:00"}));
+    model_.Values().clock.time = "11:11:11";  // typed; the focus has gone elsewhere
+    model_.Tick(ClockTexts{"26-12-15", "22:00:01"});
+    EXPECT_EQ(model_.Values().clock.time, "11:11:11");
+    model_.Values().clock.date = "";  // emptied: the clock fills it in again
+    model_.Tick(ClockTexts{"26-12-16", "22:00:02"});
+    EXPECT_EQ(model_.Values().clock.date, "26-12-16");
+    EXPECT_EQ(model_.Values().clock.time, "11:11:11");
+
+    Send(PanelCommand::Clock);
+    EXPECT_EQ(Received(), "FF FF FF 88 00 0D 1A 0C 10 0B 0B 0B E9");
+    // Sent: the clock takes the field over again.
+    model_.Tick(ClockTexts{"26-12-16", "22:00:03"});
+    EXPECT_EQ(model_.Values().clock.time, "22:00:03");
+}
+
+TEST_F(ModelTest, AnUneditedClockFieldIsReadAtTheMomentOfSending) {
+    ASSERT_TRUE(model_.Tick(ClockTexts{"26-12-15", "22:00:00"}));
+    model_.Values().clock.date = "14-05-06";         // typed
+    clockNow_ = ClockTexts{"26-12-15", "12:30:45"};  // time has moved on since the tick
+    Send(PanelCommand::Clock);
+    EXPECT_EQ(Received(), "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02");
 }
 
 TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharacters) {
