@@ -75,7 +75,17 @@ bool FoldingJsonWriter::Add(const DecodedEvent& event, std::string_view time,
     if (event.kind() != DecodedKind::Error) {
         return Flush() && Write({{}, FormatEventJson(event, time, timing)}, 1);
     }
-    return TakeError({FormatEventJson(event, {}, nullptr), FormatEventJson(event, time, timing)});
+    // Two error events are the same when their fault, detail and bytes are: the line is
+    // written only for the first of a run.
+    const StreamError& error = *event.error();
+    std::string key(event.bytes.begin(), event.bytes.end());
+    key += '\0';
+    key += std::to_string(static_cast<int>(error.fault));
+    key += '\0';
+    key += error.detail;
+    const bool repeats = !group_.empty() && key == group_[position_].key;
+    return TakeError(
+        {std::move(key), repeats ? std::string() : FormatEventJson(event, time, timing)});
 }
 
 bool FoldingJsonWriter::Flush() {
