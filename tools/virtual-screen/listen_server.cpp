@@ -96,14 +96,15 @@ void ListenServer::TakeNext() {
     }
 }
 
-// One slice of what the current sender sent: at most what the read buffer holds. Qt reads
-// on from the system once the buffer has room, on the event loop's next turn.
+// One slice of what the current sender sent: 4 KB reads for at most kReadSlice, and
+// never more than the read buffer holds. Qt reads on from the system once the buffer has
+// room, on the event loop's next turn.
 void ListenServer::ReadCurrent() {
-    if (current_ == nullptr) {
-        return;
-    }
-    const QByteArray bytes = current_->read(kKeptPerSender);
-    if (!bytes.isEmpty()) {
+    QElapsedTimer slice;
+    slice.start();
+    while (current_ != nullptr && current_->bytesAvailable() > 0 &&
+           !slice.hasExpired(kReadSlice.count())) {
+        const QByteArray bytes = current_->read(4096);
         lastHeard_.start();
         handlers_.bytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                   static_cast<std::size_t>(bytes.size())));

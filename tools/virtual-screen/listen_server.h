@@ -35,6 +35,8 @@ class ListenServer {
     static constexpr std::size_t kMaxWaiting = 8;
     static constexpr qint64 kKeptPerSender = 64 * 1024;
     static constexpr std::chrono::milliseconds kTakeOverAfter{2000};
+    // The longest the current sender is read before the event loop runs again.
+    static constexpr std::chrono::milliseconds kReadSlice{5};
 
     struct Handlers {
         // Bytes from the sender whose turn it is.
