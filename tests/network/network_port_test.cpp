@@ -218,6 +218,11 @@ TEST(ScreenctlNetworkPorts, EndsAtOnceOnASignalWhileItWaitsForTheServer) {
         EXPECT_EQ(exitCode, std::optional<int>(130)) << name << ": " << send.Errors();
         EXPECT_NE(send.Errors().find("cancelled after 0 of "), std::string::npos)
             << name << ": " << send.Errors();
+        BackgroundProgram simulate(
+            SCREENCTL_PATH, {"simulate", "--port", name, "--protocol", "0", "--reading", "0"});
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(simulate.StopWithin(SIGTERM, 1000ms), std::optional<int>(0))
+            << name << ": " << simulate.Errors();
     }
     ::close(full);
 }
