@@ -113,7 +113,7 @@ TEST(VirtualScreenListen, LetsTheNextSenderInOnlyWhenTheFirstHasGone) {
     ASSERT_TRUE(second.connected());
     ASSERT_TRUE(second.Send(clock));
     second.Close();  // its bytes wait in the queue for their turn
-    EXPECT_FALSE(screen.Event(1000ms).has_value()) << "the second sender got in while the first "
+    EXPECT_FALSE(screen.Event(1500ms).has_value()) << "the second sender got in while the first "
                                                       "was connected";
     first.Close();
     const auto secondEvent = screen.Event();
@@ -246,7 +246,7 @@ TEST(VirtualScreenListen, AQuietSenderGivesWayToTheNext) {
         const ProcessResult sent =
             RunProcess(SCREENCTL_PATH, {"send", "link", "--port", screen.name(), "--baud", "9600"});
         ASSERT_EQ(sent.exitCode, 0) << sent.err;
-        const auto event = screen.Event(5s);
+        const auto event = screen.Event(10s);
         ASSERT_TRUE(event.has_value()) << "idle time-out " << idle << ": " << screen.Errors();
         EXPECT_EQ(JsonString(*event, "command"), "CMD_LINK_SETTINGS") << *event;
     }

@@ -34,7 +34,9 @@ class ListenServer {
   public:
     static constexpr std::size_t kMaxWaiting = 8;
     static constexpr qint64 kKeptPerSender = 64 * 1024;
-    static constexpr std::chrono::milliseconds kTakeOverAfter{2000};
+    // Longer than the widest gap an honest sender leaves between two pieces over TCP: a
+    // 128-byte piece's line time at 600 baud (2.1 s) and the 500 ms pause after it.
+    static constexpr std::chrono::milliseconds kTakeOverAfter{5000};
     // The longest the current sender is read before the event loop runs again.
     static constexpr std::chrono::milliseconds kReadSlice{5};
 
