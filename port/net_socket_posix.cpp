@@ -3,8 +3,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>  // SIOCOUTQ
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -178,6 +182,18 @@ void Socket::Close() {
     }
     const int fd = Fd(handle_);
     handle_ = kNone;
+    // The last bytes reach the other side before the end of the connection does: a device
+    // server that is still opening its port when it sees the end may drop what came with
+    // it. Waits until the other side has taken them, at most kCloseGrace.
+#ifdef SIOCOUTQ
+    constexpr auto kCloseGrace = std::chrono::milliseconds(500);
+    const Deadline grace = Clock::now() + kCloseGrace;
+    int unsent = 0;
+    while (::ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 && Clock::now() < grace) {
+        pollfd entry{fd, 0, 0};
+        ::poll(&entry, 1, 5);
+    }
+#endif
     // The end of what we send goes first; what the other side sent and we never read is
     // dropped, so the close is an orderly one and not a reset that could cost the other
     // side the last bytes it has not read yet.
