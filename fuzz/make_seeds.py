@@ -79,6 +79,9 @@ link = bytes.fromhex("FFFFFF87000902008F")
 indicator = bytes.fromhex("3332313030302D3D") + bytes.fromhex("02243020303030313233 0D0A".replace(" ", ""))
 put("fuzz_frame_decoder", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
 put("fuzz_frame_decoder", "logo", bytes([63]) + bytes.fromhex("FFFFFF89008800") + b"\xff" * 128 + bytes([0x0E]))
+put("fuzz_listen_stream", "mixed", bytes([5]) + clock + indicator + link + b"noise" + clock[:7])
+put("fuzz_listen_stream", "garbage_groups", bytes([70]) + bytes.fromhex("FFFFFF88FFFF") * 50 + b"\x01\x02")
+put("fuzz_listen_stream", "repeats", bytes([9]) + (b"noise" + clock) * 8 + b"\xff" * 40)
 
 # Telnet replies: a chunk size byte, then what a server sends back: its acceptance of the
 # COM-PORT-OPTION, the four line-setting answers, a modem-state notice and data.

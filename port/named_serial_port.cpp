@@ -2,6 +2,7 @@
 
 #include "port/network_serial_port.h"
 #include "port/port_name.h"
+#include "port/port_trace.h"
 #include "port/qt_serial_port.h"
 
 namespace screensetup {
@@ -26,6 +27,9 @@ PortError NamedSerialPort::Open(const std::string& name) {
             port_ = std::make_unique<QtSerialPort>();
             break;
     }
+    name_ = name;
+    network_ = parsed.kind == PortName::Kind::Network;
+    port_->CancelOn(stop_);
     return port_->Open(name);
 }
 
@@ -47,8 +51,17 @@ PortError NamedSerialPort::Drain() {
     return port_ != nullptr ? port_->Drain() : PortError{};
 }
 
-void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+void NamedSerialPort::CancelOn(std::stop_token stop) {
+    stop_ = std::move(stop);
     if (port_ != nullptr) {
+        port_->CancelOn(stop_);
+    }
+}
+
+void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    if (port_ != nullptr && network_) {
+        TracePiece(name_, piece);
+    } else if (port_ != nullptr) {
         port_->PieceTransmitted(piece);
     }
 }

@@ -1,34 +1,22 @@
 #include "port/network_serial_port.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTcpSocket>
-
-#include <algorithm>
-#include <thread>
+#include <array>
 
 #include "link/pacing.h"
-#include "port/port_trace.h"
 
 namespace screensetup {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = net::Clock;
 using std::chrono::milliseconds;
 
-int MillisecondsLeft(Clock::time_point until) {
-    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, 24 * 3600 * 1000));
-}
+// What one turn reads at most before it looks at its deadline and its queue again.
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kReadsPerTurn = 4;
 
-// The socket's notifiers need the thread's event dispatcher, which a plain std::thread
-// lacks; creating an event loop installs one.
-void EnsureEventDispatcher() {
-    if (QCoreApplication::instance() != nullptr &&
-        QAbstractEventDispatcher::instance() == nullptr) {
-        QEventLoop installsDispatcher;
-    }
+std::string Seconds(milliseconds time) {
+    const auto ms = time.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 }  // namespace
@@ -40,13 +28,11 @@ NetworkSerialPort::~NetworkSerialPort() {
 }
 
 bool NetworkSerialPort::IsOpen() const {
-    return socket_ != nullptr && socket_->state() == QAbstractSocket::ConnectedState;
+    return socket_ != nullptr && socket_->IsOpen();
 }
 
 std::string NetworkSerialPort::Timeout() const {
-    const auto ms = answerTimeout_.count();
-    return "no answer within " +
-           (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
+    return "no answer within " + Seconds(answerTimeout_);
 }
 
 PortError NetworkSerialPort::Fail(PortErrorKind kind, const std::string& detail) {
@@ -54,12 +40,15 @@ PortError NetworkSerialPort::Fail(PortErrorKind kind, const std::string& detail)
     return MakePortError(kind, name_, detail);
 }
 
-PortError NetworkSerialPort::Lost() {
-    const bool closed = socket_->error() == QAbstractSocket::RemoteHostClosedError ||
-                        socket_->error() == QAbstractSocket::UnknownSocketError;
-    return Fail(PortErrorKind::DeviceLost,
-                closed ? "the server closed the connection"
-                       : "the connection was lost: " + socket_->errorString().toStdString());
+PortError NetworkSerialPort::Lost(const net::Result& result) {
+    switch (result.status) {
+        case net::Status::Cancelled:
+            return Fail(PortErrorKind::Other, "cancelled");
+        case net::Status::Closed:
+            return Fail(PortErrorKind::DeviceLost, "the server closed the connection");
+        default:
+            return Fail(PortErrorKind::DeviceLost, "the connection was lost: " + result.detail);
+    }
 }
 
 PortError NetworkSerialPort::Open(const std::string& name) {
@@ -79,26 +68,39 @@ PortError NetworkSerialPort::Open(const std::string& name) {
 }
 
 PortError NetworkSerialPort::Connect() {
-    EnsureEventDispatcher();
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(QString::fromStdString(address_.host), address_.port);
-    if (!socket_->waitForConnected(static_cast<int>(answerTimeout_.count()))) {
-        switch (socket_->error()) {
-            case QAbstractSocket::HostNotFoundError:
-                return Fail(PortErrorKind::NotFound, "host " + address_.host + " not found");
-            case QAbstractSocket::ConnectionRefusedError:
-                return Fail(PortErrorKind::Other, "connection refused");
-            case QAbstractSocket::SocketTimeoutError:
-                return Fail(PortErrorKind::Other, Timeout());
-            default:
-                return Fail(PortErrorKind::Other, socket_->errorString().toStdString());
-        }
+    socket_ = std::make_unique<net::Socket>();
+    queued_.clear();
+    // The look-up and the connect share one deadline.
+    const Deadline until = Clock::now() + answerTimeout_;
+    const net::Result connected = socket_->Connect(address_.host, address_.port, until, stop_);
+    switch (connected.status) {
+        case net::Status::Done:
+            break;
+        case net::Status::NotFound:
+            return Fail(PortErrorKind::NotFound, "host " + address_.host + " not found");
+        case net::Status::LookupTooSlow:
+            return Fail(PortErrorKind::Other, "looking up host " + address_.host +
+                                                  " took longer than " + Seconds(answerTimeout_));
+        case net::Status::Refused:
+            return Fail(PortErrorKind::Other, "connection refused");
+        case net::Status::TimedOut:
+            return Fail(PortErrorKind::Other, Timeout());
+        case net::Status::Cancelled:
+            return Fail(PortErrorKind::Other, "cancelled");
+        default:
+            return Fail(PortErrorKind::Other, connected.detail);
     }
-    // Pieces are small and timed by the sender; the kernel must not hold them back.
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (address_.scheme == NetworkScheme::Rfc2217) {
         telnet_.emplace();
-        return SendAll(telnet_->Start(), Clock::now() + answerTimeout_);
+        queued_ = telnet_->Start();
+        bool expired = false;
+        if (PortError error = Serve(
+                until, stop_, [this] { return QueueEmpty(); }, expired)) {
+            return error;
+        }
+        if (expired) {
+            return Fail(PortErrorKind::Other, Timeout() + " to the Telnet negotiation");
+        }
     }
     return {};
 }
@@ -111,33 +113,32 @@ PortError NetworkSerialPort::Configure(const LineSettings& settings) {
     return telnet_ ? NegotiateLine(settings) : PortError{};
 }
 
+// The negotiation and the answers to the line settings share one deadline, so a server
+// that agrees late cannot stretch the wait.
 PortError NetworkSerialPort::NegotiateLine(const LineSettings& settings) {
     const Deadline until = Clock::now() + answerTimeout_;
-    while (telnet_->comPort() == telnet::Rfc2217Client::ComPort::Pending) {
-        if (Clock::now() >= until) {
-            return Fail(PortErrorKind::Other, Timeout() + " to the Telnet negotiation");
-        }
-        if (PortError error = Listen(until)) {
-            return error;
-        }
+    bool expired = false;
+    using ComPort = telnet::Rfc2217Client::ComPort;
+    if (PortError error = Serve(
+            until, stop_, [this] { return telnet_->comPort() != ComPort::Pending; }, expired)) {
+        return error;
     }
-    if (telnet_->comPort() == telnet::Rfc2217Client::ComPort::Refused) {
+    if (expired) {
+        return Fail(PortErrorKind::Other, Timeout() + " to the Telnet negotiation");
+    }
+    if (telnet_->comPort() == ComPort::Refused) {
         return Fail(PortErrorKind::Unsupported,
                     "the server does not set line settings (RFC 2217); for a raw port use tcp://");
     }
-    if (PortError error = SendAll(telnet_->SetLine(settings.baudRate, settings.modemLinesOff),
-                                  Clock::now() + answerTimeout_)) {
+    const telnet::Bytes setLine = telnet_->SetLine(settings.baudRate, settings.modemLinesOff);
+    queued_.insert(queued_.end(), setLine.begin(), setLine.end());
+    if (PortError error = Serve(
+            until, stop_, [this] { return QueueEmpty() && telnet_->LineAnswered(); }, expired)) {
         return error;
     }
-    const Deadline answered = Clock::now() + answerTimeout_;
-    while (!telnet_->LineAnswered()) {
-        if (Clock::now() >= answered) {
-            return Fail(PortErrorKind::Unsupported,
-                        "the server did not confirm the line settings: " + Timeout());
-        }
-        if (PortError error = Listen(answered)) {
-            return error;
-        }
+    if (expired) {
+        return Fail(PortErrorKind::Unsupported,
+                    "the server did not confirm the line settings: " + Timeout());
     }
     if (const std::string mismatch = telnet_->LineMismatch(); !mismatch.empty()) {
         return Fail(PortErrorKind::Unsupported, mismatch);
@@ -145,41 +146,70 @@ PortError NetworkSerialPort::NegotiateLine(const LineSettings& settings) {
     return {};
 }
 
-PortError NetworkSerialPort::Listen(Deadline until) {
-    if (socket_->bytesAvailable() == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
-        socket_->waitForReadyRead(MillisecondsLeft(until));
-    }
-    const QByteArray incoming = socket_->readAll();
-    if (telnet_ && !incoming.isEmpty()) {
-        const telnet::Bytes replies =
-            telnet_->Receive(std::span(reinterpret_cast<const std::uint8_t*>(incoming.constData()),
-                                       static_cast<std::size_t>(incoming.size())));
-        if (!replies.empty()) {
-            return SendAll(replies, Clock::now() + answerTimeout_);
+template <typename Done>
+PortError NetworkSerialPort::Serve(Deadline until, std::stop_token stop, Done done, bool& expired) {
+    expired = false;
+    for (;;) {
+        if (done()) {
+            return {};
         }
-    }
-    // Nothing is ever read from the screen: on a raw port what comes back is dropped.
-    if (socket_->state() != QAbstractSocket::ConnectedState) {
-        return Lost();
-    }
-    return {};
-}
-
-PortError NetworkSerialPort::SendAll(const telnet::Bytes& bytes, Deadline until) {
-    const auto size = static_cast<qint64>(bytes.size());
-    if (socket_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        return Lost();
-    }
-    while (socket_->bytesToWrite() > 0) {
-        if (socket_->state() != QAbstractSocket::ConnectedState) {
-            return Lost();
+        net::Socket::Ready ready;
+        const net::Result waited = socket_->Wait(!QueueEmpty(), until, stop, ready);
+        if (waited.status == net::Status::TimedOut) {
+            expired = true;
+            return {};
+        }
+        if (!waited.ok()) {
+            return Lost(waited);
+        }
+        if (ready.writable && !QueueEmpty()) {
+            std::size_t sent = 0;
+            if (const net::Result result = socket_->Send(queued_, sent); !result.ok()) {
+                return Lost(result);
+            }
+            queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(sent));
+        }
+        if (ready.readable) {
+            if (PortError error = TakeIncoming()) {
+                return error;
+            }
+        }
+        if (done()) {
+            return {};
+        }
+        // A server that never stops sending must not keep the deadline from coming.
+        if (stop.stop_requested()) {
+            return Lost({net::Status::Cancelled, {}});
         }
         if (Clock::now() >= until) {
-            return Fail(PortErrorKind::WriteFailed, Timeout());
+            expired = true;
+            return {};
         }
-        if (!socket_->waitForBytesWritten(MillisecondsLeft(until)) &&
-            socket_->error() != QAbstractSocket::SocketTimeoutError) {
-            return Lost();
+    }
+}
+
+// Reads a bounded slice of what waits. Nothing is ever read from the screen: on a raw
+// port it is dropped as it comes; over Telnet only the answers are kept.
+PortError NetworkSerialPort::TakeIncoming() {
+    std::array<std::uint8_t, kReadChunk> buffer;
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        std::size_t got = 0;
+        if (const net::Result result = socket_->Receive(buffer, got); !result.ok()) {
+            return Lost(result);
+        }
+        if (got == 0) {
+            break;
+        }
+        if (telnet_) {
+            replies_.clear();
+            telnet_->Receive(std::span(buffer).first(got), replies_);
+            // Replies to a server that does not read them are dropped past the bound.
+            if (queued_.size() + replies_.size() <= kMaxQueuedReplies) {
+                queued_.insert(queued_.end(), replies_.begin(), replies_.end());
+            }
+        }
+        if (got < buffer.size()) {
+            break;
         }
     }
     return {};
@@ -193,45 +223,42 @@ PortError NetworkSerialPort::Write(std::span<const std::uint8_t> bytes) {
         return {};
     }
     const Clock::time_point began = Clock::now();
-    // A dropped connection shows first as the end of what the server sends.
-    if (PortError error = Listen(began)) {
+    bool expired = false;
+    // A dropped connection shows first as the end of what the server sends. A piece once
+    // begun goes out whole: no stop here.
+    if (PortError error = Serve(
+            began, {}, [] { return false; }, expired)) {
         return error;
     }
     const telnet::Bytes wire =
         telnet_ ? telnet::EscapeData(bytes) : telnet::Bytes(bytes.begin(), bytes.end());
+    queued_.insert(queued_.end(), wire.begin(), wire.end());
     // The far end's line runs 8N1, as every command sets it.
     const auto lineTime = LineTime(bytes.size(), LineFormat{baudRate_});
-    if (PortError error = SendAll(wire, began + lineTime + answerTimeout_)) {
+    if (PortError error = Serve(
+            began + lineTime + answerTimeout_, {}, [this] { return QueueEmpty(); }, expired)) {
         return error;
+    }
+    if (expired) {
+        return Fail(PortErrorKind::WriteFailed, Timeout());
     }
     // The far end's line is still sending what the socket took at once; the write is
     // over when the line would be.
-    const Deadline done = began + lineTime;
-    while (Clock::now() < done) {
-        if (PortError error = Listen(done)) {
-            return error;
-        }
+    if (PortError error = Serve(
+            began + lineTime, {}, [] { return false; }, expired)) {
+        return error;
     }
     return {};
-}
-
-void NetworkSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
-    TracePiece(name_, piece);
 }
 
 void NetworkSerialPort::Close() {
     if (socket_ == nullptr) {
         return;
     }
-    if (socket_->state() == QAbstractSocket::ConnectedState) {
-        socket_->disconnectFromHost();  // sends what is still queued, then closes
-        if (socket_->state() != QAbstractSocket::UnconnectedState) {
-            socket_->waitForDisconnected(static_cast<int>(answerTimeout_.count()));
-        }
-    }
-    socket_->abort();
+    socket_->Close();
     socket_.reset();
     telnet_.reset();
+    queued_.clear();
 }
 
 }  // namespace screensetup

@@ -61,6 +61,9 @@ class SerialPort {
     virtual PortError Drain() { return {}; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // A port whose Open or Configure waits on others (a screen on the network) gives up
+    // those waits at once when stop is requested; the rest take no notice.
+    virtual void CancelOn(std::stop_token stop) { (void)stop; }
 
     // Told after each piece has gone out, before its pause; a port that traces what it
     // sends logs it. name is the port as the user named it.

@@ -68,14 +68,32 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
         return outcome;
     }
 
+    // A stop that ends the port's own waits (a connect, a negotiation) ends the session
+    // the way a stop before the first piece does: nothing sent, of the frame's length.
+    const auto cancelled = [&] {
+        SessionOutcome outcome;
+        outcome.stage = SessionOutcome::Stage::Cancelled;
+        if (build) {
+            const FrameOutcome built = build();
+            outcome.frameLength = built.built() ? built.frame.size() : 0;
+        }
+        return outcome;
+    };
+    port_.CancelOn(stop);
     if (PortError error = port_.Open(request.portName)) {
         port_.Close();
+        if (stop.stop_requested()) {
+            return cancelled();
+        }
         return NotSent(SessionOutcome::Stage::NotOpened, std::move(error));
     }
     const LineSettings settings{BaudRateTable[static_cast<std::size_t>(request.pcBaudIndex)],
                                 request.modemLinesOff};
     if (PortError error = port_.Configure(settings)) {
         port_.Close();
+        if (stop.stop_requested()) {
+            return cancelled();
+        }
         return NotSent(SessionOutcome::Stage::NotConfigured, std::move(error));
     }
 

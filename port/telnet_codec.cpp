@@ -1,6 +1,7 @@
 #include "port/telnet_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace screensetup::telnet {
 namespace {
@@ -73,11 +74,11 @@ Bytes ComPortCommand(std::uint8_t command, std::span<const std::uint8_t> value) 
     return bytes;
 }
 
-std::vector<TelnetEvent> TelnetReader::Feed(std::span<const std::uint8_t> bytes) {
-    std::vector<TelnetEvent> events;
+void TelnetReader::Feed(std::span<const std::uint8_t> bytes, Sink& sink) {
+    static constexpr std::uint8_t kEscapedIac[] = {IAC};
     const auto command = [&](std::uint8_t byte) {
         if (byte == IAC) {
-            events.push_back({TelnetEvent::Kind::Data, IAC, 0, {}});
+            sink.Data(kEscapedIac);
             state_ = State::Data;
         } else if (byte >= WILL && byte <= DONT) {
             verb_ = byte;
@@ -85,36 +86,52 @@ std::vector<TelnetEvent> TelnetReader::Feed(std::span<const std::uint8_t> bytes)
         } else if (byte == SB) {
             state_ = State::SubOption;
         } else {
-            events.push_back({TelnetEvent::Kind::Command, byte, 0, {}});
+            sink.Event({TelnetEvent::Kind::Command, byte, 0, {}});
             state_ = State::Data;
         }
     };
-    for (const std::uint8_t byte : bytes) {
-        switch (state_) {
-            case State::Data:
-                if (byte == IAC) {
-                    state_ = State::Command;
-                } else {
-                    events.push_back({TelnetEvent::Kind::Data, byte, 0, {}});
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    while (at != end) {
+        // Data and the body of a subnegotiation run up to the next IAC: found a run at a
+        // time, not a byte at a time.
+        if (state_ == State::Data || state_ == State::Sub) {
+            const auto* iac = static_cast<const std::uint8_t*>(
+                std::memchr(at, IAC, static_cast<std::size_t>(end - at)));
+            const std::uint8_t* const runEnd = iac != nullptr ? iac : end;
+            if (state_ == State::Data) {
+                if (runEnd != at) {
+                    sink.Data({at, runEnd});
                 }
-                break;
+                if (iac != nullptr) {
+                    state_ = State::Command;
+                }
+            } else {
+                const std::size_t room = kMaxSubnegotiation - sub_.payload.size();
+                const std::size_t kept = std::min(room, static_cast<std::size_t>(runEnd - at));
+                sub_.payload.insert(sub_.payload.end(), at, at + kept);
+                if (iac != nullptr) {
+                    state_ = State::SubCommand;
+                }
+            }
+            at = iac != nullptr ? iac + 1 : end;
+            continue;
+        }
+        const std::uint8_t byte = *at++;
+        switch (state_) {
             case State::Command:
                 command(byte);
                 break;
             case State::Option:
-                events.push_back({TelnetEvent::Kind::Negotiation, verb_, byte, {}});
+                sink.Event({TelnetEvent::Kind::Negotiation, verb_, byte, {}});
                 state_ = State::Data;
                 break;
             case State::SubOption:
-                sub_ = {TelnetEvent::Kind::Subnegotiation, SB, byte, {}};
+                sub_.kind = TelnetEvent::Kind::Subnegotiation;
+                sub_.code = SB;
+                sub_.option = byte;
+                sub_.payload.clear();
                 state_ = State::Sub;
-                break;
-            case State::Sub:
-                if (byte == IAC) {
-                    state_ = State::SubCommand;
-                } else if (sub_.payload.size() < kMaxSubnegotiation) {
-                    sub_.payload.push_back(byte);
-                }
                 break;
             case State::SubCommand:
                 if (byte == IAC) {  // an escaped 0xFF inside the subnegotiation
@@ -125,16 +142,32 @@ std::vector<TelnetEvent> TelnetReader::Feed(std::span<const std::uint8_t> bytes)
                 } else {
                     // SE ends it; any other command ends it too (the server left out the
                     // SE) and is then taken as the command it is.
-                    events.push_back(sub_);
+                    sink.Event(sub_);
                     state_ = State::Data;
                     if (byte != SE) {
                         command(byte);
                     }
                 }
                 break;
+            case State::Data:
+            case State::Sub:
+                break;  // read as runs above
         }
     }
-    return events;
+}
+
+std::vector<TelnetEvent> TelnetReader::Feed(std::span<const std::uint8_t> bytes) {
+    struct Collect : Sink {
+        std::vector<TelnetEvent> events;
+        void Data(std::span<const std::uint8_t> data) override {
+            for (const std::uint8_t byte : data) {
+                events.push_back({TelnetEvent::Kind::Data, byte, 0, {}});
+            }
+        }
+        void Event(const TelnetEvent& event) override { events.push_back(event); }
+    } collect;
+    Feed(bytes, collect);
+    return std::move(collect.events);
 }
 
 Bytes Rfc2217Client::Start() {
@@ -152,29 +185,38 @@ Bytes Rfc2217Client::Start() {
 
 Bytes Rfc2217Client::Receive(std::span<const std::uint8_t> bytes) {
     Bytes replies;
-    for (const TelnetEvent& event : reader_.Feed(bytes)) {
-        switch (event.kind) {
-            case TelnetEvent::Kind::Data:
-                ++dataBytes_;
-                break;
-            case TelnetEvent::Kind::Negotiation:
-                Append(replies, Negotiate(event.code, event.option));
-                break;
-            case TelnetEvent::Kind::Subnegotiation:
-                if (event.option == OPTION_COM_PORT) {
-                    TakeAnswer(event);
-                }
-                break;
-            case TelnetEvent::Kind::Command:
-                break;  // NOP, go-ahead, break from the far side: nothing to do
-        }
-    }
+    Receive(bytes, replies);
     return replies;
+}
+
+void Rfc2217Client::Receive(std::span<const std::uint8_t> bytes, Bytes& replies) {
+    struct Answer : TelnetReader::Sink {
+        Rfc2217Client& client;
+        Bytes& replies;
+        Answer(Rfc2217Client& c, Bytes& r) : client(c), replies(r) {}
+        void Data(std::span<const std::uint8_t> data) override { client.dataBytes_ += data.size(); }
+        void Event(const TelnetEvent& event) override {
+            switch (event.kind) {
+                case TelnetEvent::Kind::Negotiation:
+                    client.Negotiate(event.code, event.option, replies);
+                    break;
+                case TelnetEvent::Kind::Subnegotiation:
+                    if (event.option == OPTION_COM_PORT) {
+                        client.TakeAnswer(event);
+                    }
+                    break;
+                case TelnetEvent::Kind::Data:
+                case TelnetEvent::Kind::Command:
+                    break;  // NOP, go-ahead, break from the far side: nothing to do
+            }
+        }
+    } answer(*this, replies);
+    reader_.Feed(bytes, answer);
 }
 
 // Each side's option is switched only by a request that changes it, and a request we
 // made is answered, never answered back, so two sides cannot loop (RFC 854's rules).
-Bytes Rfc2217Client::Negotiate(std::uint8_t verb, std::uint8_t option) {
+void Rfc2217Client::Negotiate(std::uint8_t verb, std::uint8_t option, Bytes& replies) {
     const bool asksUs = verb == DO || verb == DONT;
     OptionState& state = asksUs ? local_[option] : remote_[option];
     const bool supported = asksUs ? PerformedByUs(option) : PerformedByServer(option);
@@ -182,29 +224,34 @@ Bytes Rfc2217Client::Negotiate(std::uint8_t verb, std::uint8_t option) {
     const std::uint8_t agree = asksUs ? WILL : DO;
     const std::uint8_t refuse = asksUs ? WONT : DONT;
 
+    const auto reply = [&](std::uint8_t answer) {
+        replies.insert(replies.end(), {IAC, answer, option});
+    };
     const bool wasAsked = state.asked;
     state.asked = false;
     if (wantsOn) {
         if (!supported) {
-            return Negotiation(refuse, option);
+            reply(refuse);
+            return;
         }
         if (asksUs && option == OPTION_COM_PORT) {
             comPort_ = ComPort::Accepted;
         }
-        if (state.enabled) {
-            return {};
+        if (!state.enabled) {
+            state.enabled = true;
+            if (!wasAsked) {
+                reply(agree);
+            }
         }
-        state.enabled = true;
-        return wasAsked ? Bytes{} : Negotiation(agree, option);
+        return;
     }
     if (asksUs && option == OPTION_COM_PORT) {
         comPort_ = ComPort::Refused;
     }
-    if (!state.enabled) {
-        return {};
+    if (state.enabled) {
+        state.enabled = false;
+        reply(refuse);
     }
-    state.enabled = false;
-    return Negotiation(refuse, option);
 }
 
 void Rfc2217Client::TakeAnswer(const TelnetEvent& event) {

@@ -78,6 +78,20 @@ class TelnetReader {
     // longer, and a server must not make the client hold unbounded data.
     static constexpr std::size_t kMaxSubnegotiation = 64;
 
+    // Takes what the reader finds as it goes: runs of data bytes as they lie in the input
+    // (IAC IAC as a run of one 0xFF), every other event whole. Nothing is kept between
+    // calls but a sequence cut short, so a stream of any length is read in bounded memory.
+    class Sink {
+      public:
+        virtual void Data(std::span<const std::uint8_t> bytes) = 0;
+        virtual void Event(const TelnetEvent& event) = 0;
+
+      protected:
+        ~Sink() = default;
+    };
+    void Feed(std::span<const std::uint8_t> bytes, Sink& sink);
+
+    // The same as events, one Data event a byte: for tests and the fuzzer.
     std::vector<TelnetEvent> Feed(std::span<const std::uint8_t> bytes);
 
   private:
@@ -103,8 +117,11 @@ class Rfc2217Client {
     // The opening requests: WILL/DO BINARY, WILL/DO SUPPRESS-GO-AHEAD, WILL COM-PORT-OPTION.
     Bytes Start();
 
-    // Takes what the server sent and returns the replies it needs (may be empty).
+    // Takes what the server sent and returns the replies it needs (may be empty). Data
+    // bytes are counted and dropped: a screen sends nothing the client needs.
     Bytes Receive(std::span<const std::uint8_t> bytes);
+    // The same, the replies appended to replies.
+    void Receive(std::span<const std::uint8_t> bytes, Bytes& replies);
 
     // The commands that set the remote line as a local one is set: baudRate, 8 data bits,
     // no parity, one stop bit, no flow control, and with modemLinesOff DTR and RTS off.
@@ -121,7 +138,8 @@ class Rfc2217Client {
     std::size_t dataBytesReceived() const { return dataBytes_; }
 
   private:
-    Bytes Negotiate(std::uint8_t verb, std::uint8_t option);
+    // Appends the reply a request needs, if any, to replies.
+    void Negotiate(std::uint8_t verb, std::uint8_t option, Bytes& replies);
     void TakeAnswer(const TelnetEvent& event);
 
     struct OptionState {

@@ -1,6 +1,7 @@
 #include "simulator/weight_simulator.h"
 
 #include <condition_variable>
+#include <stop_token>
 #include <utility>
 
 #include "link/command_frame.h"
@@ -18,6 +19,8 @@ struct WeightSimulator::Run {
     bool observerRunning = false;  // SetRunning(true) went out and was not yet undone
     bool silenced = false;         // Shutdown(): no more calls to the observer
     bool ended = false;
+    // Requested with stopRequested: ends the port's own waits (a connect, a negotiation).
+    std::stop_source portStop;
 
     bool StopRequested() {
         std::lock_guard lock(mutex);
@@ -89,6 +92,7 @@ void WeightSimulator::Stop() {
     }
     std::lock_guard lock(run_->mutex);
     run_->stopRequested = true;
+    run_->portStop.request_stop();
     run_->changed.notify_all();
     if (run_->observerRunning && !run_->silenced) {
         run_->observerRunning = false;
@@ -115,6 +119,7 @@ void WeightSimulator::Shutdown() {
     if (run_) {
         std::lock_guard lock(run_->mutex);
         run_->stopRequested = true;
+        run_->portStop.request_stop();
         run_->silenced = true;
         run_->changed.notify_all();
     }
@@ -142,8 +147,13 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         outcome.error = MakePortError(PortErrorKind::Other, portName, "no port to open");
         return outcome;
     }
+    // A stop while the port still waits on others ends the run before its first frame.
+    port->CancelOn(run.portStop.get_token());
     if (PortError error = port->Open(portName)) {
         port->Close();
+        if (run.StopRequested()) {
+            return outcome;  // stopped, with no frame sent
+        }
         outcome.end = SimulationOutcome::End::NotOpened;
         outcome.error = std::move(error);
         return outcome;
@@ -152,6 +162,9 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
     const LineSettings settings{BaudRateTable[static_cast<std::size_t>(pcBaudIndex)], false};
     if (PortError error = port->Configure(settings)) {
         port->Close();
+        if (run.StopRequested()) {
+            return outcome;
+        }
         outcome.end = SimulationOutcome::End::NotConfigured;
         outcome.error = std::move(error);
         return outcome;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace screensetup::testing {
@@ -168,6 +169,69 @@ void TcpClient::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+}
+
+HostileServer::HostileServer(Behaviour behaviour) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, behaviour = std::move(behaviour)] {
+        while (!stop_) {
+            pollfd entry{listener_, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0) {
+                continue;
+            }
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                continue;
+            }
+            behaviour(client, stop_);
+            ::close(client);
+        }
+    });
+}
+
+HostileServer::~HostileServer() {
+    stop_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    ::close(listener_);
+}
+
+void HostileServer::Flood(int fd, const Bytes& bytes, bool readAlong,
+                          const std::atomic<bool>& stopping) {
+    Bytes block;
+    while (block.size() < 64 * 1024) {
+        block.insert(block.end(), bytes.begin(), bytes.end());
+    }
+    std::uint8_t sink[65536];
+    while (!stopping) {
+        pollfd entry{fd, static_cast<short>(POLLOUT | (readAlong ? POLLIN : 0)), 0};
+        if (::poll(&entry, 1, 20) <= 0) {
+            continue;
+        }
+        if ((entry.revents & (POLLHUP | POLLERR)) != 0) {
+            return;
+        }
+        if ((entry.revents & POLLIN) != 0 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) == 0) {
+            return;
+        }
+        if ((entry.revents & POLLOUT) != 0) {
+            const ssize_t sent =
+                ::send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno != EAGAIN) {
+                return;
+            }
+            sent_ += sent > 0 ? static_cast<std::size_t>(sent) : 0;
+        }
     }
 }
 

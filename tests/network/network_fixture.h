@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,6 +60,31 @@ class TcpTestServer {
     std::mutex mutex_;
     Bytes received_;
     bool clientGone_ = false;
+    std::thread thread_;
+};
+
+// A server on 127.0.0.1 that does what an honest one never would: for each client it
+// accepts, behaviour runs on the server's thread with the connection's descriptor and
+// whether the server is being stopped, until it returns or the server stops.
+class HostileServer {
+  public:
+    using Behaviour = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+    explicit HostileServer(Behaviour behaviour);
+    ~HostileServer();
+    HostileServer(const HostileServer&) = delete;
+    HostileServer& operator=(const HostileServer&) = delete;
+    std::uint16_t port() const { return port_; }
+    std::size_t bytesSent() const { return sent_; }  // by the behaviours, through Flood
+
+    // Writes bytes over and over until the client goes or the server stops; with
+    // readAlong it also reads and drops what the client sends.
+    void Flood(int fd, const Bytes& bytes, bool readAlong, const std::atomic<bool>& stopping);
+
+  private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
 

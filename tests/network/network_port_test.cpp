@@ -6,7 +6,14 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include "link/hex.h"
 #include "link/settings_frames.h"
@@ -143,6 +150,81 @@ TEST(NetworkSerialPort, ReportsWhyTheScreenCannotBeReached) {
         EXPECT_EQ(outcome.error.message, c.message);
         EXPECT_FALSE(port.IsOpen());
     }
+}
+
+// Whatever a server sends, and whether or not it reads, the negotiation ends at its
+// deadline: what the server sends is read as it comes and dropped, and replies to a
+// server that does not read them do not pile up.
+TEST(NetworkSerialPort, HoldsTheNegotiationsDeadlineWhateverTheServerSends) {
+    Bytes noise(4096);
+    std::uint32_t seed = 12345;
+    for (auto& byte : noise) {
+        seed = seed * 1103515245 + 12345;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+        byte = byte == telnet::OPTION_COM_PORT ? 0 : byte;  // never agrees by chance
+    }
+    const struct {
+        const char* what;
+        Bytes flood;
+        bool reads;
+    } cases[] = {
+        {"asks DO 99 over and over and never reads", {telnet::IAC, telnet::DO, 99}, false},
+        {"sends random bytes", noise, true},
+        {"toggles binary on and off",
+         {telnet::IAC, telnet::WILL, 0, telnet::IAC, telnet::WONT, 0},
+         true},
+    };
+    for (const auto& c : cases) {
+        HostileServer server([&](int fd, const std::atomic<bool>& stopping) {
+            server.Flood(fd, c.flood, c.reads, stopping);
+        });
+        const std::string name = "rfc2217://127.0.0.1:" + std::to_string(server.port());
+        NetworkSerialPort port(300ms);
+        const auto began = std::chrono::steady_clock::now();
+        const SessionOutcome outcome = SendLinkFrame(port, name);
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(outcome.Describe(name),
+                  "not sent: " + name + ": no answer within 300 ms to the Telnet negotiation")
+            << c.what;
+        EXPECT_LT(took, 1500ms) << c.what << ": the deadline did not hold";
+        EXPECT_GT(server.bytesSent(), 64u * 1024) << c.what << ": the server did not flood";
+    }
+}
+
+// A stop ends the connect and the negotiation at once, and screenctl says it was cancelled.
+TEST(ScreenctlNetworkPorts, EndsAtOnceOnASignalWhileItWaitsForTheServer) {
+    HostileServer silent([](int fd, const std::atomic<bool>& stopping) {
+        std::uint8_t sink[4096];
+        while (!stopping && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) != 0) {
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    // A listener whose queue is full: the kernel drops the next SYN, so a connect waits.
+    const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    ASSERT_EQ(::getsockname(full, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t fullPort = ntohs(address.sin_port);
+    const TcpClient queued(fullPort);  // the one the queue holds
+    for (const std::string& name : {"rfc2217://127.0.0.1:" + std::to_string(silent.port()),
+                                    "tcp://127.0.0.1:" + std::to_string(fullPort)}) {
+        BackgroundProgram send(SCREENCTL_PATH, {"send", "clock", "--port", name});
+        std::this_thread::sleep_for(400ms);
+        const std::optional<int> exitCode = send.StopWithin(SIGTERM, 1000ms);
+        EXPECT_EQ(exitCode, std::optional<int>(130)) << name << ": " << send.Errors();
+        EXPECT_NE(send.Errors().find("cancelled after 0 of "), std::string::npos)
+            << name << ": " << send.Errors();
+        BackgroundProgram simulate(
+            SCREENCTL_PATH, {"simulate", "--port", name, "--protocol", "0", "--reading", "0"});
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(simulate.StopWithin(SIGTERM, 1000ms), std::optional<int>(0))
+            << name << ": " << simulate.Errors();
+    }
+    ::close(full);
 }
 
 TEST(NetworkSerialPort, ReportsAConnectionDroppedMidSend) {

@@ -221,6 +221,17 @@ std::string FormatEventJson(const DecodedEvent& event, std::string_view time,
     return json.Close();
 }
 
+std::string FormatDroppedJson(std::string_view time, std::string_view sender, std::size_t bytes,
+                              std::string_view why) {
+    JsonObject json;
+    json.String("time", time)
+        .String("kind", "dropped")
+        .String("sender", sender)
+        .Number("bytes", static_cast<long long>(bytes))
+        .String("detail", why);
+    return json.Close();
+}
+
 std::string DescribeTiming(const EventTiming& timing) {
     std::string text = timing.line ? DescribeLineFormat(*timing.line) + "; " : "";
     for (std::size_t i = 0; i < timing.pieces.size(); ++i) {

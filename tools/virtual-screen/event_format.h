@@ -21,6 +21,12 @@ namespace screensetup::virtual_screen {
 std::string FormatEventJson(const DecodedEvent& event, std::string_view time,
                             const EventTiming* timing = nullptr);
 
+// One line for bytes a sender sent that were never decoded (a sender turned away, or
+// still waiting when the screen stopped):
+// {"time":...,"kind":"dropped","sender":"127.0.0.1:40312","bytes":N,"detail":"..."}.
+std::string FormatDroppedJson(std::string_view time, std::string_view sender, std::size_t bytes,
+                              std::string_view why);
+
 // The timing in a few words for the log: "600 8N1; +0, +2,640 ms; pacing ok".
 std::string DescribeTiming(const EventTiming& timing);
 

@@ -4,7 +4,8 @@
 // event. It runs until SIGINT or SIGTERM, or until its window is closed.
 //
 // With --listen [HOST:]PORT it is a screen on the network instead: it takes raw TCP
-// connections, one sender at a time; the next waits until the first disconnects.
+// connections, one sender at a time (see listen_server.h); the next waits until the first
+// disconnects or has sent nothing for --idle-timeout seconds.
 //
 // Every event carries when its pieces arrived, the device's line settings at the time
 // (for a terminal device) and whether the pieces came far enough apart for the screen.
@@ -21,8 +22,6 @@
 #include <QHostInfo>
 #include <QSerialPort>
 #include <QSocketNotifier>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -48,7 +47,9 @@
 #include "port/serial_port.h"
 #include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/event_format.h"
+#include "tools/virtual-screen/json_events.h"
 #include "tools/virtual-screen/line_settings.h"
+#include "tools/virtual-screen/listen_server.h"
 #include "tools/virtual-screen/piece_timing.h"
 #include "tools/virtual-screen/pty_device.h"
 #include "tools/virtual-screen/screen_window.h"
@@ -69,6 +70,7 @@ constexpr int kReadSliceMs = 5;
 struct Options {
     std::optional<std::string> port;
     std::optional<std::string> listen;
+    int idleTimeoutS = 10;  // --listen: a sender quiet this long gives up its turn
     std::uint32_t baud = 600;
     std::optional<std::string> link;
     int columns = 64;
@@ -173,7 +175,7 @@ int Run(const Options& options, int argc, char** argv) {
 
     PtyDevice pty;
     QSerialPort port;
-    QTcpServer server;
+    std::unique_ptr<ListenServer> listener;
     std::string device;
     std::string error;
     if (options.listen) {
@@ -185,18 +187,19 @@ int Run(const Options& options, int argc, char** argv) {
                       << (error.empty() ? "host not found" : error) << '\n';
             return kExitUsage;
         }
-        if (!server.listen(*host, address.port)) {
-            std::cerr << "virtual-screen: cannot listen on " << *options.listen << ": "
-                      << server.errorString().toStdString() << '\n';
+        listener = std::make_unique<ListenServer>(std::chrono::seconds(options.idleTimeoutS));
+        if (!listener->Listen(*host, address.port, error)) {
+            std::cerr << "virtual-screen: cannot listen on " << *options.listen << ": " << error
+                      << '\n';
             return kExitDevice;
         }
         // The name a sender on this machine reaches it by.
-        const QHostAddress bound = server.serverAddress();
         std::string hostText = address.host.empty() ? "localhost" : address.host;
-        if (bound.protocol() == QAbstractSocket::IPv6Protocol && !address.host.empty()) {
+        if (listener->address().protocol() == QAbstractSocket::IPv6Protocol &&
+            !address.host.empty()) {
             hostText = "[" + hostText + "]";
         }
-        device = "tcp://" + hostText + ":" + std::to_string(server.serverPort());
+        device = "tcp://" + hostText + ":" + std::to_string(listener->port());
     } else if (options.port) {
         device = MapPortName(*options.port);
         // QSerialPort reads the device's lock file before it opens the device, following
@@ -284,6 +287,12 @@ int Run(const Options& options, int argc, char** argv) {
     quiet.setInterval(static_cast<int>(QuietLimit(LineFormat{options.baud}).count()));
     // The lines of one delivery go out with one flush: a flood of events then costs one
     // write, not one per event.
+    // Runs of one garbage event make one line; a held line goes out when something else
+    // comes, or a moment after the last of the run.
+    FoldingJsonWriter json(WriteLine);
+    QTimer foldDue;
+    foldDue.setSingleShot(true);
+    foldDue.setInterval(100);
     const auto deliver = [&](const std::vector<DecodedEvent>& events) {
         bool printed = true;
         const std::string time = LocalTimeText();  // the events of one read came together
@@ -292,13 +301,21 @@ int Run(const Options& options, int argc, char** argv) {
             if (window) {
                 window->Show(event, time, DescribeTiming(timing));
             } else if (printed) {
-                printed = WriteLine(FormatEventJson(event, time, &timing));
+                printed = json.Add(event, time, &timing);
             }
         }
         if (!window && (!printed || std::fflush(stdout) != 0)) {
             app->quit();
         }
+        if (json.holding() && !foldDue.isActive()) {
+            foldDue.start();
+        }
     };
+    QObject::connect(&foldDue, &QTimer::timeout, [&] {
+        if (!json.Flush() || std::fflush(stdout) != 0) {
+            app->quit();
+        }
+    });
     const auto take = [&](std::span<const std::uint8_t> bytes) {
         if (screenshotDue.isActive()) {
             screenshotDue.start();  // counted from the last byte, also within a frame
@@ -322,43 +339,25 @@ int Run(const Options& options, int argc, char** argv) {
         app->quit();
     };
     std::unique_ptr<QSocketNotifier> ptyReady;
-    // One sender at a time: the others wait, unread, until it has gone.
-    QTcpSocket* sender = nullptr;
-    const auto readSender = [&] {
-        const QByteArray bytes = sender->readAll();
-        take(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                       static_cast<std::size_t>(bytes.size())));
-    };
-    std::function<void()> takeNextSender;
-    const auto senderGone = [&] {
-        if (sender == nullptr) {
-            return;
-        }
-        readSender();
-        deliver(decoder.Flush());  // a frame cut short ends with its sender
-        quiet.stop();
-        std::cerr << "virtual-screen: sender disconnected\n";
-        sender->disconnect();
-        sender->deleteLater();
-        sender = nullptr;
-        takeNextSender();
-    };
-    takeNextSender = [&] {
-        if (sender != nullptr || !server.hasPendingConnections()) {
-            return;
-        }
-        sender = server.nextPendingConnection();
-        std::cerr << "virtual-screen: sender " << sender->peerAddress().toString().toStdString()
-                  << ':' << sender->peerPort() << " connected\n";
-        QObject::connect(sender, &QTcpSocket::readyRead, readSender);
-        QObject::connect(sender, &QTcpSocket::disconnected, senderGone);
-        readSender();  // what came before it was taken
-        if (sender->state() != QAbstractSocket::ConnectedState) {
-            senderGone();  // it left while it waited
-        }
-    };
-    if (options.listen) {
-        QObject::connect(&server, &QTcpServer::newConnection, takeNextSender);
+    if (listener) {
+        ListenServer::Handlers handlers;
+        handlers.bytes = take;
+        handlers.turnEnded = [&] {
+            deliver(decoder.Flush());  // a frame cut short ends with its sender
+            quiet.stop();
+        };
+        handlers.note = [](const std::string& line) {
+            std::cerr << "virtual-screen: " << line << '\n';
+        };
+        handlers.dropped = [&](const std::string& sender, std::size_t bytes,
+                               const std::string& why) {
+            std::cerr << "virtual-screen: sender " << sender << ": " << bytes
+                      << " bytes not decoded: " << why << '\n';
+            if (!window && !PrintLine(FormatDroppedJson(LocalTimeText(), sender, bytes, why))) {
+                app->quit();
+            }
+        };
+        listener->SetHandlers(std::move(handlers));
     } else if (options.port) {
         QObject::connect(&port, &QSerialPort::readyRead, [&] {
             const QByteArray bytes = port.readAll();
@@ -397,9 +396,16 @@ int Run(const Options& options, int argc, char** argv) {
 
     app->exec();
 
-    if (!window) {
-        deliver(decoder.Flush());
+    // The last events: what the sender whose turn it was had sent, and the frame it left
+    // half-sent; what waiting senders sent is reported as dropped. The listener then lets
+    // go of every connection before what its handlers use is gone.
+    if (listener) {
+        listener->Finish();
+        listener.reset();
     }
+    deliver(decoder.Flush());
+    json.Flush();
+    std::fflush(stdout);
     window.reset();
     if (!link.empty()) {
         WithdrawDevice(link, device);
@@ -428,6 +434,12 @@ int main(int argc, char** argv) {
                    "(HOST a name, an IPv4 address or [IPv6]; all addresses when left out; "
                    "PORT 0 picks a free one), one sender at a time")
         ->excludes("--port");
+    cli.add_option("--idle-timeout", options.idleTimeoutS,
+                   "with --listen, the seconds a sender may send nothing before its connection "
+                   "is closed so the next sender gets its turn")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 86400))
+        ->needs("--listen");
     cli.add_option("--baud", options.baud,
                    "the port's rate with --port; with --listen the rate the pacing verdict "
                    "times the line by")

@@ -1,0 +1,88 @@
+// A TCP connection on the system's plain sockets, for the network port: no event loop, no
+// Qt. Every wait has a deadline and gives up at once when its stop is requested, the name
+// look-up included (it runs on a thread of its own that is left to finish by itself when
+// its answer comes too late). One version on POSIX sockets, one on Winsock.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace screensetup::net {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+enum class Status {
+    Done,
+    NotFound,       // the name names no host
+    LookupTooSlow,  // the name look-up had no answer by the deadline
+    Refused,        // nothing listens at that address
+    TimedOut,       // the deadline came first
+    Cancelled,      // stop was requested
+    Closed,         // the other side ended the connection
+    Failed,         // any other failure, detail says which
+};
+
+struct Result {
+    Status status = Status::Done;
+    std::string detail;  // the system's words for Failed
+
+    bool ok() const { return status == Status::Done; }
+};
+
+// One address a name stands for, as the system's socket calls take it.
+struct Address {
+    std::array<unsigned char, 128> bytes{};  // a sockaddr_storage
+    int length = 0;
+    int family = 0;
+};
+
+// The addresses of host (a name or a literal address) at port, looked up by until.
+Result LookUp(const std::string& host, std::uint16_t port, Deadline until, std::stop_token stop,
+              std::vector<Address>& addresses);
+
+// Readies the system's sockets (Winsock wants it once); false when it cannot.
+bool StartNetworking();
+
+class Socket {
+  public:
+    Socket() = default;
+    ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // Looks host up and connects to the first of its addresses that takes the connection,
+    // all by until. The connection sends small writes at once (no Nagle delay).
+    Result Connect(const std::string& host, std::uint16_t port, Deadline until,
+                   std::stop_token stop);
+
+    struct Ready {
+        bool readable = false;  // bytes wait, or the other side has ended or failed
+        bool writable = false;
+    };
+    // Waits until the socket can be read or, with wantWrite, written to: Done with ready
+    // set, TimedOut once until has passed (after one look without waiting), Cancelled.
+    Result Wait(bool wantWrite, Deadline until, std::stop_token stop, Ready& ready);
+    // Without waiting: got is what was read (0 when nothing waits); Closed once the other
+    // side has ended the connection.
+    Result Receive(std::span<std::uint8_t> into, std::size_t& got);
+    // Without waiting: sent is what the system took (maybe less than all, maybe 0).
+    Result Send(std::span<const std::uint8_t> bytes, std::size_t& sent);
+    // Ends the connection; what the system holds still goes out.
+    void Close();
+    bool IsOpen() const { return handle_ != kNone; }
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    Result ConnectTo(const Address& address, Deadline until, std::stop_token stop);
+
+    std::intptr_t handle_ = kNone;
+};
+
+}  // namespace screensetup::net
