@@ -84,7 +84,12 @@ void WritePicture(std::ostringstream& out, const char* table, const ProfilePictu
                   std::span<const std::string_view> modes) {
     out << "\n[" << table << "]\n";
     if (!modes.empty()) {
-        out << "mode = " << Quoted(modes[static_cast<std::size_t>(picture.mode)]) << "\n";
+        std::string names;
+        for (const std::string_view mode : modes) {
+            names += (names.empty() ? "" : ", ") + std::string(mode);
+        }
+        out << "mode = " << Quoted(modes[static_cast<std::size_t>(picture.mode)]) << "    # "
+            << names << "\n";
     }
     out << "contrast = " << picture.contrast << "    # effect level, 1-250\n";
     out << "fineness = " << picture.fineness << "    # picture area, 1-5\n";
