@@ -13,7 +13,7 @@
 
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 
 namespace screensetup {
 namespace {

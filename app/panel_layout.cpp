@@ -26,7 +26,7 @@
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "simulator/indicator_frames.h"
 #include "widgets/dot_matrix.h"
 

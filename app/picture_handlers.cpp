@@ -14,7 +14,7 @@
 
 #include "app/picture_import_dlg.h"
 #include "app/screen_setup_dlg.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "link/number_text.h"
 #include "picture/mono_bitmap.h"
 #include "picture/qt/picture_file.h"

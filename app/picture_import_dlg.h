@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "picture/qt/picture_file.h"
 
 class QCheckBox;

@@ -29,7 +29,7 @@
 #include "app/file_dialog.h"
 #include "app/message_edit.h"
 #include "app/selector.h"
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 #include "link/clock_format.h"
 #include "link/hex.h"
 #include "link/number_text.h"

@@ -1,4 +1,4 @@
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// The interface texts of the panel in Chinese and English: 100 texts per language,
-// index 0 to 99, held as UTF-8.
+// Every text the panel shows, in Chinese and English, held as UTF-8: the interface text
+// table (100 texts per language, index 0 to 99), the texts the panel adds to it
+// (PanelText), and the few that read the same in both languages.
 #pragma once
 
 #include <array>
@@ -44,6 +45,34 @@ enum UiTextIndex : int {
 
 // The texts of one language: index 0 selects Chinese, any other value English.
 UiTextTable LoadUiTextTable(int languageIndex);
+
+// The texts beyond the table: the previews, the simulator's outcomes, refusals worded for
+// the panel, the About box. %1, %2 ... are filled in where the text is shown.
+enum class PanelText : int {
+    NoPicture,            // a picture preview with nothing ready to send
+    FrameOfBytes,         // "frame of %1 bytes"
+    MissingGlyph,         // "%1 character in no font file"
+    MissingGlyphs,        // "%1 characters in no font file"
+    UnusableGlyph,        // "%1 character with an unusable glyph in %2"
+    UnusableGlyphs,       // "%1 characters with an unusable glyph in %2"
+    ListSeparator,        // between the phrases of one line
+    SentBlank,            // after a sent message's status: " (%1, sent blank)"
+    NotSendable,          // the text preview's refusal: "not sendable: %1"
+    NotImported,          // an import's refused contrast or fineness: "not imported: %1"
+    SimulatorSentOne,     // "sent %1 frame to %2"
+    SimulatorSent,        // "sent %1 frames to %2"
+    SimulatorFailedOne,   // "failed after %1 frame: %2"
+    SimulatorFailed,      // "failed after %1 frames: %2"
+    SimulatorNotStarted,  // "not started: %1"
+    AboutTitle,
+    AboutText,
+    AboutOk,
+    DemoPortTip,  // the tooltip of the demo's virtual screen in the port list
+    Count
+};
+
+// A PanelText in a language: index 0 selects Chinese, any other value English.
+std::string_view PanelTextOf(int languageIndex, PanelText text);
 
 // Texts that are not part of the table and read the same in both languages.
 inline constexpr std::string_view kAboutMenuText = "关于 VORANT(&A)...";

@@ -1,4 +1,4 @@
-#include "app/ui_texts.h"
+#include "panel/ui_texts.h"
 
 #include <cstddef>
 
@@ -261,7 +261,61 @@ constexpr UiTextTable kChineseTexts =
 constexpr UiTextTable kEnglishTexts =
     WithReserved(kEnglishLabels, kEnglishCommandTexts, kEnglishPictureTexts);
 
+constexpr std::size_t kPanelTextCount = static_cast<std::size_t>(PanelText::Count);
+using PanelTexts = std::array<std::string_view, kPanelTextCount>;
+
+// In the order of PanelText.
+constexpr PanelTexts kChinesePanelTexts = {
+    "无图片",                           // NoPicture
+    "帧长 %1 字节",                     // FrameOfBytes
+    "%1 个字符不在任何字库文件中",      // MissingGlyph
+    "%1 个字符不在任何字库文件中",      // MissingGlyphs
+    "%1 个字符的字模在 %2 中无法使用",  // UnusableGlyph
+    "%1 个字符的字模在 %2 中无法使用",  // UnusableGlyphs
+    "，",                               // ListSeparator
+    "（%1，以空白发送）",               // SentBlank
+    "无法发送：%1",                     // NotSendable
+    "未导入：%1",                       // NotImported
+    "已发送 %1 帧到 %2",                // SimulatorSentOne
+    "已发送 %1 帧到 %2",                // SimulatorSent
+    "发送 %1 帧后失败：%2",             // SimulatorFailedOne
+    "发送 %1 帧后失败：%2",             // SimulatorFailed
+    "未启动：%1",                       // SimulatorNotStarted
+    "关于 VORANT",                      // AboutTitle
+    "VORANT 1.0 版",                    // AboutText
+    "确定",                             // AboutOk
+    "virtual screen (demo)",            // DemoPortTip
+};
+
+constexpr PanelTexts kEnglishPanelTexts = {
+    "no picture",                                  // NoPicture
+    "frame of %1 bytes",                           // FrameOfBytes
+    "%1 character in no font file",                // MissingGlyph
+    "%1 characters in no font file",               // MissingGlyphs
+    "%1 character with an unusable glyph in %2",   // UnusableGlyph
+    "%1 characters with an unusable glyph in %2",  // UnusableGlyphs
+    ", ",                                          // ListSeparator
+    " (%1, sent blank)",                           // SentBlank
+    "not sendable: %1",                            // NotSendable
+    "not imported: %1",                            // NotImported
+    "sent %1 frame to %2",                         // SimulatorSentOne
+    "sent %1 frames to %2",                        // SimulatorSent
+    "failed after %1 frame: %2",                   // SimulatorFailedOne
+    "failed after %1 frames: %2",                  // SimulatorFailed
+    "not started: %1",                             // SimulatorNotStarted
+    "关于 VORANT",                                 // AboutTitle
+    "VORANT 1.0 版",                               // AboutText
+    "确定",                                        // AboutOk
+    "virtual screen (demo)",                       // DemoPortTip
+};
+
 }  // namespace
+
+std::string_view PanelTextOf(int languageIndex, PanelText text) {
+    const PanelTexts& texts =
+        languageIndex == kLanguageChinese ? kChinesePanelTexts : kEnglishPanelTexts;
+    return texts[static_cast<std::size_t>(text)];
+}
 
 UiTextTable LoadUiTextTable(int languageIndex) {
     return languageIndex == kLanguageChinese ? kChineseTexts : kEnglishTexts;

@@ -1,0 +1,188 @@
+// The panel model: what the panel is, apart from how a toolkit draws it. It holds every
+// group's values, builds the frame each Set button sends, runs the send as a serial
+// session on a worker thread, words every outcome in the panel's language, and decides
+// what the clock, the picture slots and closing do. A front end shows the values, hands
+// back what the operator changes, and forwards the buttons; the model hands results back
+// through a function the front end gives it, which runs a call on the front end's own
+// user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "link/clock_format.h"
+#include "panel/panel_values.h"
+#include "panel/panel_wording.h"
+#include "port/serial_port.h"
+#include "port/serial_session.h"
+#include "text/text_frame.h"
+
+namespace screensetup {
+
+// The commands the panel sends, one per Set button, and the language choice.
+enum class PanelCommand {
+    LinkSettings,
+    Clock,
+    DisplayMode,
+    TextMessage,
+    PictureMessage,
+    Logo,
+    NoSignal,
+    Language,
+};
+
+// The text index that names a command in its outcome (UI_TEXT_NAME_...).
+int CommandNameText(PanelCommand command);
+
+// What a command sends: the session's request and the frame, built once the port is set
+// up. Pure: the values are copied, and nothing is sent.
+struct CommandPlan {
+    SessionRequest request;
+    FrameBuilder build;
+};
+// languageChoice: the language chosen for PanelCommand::Language (0 Chinese, 1 English).
+CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
+                        const std::filesystem::path& fontFolder, int languageChoice = -1);
+
+// The three picture slots, in the order of their groups.
+enum class SlotKind { Logo = 0, NoSignal = 1, Message = 2 };
+
+// The questions the panel asks before it closes.
+enum class Question {
+    CloseDuringSend,      // yes: cancel the send; no: wait for it, then close
+    CloseUnsavedMessage,  // yes: close; no: stay open
+};
+
+// What closing the panel needs now.
+enum class Closing {
+    Close,              // nothing at stake
+    AskDuringSend,      // a send is on its way: Question::CloseDuringSend
+    AskUnsavedMessage,  // the message changed since sent, loaded or saved
+    AlreadyAsked,       // asked during this send: the panel closes when it ends
+};
+
+class PanelModel {
+  public:
+    // Runs call on the front end's user-interface thread, after the caller has returned.
+    using PostToUi = std::function<void(std::function<void()> call)>;
+
+    struct Setup {
+        PortFactory makePort;         // the port of each session
+        Pause* pause = nullptr;       // the waits between pieces; SleepPause when none
+        PostToUi post;                // required
+        std::filesystem::path fonts;  // the folder the text is drawn from
+    };
+
+    // What the model tells the front end, each on the user-interface thread.
+    struct Listener {
+        std::function<void()> sendStarted;
+        // The progress window's line, after each piece: "sent 1,024 of 8,023 bytes".
+        std::function<void(std::size_t written, std::size_t total)> sendProgress;
+        // The send has ended and the port is closed; Status() says how it went.
+        std::function<void(PanelCommand command, const SendResult& result)> sendEnded;
+        // The panel was asked to close during the send, and the send has now ended.
+        std::function<void()> closeNow;
+    };
+
+    explicit PanelModel(Setup setup);
+    ~PanelModel();  // cancels a send and waits for its worker
+    PanelModel(const PanelModel&) = delete;
+    PanelModel& operator=(const PanelModel&) = delete;
+
+    void SetListener(Listener listener) { listener_ = std::move(listener); }
+    void SetFontFolder(std::filesystem::path fonts) { setup_.fonts = std::move(fonts); }
+
+    PanelValues& Values() { return values_; }
+    const PanelValues& Values() const { return values_; }
+    int Language() const { return values_.language; }
+    const std::string& Status() const { return status_; }
+    void SetStatus(std::string status) { status_ = std::move(status); }
+
+    // ---- sending ----
+    // Starts the command's send on a worker and returns at once; false, starting
+    // nothing, while a send is on its way (input during a send is discarded).
+    // languageChoice: for PanelCommand::Language, the language chosen.
+    bool Press(PanelCommand command, int languageChoice = -1);
+    bool Sending() const { return sending_; }
+    // Stops the send after the piece on the line; nothing when none runs.
+    void Cancel();
+    // The progress line in the panel's language.
+    std::string ProgressText(std::size_t written, std::size_t total) const;
+
+    // ---- the language ----
+    // Shows the panel in a language without telling the screen (screenshots): every
+    // selector keeps its position; the items of the language selectors change language.
+    void ShowLanguage(int language);
+
+    // ---- the message ----
+    // Changed since it was last sent, loaded or saved.
+    bool MessageChanged() const { return values_.message.text != settledMessage_; }
+    // The message as it now is has been loaded or saved.
+    void MessageSettled() { settledMessage_ = values_.message.text; }
+
+    // ---- the clock ----
+    // The tick fills in the date and time unless the operator is editing one of them, a
+    // pop-up or file dialog of the panel is open, or a send is on its way.
+    void SetClockEditing(bool editing) { clockEditing_ = editing; }
+    void SetDialogOpen(bool open) { dialogOpen_ = open; }
+    bool ClockMayTick() const { return !clockEditing_ && !dialogOpen_ && !sending_; }
+    // One tick with the clock's texts (none when the clock could not be read): true when
+    // the date and time were filled in.
+    bool Tick(const std::optional<ClockTexts>& now);
+
+    // ---- pictures ----
+    PictureGroup& Picture(SlotKind kind);
+    // A mode radio chosen: a mode other than the picture drops the group's import.
+    void ChooseLogoMode(int mode);
+    void ChooseNoSignalMode(int mode);
+    // Whether the group's Import button takes a picture now.
+    bool ImportAllowed(SlotKind kind) const;
+    // The preview's caption when the slot holds nothing to send; empty when it does.
+    std::string PreviewCaption(SlotKind kind);
+
+    // ---- the text preview ----
+    struct TextPreview {
+        TextFrameOutcome built;
+        std::string line;     // "frame of 23 bytes, ..." or why it cannot be sent
+        std::string tooltip;  // the line, and what is wrong with an unusable glyph
+    };
+    TextPreview BuildTextPreview() const;
+
+    // ---- closing ----
+    Closing WhenClosing() const;
+    // The operator's answer to Question::CloseDuringSend (true: cancel the send). The
+    // panel closes when the send ends (Listener::closeNow).
+    void AnswerCloseDuringSend(bool cancel);
+
+  private:
+    void Finish(PanelCommand command, const SendResult& result);
+
+    Setup setup_;
+    std::unique_ptr<Pause> ownPause_;
+    Listener listener_;
+    PanelValues values_;
+    std::u16string settledMessage_;
+    std::string status_;
+    bool clockEditing_ = false;
+    bool dialogOpen_ = false;
+
+    bool sending_ = false;
+    bool closePending_ = false;
+    std::stop_source stop_;
+    std::thread worker_;
+    // What the send's frame builder leaves behind for its outcome, read once it has ended.
+    std::shared_ptr<PictureSlot> sentSlot_;
+    std::shared_ptr<TextFrameOutcome> sentText_;
+    int languageChoice_ = -1;
+    std::string sentPort_;
+    // Calls posted to the front end find the model gone once it has been destroyed.
+    std::shared_ptr<PanelModel*> self_;
+};
+
+}  // namespace screensetup

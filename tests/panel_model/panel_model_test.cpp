@@ -1,0 +1,470 @@
+// The panel model as a front end drives it, with no toolkit: the start-up values, the
+// frame each Set sends, refusals and port failures in both languages, the clock's rule,
+// language changes, the picture slots' ready flags, Cancel, input during a send and the
+// questions before closing. Calls the model posts to the "user-interface thread" are
+// queued here and run by the test.
+#include "panel/panel_model.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/hex.h"
+#include "port/memory_serial_port.h"
+#include "tests/support/held_pause.h"
+#include "tests/support/temp_dir.h"
+
+namespace screensetup::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The front end's thread: a queue of posted calls.
+class UiQueue {
+  public:
+    void Post(std::function<void()> call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+        posted_.notify_all();
+    }
+    // Runs posted calls until done() holds; false after 10 s without it.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex_);
+                if (!posted_.wait_until(lock, deadline, [&] { return !calls_.empty(); })) {
+                    return false;
+                }
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> calls_;
+};
+
+class ModelTest : public ::testing::Test {
+  protected:
+    ModelTest() : model_(MakeSetup()) {
+        absent_.FailOpen(PortErrorKind::NotFound);
+        PanelModel::Listener listener;
+        listener.sendStarted = [this] { ++started_; };
+        listener.sendProgress = [this](std::size_t written, std::size_t total) {
+            progress_.push_back(model_.ProgressText(written, total));
+        };
+        listener.sendEnded = [this](PanelCommand, const SendResult&) { ++ended_; };
+        listener.closeNow = [this] { closed_ = true; };
+        model_.SetListener(std::move(listener));
+    }
+
+    PanelModel::Setup MakeSetup() {
+        PanelModel::Setup setup;
+        setup.makePort = [this]() -> std::unique_ptr<SerialPort> {
+            return std::make_unique<MemorySerialPort>(present_ ? device_ : absent_);
+        };
+        setup.pause = &pause_;
+        setup.post = [this](std::function<void()> call) { ui_.Post(std::move(call)); };
+        setup.fonts = fonts_.path();  // no font file: every character draws blank
+        return setup;
+    }
+
+    // Presses a Set and runs the front end's thread until the send has ended.
+    void Send(PanelCommand command, int languageChoice = -1) {
+        const int before = ended_;
+        ASSERT_TRUE(model_.Press(command, languageChoice));
+        ASSERT_TRUE(ui_.RunUntil([&] { return ended_ > before; }));
+    }
+
+    std::string Received() const { return FormatHex(device_.Received()); }
+
+    TempDir fonts_;
+    MemoryDevice device_;
+    MemoryDevice absent_;
+    RecordingPause pause_{device_};
+    bool present_ = true;
+    UiQueue ui_;
+    int started_ = 0;
+    int ended_ = 0;
+    bool closed_ = false;
+    std::vector<std::string> progress_;
+    PanelModel model_;
+};
+
+TEST(PanelValuesTest, StartUpValuesInEachLanguage) {
+    const PanelValues en = StartupValues();
+    const PanelValues zh = StartupValues(kLanguageChinese);
+    const struct {
+        const char* what;
+        SelectorValue english, chinese, expectedEnglish, expectedChinese;
+    } cases[] = {
+        {"port", en.link.port, zh.link.port, {0, "COM1"}, {0, "COM1"}},
+        {"pc baud", en.link.pcBaud, zh.link.pcBaud, {0, "600"}, {0, "600"}},
+        {"pc parity", en.link.pcParity, zh.link.pcParity, {2, "none"}, {2, "无校验"}},
+        {"screen baud", en.link.screenBaud, zh.link.screenBaud, {0, "600"}, {0, "600"}},
+        {"screen parity", en.link.screenParity, zh.link.screenParity, {0, "odd"}, {0, "偶校验"}},
+        {"scroll", en.displayMode.scrollSpeed, zh.displayMode.scrollSpeed, {0, "2"}, {0, "2"}},
+        {"delay",
+         en.displayMode.stableDelay,
+         zh.displayMode.stableDelay,
+         {2, "60sec"},
+         {2, "60秒"}},
+        {"unit", en.displayMode.unit, zh.displayMode.unit, {1, "kg"}, {1, "公斤"}},
+        {"direction",
+         en.displayMode.direction,
+         zh.displayMode.direction,
+         {0, "right to left"},
+         {0, "从右向左"}},
+        {"protocol",
+         en.simulator.protocol,
+         zh.simulator.protocol,
+         {0, "protocol1"},
+         {0, "通讯协议1"}},
+        {"reading", en.simulator.reading, zh.simulator.reading, {0, "0.000"}, {0, "0.000"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.english, c.expectedEnglish) << c.what;
+        EXPECT_EQ(c.chinese, c.expectedChinese) << c.what;
+    }
+    EXPECT_EQ(en.language, kLanguageEnglish);
+    EXPECT_EQ(en.displayMode.spacing, "64");
+    EXPECT_FALSE(en.displayMode.showDate || en.displayMode.showTime || en.displayMode.showCalendar);
+    EXPECT_EQ(en.logo.mode, LOGO_MAKER);
+    EXPECT_EQ(en.noSignal.mode, NO_SIGNAL_WELCOME);
+    for (const PictureGroup* group : {&en.logo.picture, &en.noSignal.picture, &en.pictureMessage}) {
+        EXPECT_EQ(group->contrast, "100");
+        EXPECT_EQ(group->fineness, "3");
+        EXPECT_FALSE(group->slot.ready);
+    }
+    EXPECT_EQ(SelectorItems(SelectorId::Port, kLanguageEnglish).back(), "COM30");
+}
+
+TEST(PanelValuesTest, TypedTextCountsAsTheItemItNames) {
+    const std::vector<std::string> items = SelectorItems(SelectorId::Unit, kLanguageEnglish);
+    EXPECT_EQ(TypedSelection(items, "kg"), (SelectorValue{1, "kg"}));
+    EXPECT_EQ(TypedSelection(items, "KG"), (SelectorValue{-1, "KG"}));
+    EXPECT_EQ(TypedSelection(items, ""), (SelectorValue{-1, ""}));
+    EXPECT_EQ(ChosenItem(items, 3), SelectorValue{});
+}
+
+struct FrameCase {
+    const char* name;
+    std::function<void(PanelValues&)> change;
+    PanelCommand command;
+    const char* frame;
+    const char* status;  // how the status line begins
+};
+
+class SetFrames : public ModelTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(SetFrames, EachSetSendsTheFrameOfTheValues) {
+    model_.Values().clock = {"14-05-06", "12:30:45"};
+    if (GetParam().change) {
+        GetParam().change(model_.Values());
+    }
+    Send(GetParam().command, kLanguageChinese);
+    EXPECT_EQ(Received(), GetParam().frame);
+    EXPECT_EQ(device_.Events().front().name, "COM1");
+    // Each outcome names its command, the bytes and the port.
+    EXPECT_THAT(model_.Status(), ::testing::StartsWith(GetParam().status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model, SetFrames,
+    ::testing::Values(
+        FrameCase{"LinkDefaults",
+                  {},
+                  PanelCommand::LinkSettings,
+                  "FF FF FF 87 00 09 00 00 8D",
+                  "link settings sent (9 bytes) to COM1"},
+        FrameCase{"Link9600None",
+                  [](PanelValues& v) {
+                      v.link.screenBaud = {4, "9600"};
+                      v.link.screenParity = {2, "none"};
+                  },
+                  PanelCommand::LinkSettings, "FF FF FF 87 00 09 04 02 93",
+                  "link settings sent (9 bytes) to COM1"},
+        FrameCase{"Clock",
+                  {},
+                  PanelCommand::Clock,
+                  "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02",
+                  "clock sent (13 bytes) to COM1"},
+        FrameCase{"ModeDefaults",
+                  {},
+                  PanelCommand::DisplayMode,
+                  "FF FF FF 86 00 0F 01 02 01 80 00 00 00 00 16",
+                  "display mode sent (15 bytes) to COM1"},
+        FrameCase{"ModeShowDate", [](PanelValues& v) { v.displayMode.showDate = true; },
+                  PanelCommand::DisplayMode, "FF FF FF 86 00 0F 01 02 01 80 01 00 00 00 17",
+                  "display mode sent (15 bytes) to COM1"},
+        FrameCase{"ModeSpacing0", [](PanelValues& v) { v.displayMode.spacing = "0"; },
+                  PanelCommand::DisplayMode, "FF FF FF 86 00 0F 01 02 01 00 00 00 00 00 96",
+                  "display mode sent (15 bytes) to COM1"},
+        FrameCase{"TextOneBlankCell", [](PanelValues& v) { v.message.text = u"x"; },
+                  PanelCommand::TextMessage,
+                  "FF FF FF 81 00 17 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 95",
+                  "text message sent (23 bytes) to COM1 (1 character in no font file, sent blank)"},
+        FrameCase{"PictureNone",
+                  {},
+                  PanelCommand::PictureMessage,
+                  "FF FF FF 82 00 07 86",
+                  "picture message sent (7 bytes) to COM1"},
+        FrameCase{"LanguageChinese",
+                  {},
+                  PanelCommand::Language,
+                  "FF FF FF 8B 00 08 00 90",
+                  "语言已发送（8 字节）到 COM1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelTest, LogoAndNoSignalFramesCarryTheModeAndTheImportOnce) {
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    PictureSlot& slot = model_.Picture(SlotKind::Logo).slot;
+    slot.picture.fill(0x0F);
+    slot.ready = true;
+    Send(PanelCommand::Logo);
+    const std::vector<std::uint8_t> sent = device_.Received();
+    ASSERT_EQ(sent.size(), 136u);
+    EXPECT_EQ(sent[6], LOGO_PICTURE);
+    EXPECT_EQ(sent[7], 0xF0);                                 // complemented on the wire
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);  // an import goes out once
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
+
+    model_.ChooseNoSignalMode(NO_SIGNAL_DASHES);
+    Send(PanelCommand::NoSignal);
+    const std::vector<std::uint8_t> noSignal = device_.Received();
+    ASSERT_EQ(noSignal.size(), 136u + 136u);
+    EXPECT_EQ(noSignal[136 + 6], NO_SIGNAL_DASHES);
+    EXPECT_EQ(noSignal[136 + 7], 0x00);
+}
+
+TEST_F(ModelTest, AModeOtherThanThePictureDropsTheImport) {
+    const struct {
+        SlotKind kind;
+        std::function<void(PanelModel&, bool picture)> choose;
+    } groups[] = {
+        {SlotKind::Logo,
+         [](PanelModel& m, bool picture) { m.ChooseLogoMode(picture ? LOGO_PICTURE : LOGO_NONE); }},
+        {SlotKind::NoSignal, [](PanelModel& m, bool picture) {
+             m.ChooseNoSignalMode(picture ? NO_SIGNAL_PICTURE : NO_SIGNAL_ZERO_KG);
+         }}};
+    for (const auto& group : groups) {
+        EXPECT_FALSE(model_.ImportAllowed(group.kind));
+        group.choose(model_, true);
+        EXPECT_TRUE(model_.ImportAllowed(group.kind));
+        model_.Picture(group.kind).slot.ready = true;
+        EXPECT_EQ(model_.PreviewCaption(group.kind), "");
+        group.choose(model_, true);  // the chosen radio again keeps the import
+        EXPECT_TRUE(model_.Picture(group.kind).slot.ready);
+        group.choose(model_, false);
+        EXPECT_FALSE(model_.Picture(group.kind).slot.ready);
+        EXPECT_FALSE(model_.ImportAllowed(group.kind));
+    }
+    EXPECT_TRUE(model_.ImportAllowed(SlotKind::Message));
+}
+
+TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
+    model_.Picture(SlotKind::Message).slot.ready = true;
+    present_ = false;
+    Send(PanelCommand::PictureMessage);
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+}
+
+TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
+    const struct {
+        int language;
+        std::function<void(PanelModel&)> change;
+        PanelCommand command;
+        bool present;
+        const char* status;
+    } cases[] = {
+        {kLanguageEnglish,
+         [](PanelModel& m) {
+             m.Values().clock = {"14-04-31", "12:00:00"};
+         },
+         PanelCommand::Clock, true, "not sent: day 31 is not in month 4"},
+        {kLanguageChinese, [](PanelModel& m) { m.Values().displayMode.spacing = "300"; },
+         PanelCommand::DisplayMode, true, "未发送：spacing 300 is not 0-64"},
+        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "未发送：无法打开 COM1"},
+        {kLanguageEnglish,
+         [](PanelModel& m) {
+             m.Values().link.pcBaud = {-1, "1"};
+         },
+         PanelCommand::LinkSettings, true, "not sent: no PC baud rate chosen"},
+    };
+    for (const auto& c : cases) {
+        model_.ShowLanguage(c.language);
+        model_.Values() = StartupValues(c.language);
+        if (c.change) {
+            c.change(model_);
+        }
+        present_ = c.present;
+        Send(c.command);
+        EXPECT_EQ(model_.Status(), c.status);
+    }
+}
+
+TEST_F(ModelTest, LinkSettingsTakeThePcToTheScreensNewRate) {
+    model_.Values().link.screenBaud = {4, "9600"};
+    Send(PanelCommand::LinkSettings);
+    EXPECT_EQ(model_.Values().link.pcBaud, (SelectorValue{4, "9600"}));
+    model_.Values().link.screenBaud = {2, "2400"};
+    present_ = false;
+    Send(PanelCommand::LinkSettings);  // not heard: the PC stays at the screen's rate
+    EXPECT_EQ(model_.Values().link.pcBaud, (SelectorValue{4, "9600"}));
+}
+
+TEST_F(ModelTest, ALanguageChangeTheScreenHeardRelabelsAndKeepsEveryChoice) {
+    model_.Values().displayMode.unit = {-1, "KG"};  // typed
+    model_.Values().displayMode.stableDelay = {4, "5min"};
+    present_ = false;
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Language(), kLanguageEnglish);  // not heard: the panel stays
+    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+
+    present_ = true;
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Language(), kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "语言已发送（8 字节）到 COM1");
+    EXPECT_EQ(model_.Values().displayMode.stableDelay, (SelectorValue{4, "5分钟"}));
+    EXPECT_EQ(model_.Values().displayMode.unit, (SelectorValue{-1, "KG"}));
+    EXPECT_EQ(model_.Values().link.pcParity, (SelectorValue{2, "无校验"}));
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "无图片");
+}
+
+TEST_F(ModelTest, TheClockLeavesTheFieldsAloneWhileEditedOrADialogIsOpen) {
+    const ClockTexts now{"26-12-15", "22:00:00"};
+    const struct {
+        bool editing, dialog;
+        bool ticks;
+    } cases[] = {
+        {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        model_.Values().clock = {"01-01-01", "00:00:00"};
+        model_.SetClockEditing(c.editing);
+        model_.SetDialogOpen(c.dialog);
+        EXPECT_EQ(model_.Tick(now), c.ticks);
+        EXPECT_EQ(model_.Values().clock.time, c.ticks ? "22:00:00" : "00:00:00");
+    }
+    model_.SetClockEditing(false);
+    model_.SetDialogOpen(false);
+    EXPECT_FALSE(model_.Tick(std::nullopt));  // a clock that cannot be read changes nothing
+    EXPECT_EQ(model_.Values().clock.time, "00:00:00");
+}
+
+TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharacters) {
+    model_.Values().message.text = u"AB";
+    const PanelModel::TextPreview preview = model_.BuildTextPreview();
+    EXPECT_EQ(preview.line, "frame of 39 bytes, 2 characters in no font file");
+    Send(PanelCommand::TextMessage);
+    EXPECT_EQ(model_.Status(),
+              "text message sent (39 bytes) to COM1 (2 characters in no font file, sent blank)");
+    model_.ShowLanguage(kLanguageChinese);
+    EXPECT_EQ(model_.BuildTextPreview().line, "帧长 39 字节，2 个字符不在任何字库文件中");
+}
+
+TEST_F(ModelTest, SimulationOutcomesInBothLanguages) {
+    SimulationOutcome stopped;
+    stopped.framesSent = 1;
+    EXPECT_EQ(DescribeSimulation(kLanguageEnglish, stopped, "COM2"), "sent 1 frame to COM2");
+    stopped.framesSent = 59;
+    EXPECT_EQ(DescribeSimulation(kLanguageChinese, stopped, "/dev/pts/0"),
+              "已发送 59 帧到 /dev/pts/0");
+    SimulationOutcome busy;
+    busy.end = SimulationOutcome::End::NotOpened;
+    busy.error = MakePortError(PortErrorKind::Busy, "COM1", "busy");
+    EXPECT_EQ(DescribeSimulation(kLanguageChinese, busy, "COM1"), "未启动：COM1 被占用");
+    EXPECT_EQ(DescribeSimulation(kLanguageEnglish, busy, "COM1"),
+              "not started: " + busy.error.message);
+}
+
+// A long message on a held pause: the test decides when each piece's pause ends.
+class HeldSendTest : public ModelTest {
+  protected:
+    HeldSendTest() {
+        PanelModel::Setup setup = MakeSetup();
+        setup.pause = &held_;
+        held_model_ = std::make_unique<PanelModel>(std::move(setup));
+        PanelModel::Listener listener;
+        listener.sendEnded = [this](PanelCommand, const SendResult&) { ++ended_; };
+        listener.closeNow = [this] { closed_ = true; };
+        held_model_->SetListener(std::move(listener));
+        // 501 blank characters: 7 + 501 x 16 = 8,023 bytes in 63 pieces.
+        held_model_->Values().message.text = std::u16string(501, u'x');
+    }
+    bool WaitForPause(int n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (held_.Entered() < n) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    HeldPause held_;
+    std::unique_ptr<PanelModel> held_model_;
+};
+
+TEST_F(HeldSendTest, CancelStopsAfterThePieceOnTheLineAndInputDuringASendIsDiscarded) {
+    PanelModel& model = *held_model_;
+    ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
+    EXPECT_TRUE(model.Sending());
+    EXPECT_FALSE(model.ClockMayTick());
+    ASSERT_TRUE(WaitForPause(1));
+    EXPECT_FALSE(model.Press(PanelCommand::Clock));  // discarded, not queued
+    model.Cancel();
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
+    EXPECT_FALSE(model.Sending());
+    EXPECT_EQ(model.Status(), "cancelled after 128 of 8,023 bytes");
+    EXPECT_EQ(device_.Received().size(), 128u);
+    EXPECT_FALSE(device_.Held());
+    EXPECT_TRUE(model.MessageChanged());  // not sent whole: closing still asks
+}
+
+TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {
+    PanelModel& model = *held_model_;
+    EXPECT_EQ(model.WhenClosing(), Closing::AskUnsavedMessage);
+    model.MessageSettled();
+    EXPECT_EQ(model.WhenClosing(), Closing::Close);
+    model.Values().message.text += u"y";
+    EXPECT_EQ(model.WhenClosing(), Closing::AskUnsavedMessage);
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "wait");
+        const std::size_t before = device_.Received().size();
+        const int endedBefore = ended_;
+        closed_ = false;
+        ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
+        EXPECT_EQ(model.WhenClosing(), Closing::AskDuringSend);
+        ASSERT_TRUE(WaitForPause(held_.Entered() + 1));
+        model.AnswerCloseDuringSend(cancel);
+        EXPECT_EQ(model.WhenClosing(), Closing::AlreadyAsked);
+        EXPECT_FALSE(closed_);
+        held_.ReleaseAll();
+        ASSERT_TRUE(ui_.RunUntil([&] { return ended_ > endedBefore; }));
+        EXPECT_TRUE(closed_);  // the send has ended: the panel closes without asking again
+        EXPECT_EQ(device_.Received().size() - before, cancel ? 128u : 8039u);
+    }
+    // Sent whole: the message is settled.
+    EXPECT_EQ(model.WhenClosing(), Closing::Close);
+}
+
+}  // namespace
+}  // namespace screensetup::testing
