@@ -427,7 +427,62 @@ bool ReadFormat(Reader& reader, const toml::table& root) {
     return true;
 }
 
+std::string OutsideRange(const char* name, int value, int low, int high) {
+    if (value >= low && value <= high) {
+        return {};
+    }
+    return std::string(name) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+           "-" + std::to_string(high);
+}
+
+template <std::size_t N>
+int Last(const std::string_view (&)[N]) {
+    return static_cast<int>(N) - 1;
+}
+
 }  // namespace
+
+std::string ProfileRangeProblem(const ScreenProfile& p) {
+    const struct {
+        const char* name;
+        int value;
+        int low;
+        int high;
+    } checks[] = {
+        {"link.baud", p.screenBaudIndex, 0, Last(kProfileBaudNames)},
+        {"link.parity", p.screenParityIndex, 0, Last(kProfileParityNames)},
+        {"display.scroll_seconds", p.scrollSeconds, 1, 255},
+        {"display.stable_delay", p.stableDelayIndex, 0, Last(kProfileStableDelayNames)},
+        {"display.unit", p.unitIndex, 0, Last(kProfileUnitNames)},
+        {"display.spacing", p.spacing, 0, 64},
+        {"display.direction", p.directionIndex, 0, Last(kProfileDirectionNames)},
+        {"language", p.languageIndex, 0, Last(kProfileLanguageNames)},
+        {"picture.contrast", p.pictureMessage.contrast, 1, 250},
+        {"picture.fineness", p.pictureMessage.fineness, 1, 5},
+        {"logo.mode", p.logo.mode, 0, Last(kProfileLogoModeNames)},
+        {"logo.contrast", p.logo.contrast, 1, 250},
+        {"logo.fineness", p.logo.fineness, 1, 5},
+        {"no_signal.mode", p.noSignal.mode, 0, Last(kProfileNoSignalModeNames)},
+        {"no_signal.contrast", p.noSignal.contrast, 1, 250},
+        {"no_signal.fineness", p.noSignal.fineness, 1, 5},
+    };
+    for (const auto& check : checks) {
+        if (std::string why = OutsideRange(check.name, check.value, check.low, check.high);
+            !why.empty()) {
+            return why;
+        }
+    }
+    if (p.clockRule == ClockRule::Fixed) {
+        if (const FrameOutcome built = BuildSetClockFrame(p.date, p.time); !built.built()) {
+            return "clock: " + built.refusal;
+        }
+    }
+    if (p.messageColumns && (p.messageColumns->size() % 2 != 0 ||
+                             p.messageColumns->size() > kMaxFrameLength - kFrameOverhead)) {
+        return "message.dots: not whole columns that fit a frame";
+    }
+    return {};
+}
 
 DisplayModeValues ProfileDisplayMode(const ScreenProfile& profile) {
     DisplayModeValues mode;
@@ -453,7 +508,7 @@ std::string WriteProfileText(const ScreenProfile& p) {
     out << "baud = " << kProfileBaudNames[p.screenBaudIndex]
         << "    # 600, 1200, 2400, 4800, 9600, 14400, 19200\n";
     out << "parity = " << Name(kProfileParityNames, p.screenParityIndex)
-        << "    # odd, even, none\n";
+        << "    # even, odd, none\n";
 
     out << "\n[clock]\n";
     if (p.clockRule == ClockRule::PcTime) {

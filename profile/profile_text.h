@@ -36,10 +36,16 @@ struct ProfileReadOutcome {
 
 ProfileReadOutcome ReadProfileText(std::string_view text);
 
+// The first value of profile outside what the text can hold ("display.spacing 65 is
+// outside 0-64"), or an empty text.
+std::string ProfileRangeProblem(const ScreenProfile& profile);
+
 // The item names the text uses, in selector order.
 inline constexpr std::string_view kProfileBaudNames[] = {"600",  "1200",  "2400", "4800",
                                                          "9600", "14400", "19200"};
-inline constexpr std::string_view kProfileParityNames[] = {"odd", "even", "none"};
+// The screen's parity items are even, odd and none (parity codes 2, 1, 0); the English
+// panel labels the first two "odd" and "even".
+inline constexpr std::string_view kProfileParityNames[] = {"even", "odd", "none"};
 inline constexpr std::string_view kProfileStableDelayNames[] = {"10 s",  "30 s",  "60 s",
                                                                 "3 min", "5 min", "always"};
 inline constexpr std::string_view kProfileUnitNames[] = {"t", "kg", "none"};

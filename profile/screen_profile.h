@@ -68,12 +68,11 @@ struct ScreenProfile {
     bool operator==(const ScreenProfile&) const = default;
 };
 
-// The panel's values at start-up: the first item of the baud and parity selectors, the
-// PC's time, 2 seconds a screen, 60 s, kg, 64 dots, right to left, no message, the
-// maker's logo, the welcome text, empty picture slots, English.
-inline ScreenProfile StartupProfile() {
-    return ScreenProfile{};
-}
+// The panel's values at start-up (the panel model's StartupValues): the first item of the
+// baud and parity selectors, the PC's time, 2 seconds a screen, 60 s, kg, 64 dots, right
+// to left, no message, the maker's logo, the welcome text, empty picture slots, English.
+// The members' defaults above are the same values, for the keys a profile leaves out.
+ScreenProfile StartupProfile();
 
 // The display mode frame's values from a profile.
 DisplayModeValues ProfileDisplayMode(const ScreenProfile& profile);
