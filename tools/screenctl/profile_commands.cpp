@@ -111,6 +111,9 @@ std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::pat
 }
 
 std::string PortNameProblem(const std::string& port) {
+    if (port.empty()) {
+        return BadPortNameMessage("\"\"", "no name");
+    }
     const PortName parsed = ParsePortName(port);
     return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(port, parsed.problem)
                                                   : std::string();
