@@ -14,8 +14,8 @@
 
 #include "app/picture_import_dlg.h"
 #include "app/screen_setup_dlg.h"
-#include "panel/ui_texts.h"
 #include "link/number_text.h"
+#include "panel/ui_texts.h"
 #include "picture/mono_bitmap.h"
 #include "picture/qt/picture_file.h"
 #include "widgets/dot_matrix.h"
