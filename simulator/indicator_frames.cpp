@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "simulator/reading_limits.h"
+
 namespace screensetup {
 namespace {
 
@@ -154,6 +156,18 @@ std::optional<IndicatorFrame> BuildIndicatorFrame(int protocolIndex, int reading
     return protocol.layout == IndicatorProtocol::Layout::ReversedDigits
                ? ReversedDigitsFrame(protocol, text)
                : StatusDigitsFrame(protocol, text);
+}
+
+std::optional<IndicatorFrame> BuildIndicatorFrameForReading(int protocolIndex,
+                                                            std::string_view reading) {
+    if (!IndicatorReadingRefusal(protocolIndex, reading).empty()) {
+        return std::nullopt;
+    }
+    const IndicatorProtocol& protocol =
+        IndicatorProtocolTable[static_cast<std::size_t>(protocolIndex)];
+    return protocol.layout == IndicatorProtocol::Layout::ReversedDigits
+               ? ReversedDigitsFrame(protocol, reading)
+               : StatusDigitsFrame(protocol, reading);
 }
 
 std::optional<IndicatorReading> DecodeIndicatorFrame(std::span<const std::uint8_t> frame) {

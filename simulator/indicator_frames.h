@@ -61,6 +61,11 @@ using IndicatorFrame = std::vector<std::uint8_t>;
 // outside the table (a selector without a current item, say).
 std::optional<IndicatorFrame> BuildIndicatorFrame(int protocolIndex, int readingIndex);
 
+// The frame for any reading text the protocol can carry (see reading_limits.h); nothing
+// for a protocol index outside the table or a reading it cannot carry.
+std::optional<IndicatorFrame> BuildIndicatorFrameForReading(int protocolIndex,
+                                                            std::string_view reading);
+
 // A reading as an indicator frame carries it.
 struct IndicatorReading {
     int protocol = 0;  // 1, 2 or 3

@@ -184,8 +184,10 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         // Read afresh every pass: a change of reading shows in the very next frame.
         const int protocol = observer_.ProtocolIndex();
         const int reading = observer_.ReadingIndex();
+        const std::string typed = observer_.TypedReading();
         // A selector without a current item has no frame; this pass sends nothing.
-        if (const auto frame = BuildIndicatorFrame(protocol, reading)) {
+        if (const auto frame = typed.empty() ? BuildIndicatorFrame(protocol, reading)
+                                             : BuildIndicatorFrameForReading(protocol, typed)) {
             if (PortError error = Transmit(*port, *frame, settings.Format())) {
                 outcome.end = SimulationOutcome::End::WriteFailed;
                 outcome.error = std::move(error);

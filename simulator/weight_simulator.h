@@ -50,6 +50,10 @@ class SimulatorObserver {
     // The protocol and the reading to stream now; -1 when none is chosen.
     virtual int ProtocolIndex() = 0;
     virtual int ReadingIndex() = 0;
+    // A reading typed instead of chosen ("-12.5"), streamed in place of ReadingIndex()'s
+    // when not empty; a reading the protocol cannot carry sends nothing (see
+    // reading_limits.h for the refusal to show beforehand).
+    virtual std::string TypedReading() { return {}; }
     // true when a run starts and false when it ends. Each true is followed by exactly
     // one false, unless Shutdown() cuts the run off.
     virtual void SetRunning(bool running) = 0;

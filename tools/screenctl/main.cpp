@@ -24,6 +24,7 @@
 #include "tools/screenctl/fontgen_command.h"
 #include "tools/screenctl/frame_request.h"
 #include "tools/screenctl/port_commands.h"
+#include "tools/screenctl/profile_commands.h"
 
 namespace screensetup::screenctl {
 namespace {
@@ -153,6 +154,8 @@ int Main(int argc, char** argv) {
     AddSimulateCommand(app, result);
     AddPortsCommand(app, result);
     AddFontgenCommand(app, result);
+    AddProfileCommand(app, result);
+    AddApplyCommand(app, result);
 
     try {
         app.parse(argc, argv);

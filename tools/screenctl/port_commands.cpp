@@ -22,6 +22,7 @@
 #include "port/qt_serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/indicator_frames.h"
+#include "simulator/reading_limits.h"
 #include "simulator/weight_simulator.h"
 #include "tools/screenctl/exit_codes.h"
 
@@ -164,10 +165,12 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
 // The simulator's view of a command line: fixed protocol and reading, no buttons.
 class FixedReadingObserver : public SimulatorObserver {
   public:
-    FixedReadingObserver(int protocol, int reading) : protocol_(protocol), reading_(reading) {}
+    FixedReadingObserver(int protocol, int reading, std::string weight)
+        : protocol_(protocol), reading_(reading), weight_(std::move(weight)) {}
 
     int ProtocolIndex() override { return protocol_; }
     int ReadingIndex() override { return reading_; }
+    std::string TypedReading() override { return weight_; }
     void SetRunning(bool) override {}
     void SimulationEnded(const SimulationOutcome& outcome) override {
         std::lock_guard lock(mutex_);
@@ -189,6 +192,7 @@ class FixedReadingObserver : public SimulatorObserver {
   private:
     const int protocol_;
     const int reading_;
+    const std::string weight_;
     std::mutex mutex_;
     std::condition_variable endedSignal_;
     bool ended_ = false;
@@ -213,6 +217,7 @@ struct SimulateOptions {
     PortOptions port;
     int protocol = 0;
     int reading = 0;
+    std::string weight;  // a reading of any value, in place of --reading
     std::size_t frames = 0;
 };
 
@@ -220,7 +225,13 @@ struct SimulateOptions {
 // blocked before the worker starts and taken here with sigtimedwait, so no handler runs
 // in the middle of the simulator's locks.
 int Simulate(const SimulateOptions& options) {
-    if (!BuildIndicatorFrame(options.protocol, options.reading)) {
+    if (!options.weight.empty()) {
+        if (const std::string why = IndicatorReadingRefusal(options.protocol, options.weight);
+            !why.empty()) {
+            std::cerr << "not started: " << why << '\n';
+            return kExitRefused;
+        }
+    } else if (!BuildIndicatorFrame(options.protocol, options.reading)) {
         std::cerr << "not started: no indicator frame for protocol " << options.protocol
                   << ", reading " << options.reading << '\n';
         return kExitRefused;
@@ -233,7 +244,7 @@ int Simulate(const SimulateOptions& options) {
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    FixedReadingObserver panel(options.protocol, options.reading);
+    FixedReadingObserver panel(options.protocol, options.reading, options.weight);
     const auto opening = std::make_shared<std::atomic<bool>>(false);
     WeightSimulator simulator(panel, [opening] { return std::make_unique<WatchedPort>(opening); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
@@ -328,16 +339,27 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
     simulate->add_option("--protocol", options->protocol, "indicator protocol index 0-2")
         ->required()
         ->check(WholeNumberCheck());
-    simulate
-        ->add_option("--reading", options->reading,
-                     "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-        ->required()
-        ->check(WholeNumberCheck());
+    auto* reading = simulate
+                        ->add_option("--reading", options->reading,
+                                     "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
+                        ->check(WholeNumberCheck());
+    auto* weight = simulate->add_option(
+        "--weight", options->weight,
+        "any reading instead: a sign, digits and at most one decimal point (\"-12.5\"); "
+        "protocol 1 shows 7 characters with sign and point, protocols 2 and 3 six digits with "
+        "at most 5 decimals");
+    weight->excludes(reading);
+
     simulate
         ->add_option("--frames", options->frames,
                      "stop after N frames, N >= 1 (default: until Ctrl-C)")
         ->check(FrameCountCheck());
-    simulate->callback([&exitCode, options] { exitCode = Simulate(*options); });
+    simulate->callback([&exitCode, options, reading, weight] {
+        if (reading->count() + weight->count() == 0) {
+            throw CLI::RequiredError("--reading or --weight");
+        }
+        exitCode = Simulate(*options);
+    });
 }
 
 void AddPortsCommand(CLI::App& app, int& exitCode) {

@@ -40,11 +40,13 @@
 #include <vector>
 
 #include "decoder/frame_decoder.h"
+#include "files/atomic_file.h"
 #include "files/regular_file.h"
 #include "port/announce.h"
 #include "port/port_access.h"
 #include "port/port_name.h"
 #include "port/serial_port.h"
+#include "profile/profile_text.h"
 #include "tools/virtual-screen/announce.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/json_events.h"
@@ -53,6 +55,7 @@
 #include "tools/virtual-screen/piece_timing.h"
 #include "tools/virtual-screen/pty_device.h"
 #include "tools/virtual-screen/screen_window.h"
+#include "tools/virtual-screen/state_profile.h"
 
 namespace screensetup::virtual_screen {
 namespace {
@@ -78,6 +81,7 @@ struct Options {
     std::optional<std::string> screenshot;
     int screenshotAfterMs = 1000;
     std::vector<int> windowAt;  // x, y of the window's top-left corner; empty: the system's choice
+    std::optional<std::string> state;  // the file that holds what was received, as a profile
 };
 
 // SIGINT and SIGTERM end the event loop through a pipe, the one safe way out of a handler.
@@ -293,16 +297,30 @@ int Run(const Options& options, int argc, char** argv) {
     QTimer foldDue;
     foldDue.setSingleShot(true);
     foldDue.setInterval(100);
+    ReceivedProfile received;
+    const auto saveState = [&] {
+        std::string why;
+        if (options.state &&
+            !WriteFileAtomically(*options.state, WriteProfileText(received.profile()), &why)) {
+            std::cerr << "virtual-screen: --state: " << why << '\n';
+        }
+    };
+    saveState();
     const auto deliver = [&](const std::vector<DecodedEvent>& events) {
         bool printed = true;
+        bool changed = false;
         const std::string time = LocalTimeText();  // the events of one read came together
         for (const auto& event : events) {
+            changed = received.Take(event) || changed;
             const EventTiming timing = pieceTimer.Take(event);
             if (window) {
                 window->Show(event, time, DescribeTiming(timing));
             } else if (printed) {
                 printed = json.Add(event, time, &timing);
             }
+        }
+        if (changed) {
+            saveState();
         }
         if (!window && (!printed || std::fflush(stdout) != 0)) {
             app->quit();
@@ -457,6 +475,10 @@ int main(int argc, char** argv) {
     CLI::Option* headless =
         cli.add_flag("--headless", options.headless,
                      "no window: print one JSON line per frame, reading or error");
+    cli.add_option("--state", options.state,
+                   "keep in this file what the screen has been sent (link settings, clock, "
+                   "display mode, message dots, pictures, language) as a screen profile, "
+                   "rewritten whole after every frame that changes it");
     cli.add_option("--window-at", options.windowAt,
                    "place the window's top-left corner at X,Y on the desktop, shrinking the "
                    "window where needed to fit the desktop from there (the panel's --demo "

@@ -1,0 +1,82 @@
+#include "profile/panel_profile.h"
+
+#include <string>
+
+#include "link/number_text.h"
+
+namespace screensetup {
+namespace {
+
+// The number a text holds, when the whole text is one ("64", not "64 dots" or "").
+std::optional<int> WholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<int>(LeadingInteger(text));
+}
+
+// The picture of a slot holding an import not yet sent; a sent or empty slot holds none.
+ProfilePicture PictureOf(const PictureGroup& group, int mode, std::string& problem,
+                         const char* name) {
+    ProfilePicture picture;
+    picture.mode = mode;
+    const auto contrast = WholeNumber(group.contrast);
+    const auto fineness = WholeNumber(group.fineness);
+    if (!contrast || !fineness) {
+        problem = std::string(name) + ": contrast and fineness must be whole numbers";
+    } else {
+        picture.contrast = *contrast;
+        picture.fineness = *fineness;
+    }
+    if (group.slot.ready) {
+        picture.picture = group.slot.picture;
+    }
+    return picture;
+}
+
+}  // namespace
+
+ProfileReadOutcome ProfileFromPanel(const PanelValues& values) {
+    ProfileReadOutcome outcome;
+    ScreenProfile& p = outcome.profile;
+    std::string problem;
+    p.screenBaudIndex = values.link.screenBaud.index;
+    p.screenParityIndex = values.link.screenParity.index;
+    // The clock texts follow the PC's clock until the operator types a date or time; a
+    // profile keeps the rule, not the moment it was saved.
+    p.clockRule = ClockRule::PcTime;
+    const auto speed = WholeNumber(values.displayMode.scrollSpeed.text);
+    const auto spacing = WholeNumber(values.displayMode.spacing);
+    if (!speed || !spacing) {
+        problem = "display mode: scroll speed and spacing must be whole numbers";
+    } else {
+        p.scrollSeconds = *speed;
+        p.spacing = *spacing;
+    }
+    p.stableDelayIndex = values.displayMode.stableDelay.index;
+    p.unitIndex = values.displayMode.unit.index;
+    p.showDate = values.displayMode.showDate;
+    p.showTime = values.displayMode.showTime;
+    p.showCalendar = values.displayMode.showCalendar;
+    p.directionIndex = values.displayMode.direction.index;
+    p.messageText = values.message.text;
+    p.pictureMessage = PictureOf(values.pictureMessage, 0, problem, "picture message");
+    p.logo = PictureOf(values.logo.picture, values.logo.mode, problem, "logo");
+    p.noSignal = PictureOf(values.noSignal.picture, values.noSignal.mode, problem, "no-signal");
+    p.languageIndex = values.language;
+    if (problem.empty()) {
+        problem = ProfileRangeProblem(p);
+    }
+    if (!problem.empty()) {
+        outcome.refusal = problem;
+        outcome.profile = {};
+    }
+    return outcome;
+}
+
+ScreenProfile StartupProfile() {
+    return ProfileFromPanel(StartupValues()).profile;
+}
+
+}  // namespace screensetup

@@ -1,0 +1,80 @@
+// Sending a profile to one screen or to many at once. Each screen gets the profile's
+// frames in order, one session each as the panel's Set buttons send them, and stops at
+// the first frame that does not go out whole; a bounded number of screens are served at
+// the same time, each on its own thread with its own port.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "port/serial_port.h"
+#include "port/serial_session.h"
+#include "profile/profile_frames.h"
+
+namespace screensetup {
+
+// A profile read and built once, shared by every screen it goes to.
+struct PreparedProfile {
+    ScreenProfile profile;
+    ProfileFrames frames;  // built; the clock frame of a PC-time profile is rebuilt when sent
+};
+
+struct ScreenJob {
+    std::string name;  // how the report names the screen (the port when none is given)
+    std::string port;
+    int pcBaudIndex = 0;  // the rate the screen listens at now (BaudRateTable order)
+    std::shared_ptr<const PreparedProfile> profile;
+};
+
+struct PartOutcome {
+    ProfilePart part = ProfilePart::Clock;
+    SessionOutcome outcome;
+};
+
+struct ScreenReport {
+    std::string name;
+    std::string port;
+    // The parts tried, in order: all sent, or ending with the one that was not.
+    std::vector<PartOutcome> parts;
+    bool stopped = false;  // a stop was requested before the profile was through
+
+    bool complete() const;   // every part of the profile went out
+    bool cancelled() const;  // stopped on request
+    std::size_t partsSent() const;
+    std::size_t bytesSent() const;
+    // One line: "scale-1: sent (8 parts, 3,419 bytes)", "scale-2: failed at clock: not
+    // sent: cannot connect to ...", "scale-3: cancelled at text message: cancelled after
+    // 128 of 1,337 bytes; went out before it: clock, display mode".
+    std::string Describe() const;
+    // The same as one JSON object.
+    std::string Json() const;
+};
+
+using PauseFactory = std::function<std::unique_ptr<Pause>()>;
+
+struct FleetOptions {
+    std::size_t parallel = 64;  // screens served at the same time, at least 1
+    PortFactory makePort;       // one port per screen, made on the screen's thread
+    PauseFactory makePause;     // empty: SleepPause
+    // Called on the screen's thread as each screen ends (under a lock: one at a time).
+    std::function<void(const ScreenReport&)> screenDone;
+};
+
+// Sends job.profile to one screen on the calling thread.
+ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause& pause,
+                                  std::stop_token stop = {});
+
+// Sends every job, at most options.parallel at once; returns the reports in job order.
+// Once stop is requested each screen ends after the piece on its line, and screens not
+// yet begun send nothing.
+std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
+                                        const FleetOptions& options, std::stop_token stop = {});
+
+// The JSON report of a whole run: {"complete": bool, "screens": [...]}.
+std::string FleetJson(const std::vector<ScreenReport>& reports);
+
+}  // namespace screensetup

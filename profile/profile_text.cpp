@@ -1,0 +1,581 @@
+#include "profile/profile_text.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <sstream>
+
+#include "picture/picture_dots.h"
+#include "profile/utf16_text.h"
+
+namespace screensetup {
+namespace {
+
+// ---- writing -------------------------------------------------------------------------
+
+// A TOML basic string: quotes, backslashes and control characters escaped, the rest as
+// UTF-8.
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+template <std::size_t N>
+std::string Name(const std::string_view (&names)[N], int index) {
+    return Quoted(names[static_cast<std::size_t>(index)]);
+}
+
+const char* Bool(bool value) {
+    return value ? "true" : "false";
+}
+
+// Rows of dots as a multi-line string: one row of text per screen row.
+std::string DotsString(const std::string& rows) {
+    return "\"\"\"\n" + rows + "\"\"\"";
+}
+
+// Message columns (a set bit a lit dot) as 16 rows of '#' and '.'.
+std::string DrawColumns(const std::vector<std::uint8_t>& columnBytes) {
+    const std::size_t columns = columnBytes.size() / 2;
+    std::string rows;
+    rows.reserve(kPictureRows * (columns + 1));
+    for (int row = 0; row < kPictureRows; ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::uint8_t byte = columnBytes[2 * column + (row >= 8 ? 1 : 0)];
+            rows += (byte >> (row % 8)) & 1 ? '#' : '.';
+        }
+        rows += '\n';
+    }
+    return rows;
+}
+
+void WritePicture(std::ostringstream& out, const char* table, const ProfilePicture& picture,
+                  std::span<const std::string_view> modes) {
+    out << "\n[" << table << "]\n";
+    if (!modes.empty()) {
+        std::string names;
+        for (const std::string_view mode : modes) {
+            names += (names.empty() ? "" : ", ") + std::string(mode);
+        }
+        out << "mode = " << Quoted(modes[static_cast<std::size_t>(picture.mode)]) << "    # "
+            << names << "\n";
+    }
+    out << "contrast = " << picture.contrast << "    # effect level, 1-250\n";
+    out << "fineness = " << picture.fineness << "    # picture area, 1-5\n";
+    if (picture.picture) {
+        out << "dots = " << DotsString(DrawPictureDots(*picture.picture)) << "\n";
+    } else {
+        out << "# no picture: add dots = \"\"\"...\"\"\" (16 rows of 64 '#' lit, '.' dark)\n";
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+class Reader {
+  public:
+    std::string refusal;
+
+    bool Fail(const toml::node* node, const std::string& why) {
+        if (refusal.empty()) {
+            refusal = node != nullptr && node->source().begin.line > 0
+                          ? "line " + std::to_string(node->source().begin.line) + ": " + why
+                          : why;
+        }
+        return false;
+    }
+
+    // The table at key of root, or null when it is left out.
+    const toml::table* Table(const toml::table& root, std::string_view key) {
+        const toml::node* node = root.get(key);
+        if (node == nullptr) {
+            return nullptr;
+        }
+        if (!node->is_table()) {
+            Fail(node, std::string(key) + " must be a table ([" + std::string(key) + "])");
+            return nullptr;
+        }
+        return node->as_table();
+    }
+
+    bool OnlyKeys(const toml::table& table, std::string_view path,
+                  std::initializer_list<std::string_view> known) {
+        for (const auto& [key, node] : table) {
+            if (std::find(known.begin(), known.end(), key.str()) == known.end()) {
+                return Fail(&node, "unknown key " + Path(path, key.str()));
+            }
+        }
+        return true;
+    }
+
+    bool Integer(const toml::table& table, std::string_view path, std::string_view key, int low,
+                 int high, int& out) {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) {
+            return true;
+        }
+        const auto value = node->value<std::int64_t>();
+        if (!node->is_integer() || !value) {
+            return Fail(node, Path(path, key) + " must be a whole number");
+        }
+        if (*value < low || *value > high) {
+            return Fail(node, Path(path, key) + " " + std::to_string(*value) + " is outside " +
+                                  std::to_string(low) + "-" + std::to_string(high));
+        }
+        out = static_cast<int>(*value);
+        return true;
+    }
+
+    bool Boolean(const toml::table& table, std::string_view path, std::string_view key, bool& out) {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) {
+            return true;
+        }
+        if (!node->is_boolean()) {
+            return Fail(node, Path(path, key) + " must be true or false");
+        }
+        out = *node->value<bool>();
+        return true;
+    }
+
+    // A string; present tells whether the key was there.
+    bool String(const toml::table& table, std::string_view path, std::string_view key,
+                std::string& out, bool* present = nullptr) {
+        const toml::node* node = table.get(key);
+        if (present != nullptr) {
+            *present = node != nullptr;
+        }
+        if (node == nullptr) {
+            return true;
+        }
+        if (!node->is_string()) {
+            return Fail(node, Path(path, key) + " must be a text in quotes");
+        }
+        out = *node->value<std::string>();
+        return true;
+    }
+
+    // One of names, as a string (or, for numbers such as baud rates, a whole number).
+    bool Choice(const toml::table& table, std::string_view path, std::string_view key,
+                std::span<const std::string_view> names, int& out) {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) {
+            return true;
+        }
+        std::string text;
+        if (node->is_string()) {
+            text = *node->value<std::string>();
+        } else if (node->is_integer()) {
+            text = std::to_string(*node->value<std::int64_t>());
+        } else {
+            return Fail(node, Path(path, key) + " must be one of " + Listed(names));
+        }
+        const auto found = std::find(names.begin(), names.end(), text);
+        if (found == names.end()) {
+            return Fail(node, Path(path, key) + " \"" + text + "\" is not one of " + Listed(names));
+        }
+        out = static_cast<int>(found - names.begin());
+        return true;
+    }
+
+    // 16 rows of dots; columns is the width every row must have, or -1 for any one width.
+    bool Dots(const toml::node& node, std::string_view path, int columns,
+              std::vector<std::string>& rows) {
+        if (!node.is_string()) {
+            return Fail(&node, std::string(path) + " must be a text of 16 rows in \"\"\"");
+        }
+        std::string_view text = node.value<std::string_view>().value_or("");
+        if (text.empty() && columns < 0) {
+            return true;  // a message of no columns
+        }
+        while (!text.empty()) {
+            const std::size_t end = std::min(text.find('\n'), text.size());
+            std::string_view row = text.substr(0, end);
+            if (row.ends_with('\r')) {
+                row.remove_suffix(1);
+            }
+            rows.emplace_back(row);
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+        if (rows.size() != static_cast<std::size_t>(kPictureRows)) {
+            return Fail(
+                &node, std::string(path) + " has " + std::to_string(rows.size()) + " rows, not 16");
+        }
+        const std::size_t width = columns < 0 ? rows[0].size() : static_cast<std::size_t>(columns);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].size() != width) {
+                return Fail(&node, std::string(path) + " row " + std::to_string(r + 1) + " has " +
+                                       std::to_string(rows[r].size()) + " dots, not " +
+                                       std::to_string(width));
+            }
+            if (rows[r].find_first_not_of("#.") != std::string::npos) {
+                return Fail(&node, std::string(path) + " row " + std::to_string(r + 1) +
+                                       " holds a character other than '#' (lit) and '.' (dark)");
+            }
+        }
+        return true;
+    }
+
+  private:
+    static std::string Path(std::string_view table, std::string_view key) {
+        return table.empty() ? std::string(key) : std::string(table) + "." + std::string(key);
+    }
+
+    static std::string Listed(std::span<const std::string_view> names) {
+        std::string text;
+        for (const std::string_view name : names) {
+            text += (text.empty() ? "" : ", ") + std::string(name);
+        }
+        return text;
+    }
+};
+
+bool ReadLink(Reader& reader, const toml::table& root, ScreenProfile& profile) {
+    const toml::table* link = reader.Table(root, "link");
+    return reader.refusal.empty() &&
+           (link == nullptr ||
+            (reader.OnlyKeys(*link, "link", {"baud", "parity"}) &&
+             reader.Choice(*link, "link", "baud", kProfileBaudNames, profile.screenBaudIndex) &&
+             reader.Choice(*link, "link", "parity", kProfileParityNames,
+                           profile.screenParityIndex)));
+}
+
+bool ReadClock(Reader& reader, const toml::table& root, ScreenProfile& profile) {
+    const toml::table* clock = reader.Table(root, "clock");
+    if (clock == nullptr) {
+        return reader.refusal.empty();
+    }
+    std::string rule = "pc";
+    bool hasDate = false;
+    bool hasTime = false;
+    if (!reader.OnlyKeys(*clock, "clock", {"rule", "date", "time"}) ||
+        !reader.String(*clock, "clock", "rule", rule) ||
+        !reader.String(*clock, "clock", "date", profile.date, &hasDate) ||
+        !reader.String(*clock, "clock", "time", profile.time, &hasTime)) {
+        return false;
+    }
+    const toml::node* ruleNode = clock->get("rule");
+    if (rule == "pc") {
+        profile.clockRule = ClockRule::PcTime;
+        if (hasDate || hasTime) {
+            return reader.Fail(clock->get(hasDate ? "date" : "time"),
+                               "clock.date and clock.time go with rule = \"fixed\"");
+        }
+        return true;
+    }
+    if (rule != "fixed") {
+        return reader.Fail(ruleNode, "clock.rule \"" + rule + "\" is not one of pc, fixed");
+    }
+    profile.clockRule = ClockRule::Fixed;
+    if (!hasDate || !hasTime) {
+        return reader.Fail(ruleNode, "clock.rule = \"fixed\" needs clock.date and clock.time");
+    }
+    // The same checks the panel's Set button makes.
+    const FrameOutcome built = BuildSetClockFrame(profile.date, profile.time);
+    return built.built() || reader.Fail(clock->get("date"), "clock: " + built.refusal);
+}
+
+bool ReadDisplay(Reader& reader, const toml::table& root, ScreenProfile& profile) {
+    const toml::table* display = reader.Table(root, "display");
+    if (display == nullptr) {
+        return reader.refusal.empty();
+    }
+    const char* path = "display";
+    return reader.OnlyKeys(*display, path,
+                           {"scroll_seconds", "stable_delay", "unit", "spacing", "show_date",
+                            "show_time", "show_calendar", "direction"}) &&
+           reader.Integer(*display, path, "scroll_seconds", 1, 255, profile.scrollSeconds) &&
+           reader.Choice(*display, path, "stable_delay", kProfileStableDelayNames,
+                         profile.stableDelayIndex) &&
+           reader.Choice(*display, path, "unit", kProfileUnitNames, profile.unitIndex) &&
+           reader.Integer(*display, path, "spacing", 0, 64, profile.spacing) &&
+           reader.Boolean(*display, path, "show_date", profile.showDate) &&
+           reader.Boolean(*display, path, "show_time", profile.showTime) &&
+           reader.Boolean(*display, path, "show_calendar", profile.showCalendar) &&
+           reader.Choice(*display, path, "direction", kProfileDirectionNames,
+                         profile.directionIndex);
+}
+
+bool ReadMessage(Reader& reader, const toml::table& root, ScreenProfile& profile) {
+    const toml::table* message = reader.Table(root, "message");
+    if (message == nullptr) {
+        return reader.refusal.empty();
+    }
+    std::string text;
+    bool hasText = false;
+    if (!reader.OnlyKeys(*message, "message", {"text", "dots"}) ||
+        !reader.String(*message, "message", "text", text, &hasText)) {
+        return false;
+    }
+    const toml::node* dots = message->get("dots");
+    if (hasText && dots != nullptr) {
+        return reader.Fail(dots, "message holds text or dots, not both");
+    }
+    if (dots == nullptr) {
+        profile.messageText = Utf8ToUtf16Text(text);
+        return true;
+    }
+    std::vector<std::string> rows;
+    if (!reader.Dots(*dots, "message.dots", -1, rows)) {
+        return false;
+    }
+    const std::size_t columns = rows.empty() ? 0 : rows[0].size();
+    std::vector<std::uint8_t> bytes(2 * columns, 0);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (rows[row][column] == '#') {
+                bytes[2 * column + (row >= 8 ? 1 : 0)] |=
+                    static_cast<std::uint8_t>(1u << (row % 8));
+            }
+        }
+    }
+    // Two bytes a column after the frame's seven: the frame's length field limits them.
+    if (bytes.size() > kMaxFrameLength - kFrameOverhead) {
+        return reader.Fail(dots, "message.dots has " + std::to_string(columns) +
+                                     " columns; a frame holds at most " +
+                                     std::to_string((kMaxFrameLength - kFrameOverhead) / 2));
+    }
+    profile.messageColumns = std::move(bytes);
+    return true;
+}
+
+bool ReadPicture(Reader& reader, const toml::table& root, const char* name,
+                 std::span<const std::string_view> modes, ProfilePicture& picture) {
+    const toml::table* table = reader.Table(root, name);
+    if (table == nullptr) {
+        return reader.refusal.empty();
+    }
+    const bool known =
+        modes.empty() ? reader.OnlyKeys(*table, name, {"contrast", "fineness", "dots"})
+                      : reader.OnlyKeys(*table, name, {"mode", "contrast", "fineness", "dots"});
+    if (!known || (!modes.empty() && !reader.Choice(*table, name, "mode", modes, picture.mode)) ||
+        !reader.Integer(*table, name, "contrast", 1, 250, picture.contrast) ||
+        !reader.Integer(*table, name, "fineness", 1, 5, picture.fineness)) {
+        return false;
+    }
+    const toml::node* dots = table->get("dots");
+    if (dots == nullptr) {
+        return true;
+    }
+    std::vector<std::string> rows;
+    if (!reader.Dots(*dots, std::string(name) + ".dots", kPictureColumns, rows)) {
+        return false;
+    }
+    MonoPicture packed;
+    packed.fill(0xFF);  // a set bit is a dark dot
+    for (int row = 0; row < kPictureRows; ++row) {
+        for (int column = 0; column < kPictureColumns; ++column) {
+            if (rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == '#') {
+                packed[static_cast<std::size_t>(2 * column + (row >= 8 ? 1 : 0))] &=
+                    static_cast<std::uint8_t>(~(1u << (row % 8)));
+            }
+        }
+    }
+    picture.picture = packed;
+    return true;
+}
+
+bool ReadFormat(Reader& reader, const toml::table& root) {
+    const toml::node* format = root.get("format");
+    if (format == nullptr) {
+        return reader.Fail(nullptr, "not a screen profile: no format = " +
+                                        std::to_string(kProfileFormat) + " line");
+    }
+    const auto version = format->value<std::int64_t>();
+    if (!format->is_integer() || !version) {
+        return reader.Fail(format, "format must be a whole number");
+    }
+    if (*version > kProfileFormat) {
+        return reader.Fail(format, "written in profile format " + std::to_string(*version) +
+                                       " by a newer version; this one reads format " +
+                                       std::to_string(kProfileFormat));
+    }
+    if (*version < 1) {
+        return reader.Fail(format, "format " + std::to_string(*version) + " is outside 1-" +
+                                       std::to_string(kProfileFormat));
+    }
+    return true;
+}
+
+std::string OutsideRange(const char* name, int value, int low, int high) {
+    if (value >= low && value <= high) {
+        return {};
+    }
+    return std::string(name) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+           "-" + std::to_string(high);
+}
+
+template <std::size_t N>
+int Last(const std::string_view (&)[N]) {
+    return static_cast<int>(N) - 1;
+}
+
+}  // namespace
+
+std::string ProfileRangeProblem(const ScreenProfile& p) {
+    const struct {
+        const char* name;
+        int value;
+        int low;
+        int high;
+    } checks[] = {
+        {"link.baud", p.screenBaudIndex, 0, Last(kProfileBaudNames)},
+        {"link.parity", p.screenParityIndex, 0, Last(kProfileParityNames)},
+        {"display.scroll_seconds", p.scrollSeconds, 1, 255},
+        {"display.stable_delay", p.stableDelayIndex, 0, Last(kProfileStableDelayNames)},
+        {"display.unit", p.unitIndex, 0, Last(kProfileUnitNames)},
+        {"display.spacing", p.spacing, 0, 64},
+        {"display.direction", p.directionIndex, 0, Last(kProfileDirectionNames)},
+        {"language", p.languageIndex, 0, Last(kProfileLanguageNames)},
+        {"picture.contrast", p.pictureMessage.contrast, 1, 250},
+        {"picture.fineness", p.pictureMessage.fineness, 1, 5},
+        {"logo.mode", p.logo.mode, 0, Last(kProfileLogoModeNames)},
+        {"logo.contrast", p.logo.contrast, 1, 250},
+        {"logo.fineness", p.logo.fineness, 1, 5},
+        {"no_signal.mode", p.noSignal.mode, 0, Last(kProfileNoSignalModeNames)},
+        {"no_signal.contrast", p.noSignal.contrast, 1, 250},
+        {"no_signal.fineness", p.noSignal.fineness, 1, 5},
+    };
+    for (const auto& check : checks) {
+        if (std::string why = OutsideRange(check.name, check.value, check.low, check.high);
+            !why.empty()) {
+            return why;
+        }
+    }
+    if (p.clockRule == ClockRule::Fixed) {
+        if (const FrameOutcome built = BuildSetClockFrame(p.date, p.time); !built.built()) {
+            return "clock: " + built.refusal;
+        }
+    }
+    if (p.messageColumns && (p.messageColumns->size() % 2 != 0 ||
+                             p.messageColumns->size() > kMaxFrameLength - kFrameOverhead)) {
+        return "message.dots: not whole columns that fit a frame";
+    }
+    return {};
+}
+
+DisplayModeValues ProfileDisplayMode(const ScreenProfile& profile) {
+    DisplayModeValues mode;
+    mode.scrollSpeedText = std::to_string(profile.scrollSeconds);
+    mode.stableDelayIndex = profile.stableDelayIndex;
+    mode.unitIndex = profile.unitIndex;
+    mode.spacingText = std::to_string(profile.spacing);
+    mode.showDate = profile.showDate;
+    mode.showTime = profile.showTime;
+    mode.showCalendar = profile.showCalendar;
+    mode.directionIndex = profile.directionIndex;
+    return mode;
+}
+
+std::string WriteProfileText(const ScreenProfile& p) {
+    std::ostringstream out;
+    out << "# Screen profile: everything the panel sends to one screen.\n";
+    out << "format = " << kProfileFormat << "\n";
+    out << "language = " << Name(kProfileLanguageNames, p.languageIndex)
+        << "    # Chinese, English\n";
+
+    out << "\n[link]    # sent last: the screen listens at these from then on\n";
+    out << "baud = " << kProfileBaudNames[p.screenBaudIndex]
+        << "    # 600, 1200, 2400, 4800, 9600, 14400, 19200\n";
+    out << "parity = " << Name(kProfileParityNames, p.screenParityIndex)
+        << "    # even, odd, none\n";
+
+    out << "\n[clock]\n";
+    if (p.clockRule == ClockRule::PcTime) {
+        out << "rule = \"pc\"    # the PC's time when sent; \"fixed\" takes date and time\n";
+    } else {
+        out << "rule = \"fixed\"    # \"pc\" sends the PC's time when sent\n";
+        out << "date = " << Quoted(p.date) << "    # yy-mm-dd\n";
+        out << "time = " << Quoted(p.time) << "    # hh:mm:ss\n";
+    }
+
+    out << "\n[display]\n";
+    out << "scroll_seconds = " << p.scrollSeconds << "    # seconds per screen, 1-255\n";
+    out << "stable_delay = " << Name(kProfileStableDelayNames, p.stableDelayIndex)
+        << "    # 10 s, 30 s, 60 s, 3 min, 5 min, always\n";
+    out << "unit = " << Name(kProfileUnitNames, p.unitIndex) << "    # t, kg, none\n";
+    out << "spacing = " << p.spacing << "    # dots between looped items, 0-64\n";
+    out << "show_date = " << Bool(p.showDate) << "\n";
+    out << "show_time = " << Bool(p.showTime) << "\n";
+    out << "show_calendar = " << Bool(p.showCalendar) << "\n";
+    out << "direction = " << Name(kProfileDirectionNames, p.directionIndex)
+        << "    # right to left, left to right\n";
+
+    out << "\n[message]\n";
+    if (p.messageColumns) {
+        out << "# the dots the screen was sent: 16 rows, one character a column\n";
+        out << "dots = "
+            << (p.messageColumns->empty() ? std::string("\"\"")
+                                          : DotsString(DrawColumns(*p.messageColumns)))
+            << "\n";
+    } else {
+        out << "text = " << Quoted(Utf16ToUtf8Text(p.messageText)) << "\n";
+    }
+
+    WritePicture(out, "picture", p.pictureMessage, {});
+    WritePicture(out, "logo", p.logo, kProfileLogoModeNames);
+    WritePicture(out, "no_signal", p.noSignal, kProfileNoSignalModeNames);
+    return out.str();
+}
+
+ProfileReadOutcome ReadProfileText(std::string_view text) {
+    ProfileReadOutcome outcome;
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        outcome.refusal = "line " + std::to_string(error.source().begin.line) + ": " +
+                          std::string(error.description());
+        return outcome;
+    }
+    Reader reader;
+    ScreenProfile& profile = outcome.profile;
+    const bool read =
+        ReadFormat(reader, root) &&
+        reader.OnlyKeys(root, "",
+                        {"format", "language", "link", "clock", "display", "message", "picture",
+                         "logo", "no_signal"}) &&
+        reader.Choice(root, "", "language", kProfileLanguageNames, profile.languageIndex) &&
+        ReadLink(reader, root, profile) && ReadClock(reader, root, profile) &&
+        ReadDisplay(reader, root, profile) && ReadMessage(reader, root, profile) &&
+        ReadPicture(reader, root, "picture", {}, profile.pictureMessage) &&
+        ReadPicture(reader, root, "logo", kProfileLogoModeNames, profile.logo) &&
+        ReadPicture(reader, root, "no_signal", kProfileNoSignalModeNames, profile.noSignal);
+    if (!read) {
+        outcome.refusal = reader.refusal;
+        outcome.profile = {};
+    }
+    return outcome;
+}
+
+}  // namespace screensetup

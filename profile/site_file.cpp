@@ -1,0 +1,134 @@
+#include "profile/site_file.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <set>
+
+#include "link/command_frame.h"
+
+namespace screensetup {
+namespace {
+
+std::string At(const toml::node* node, const std::string& why) {
+    return node != nullptr && node->source().begin.line > 0
+               ? "line " + std::to_string(node->source().begin.line) + ": " + why
+               : why;
+}
+
+// The screen's one string value at key; refusal set when it is missing or no text.
+std::string Text(const toml::table& screen, std::string_view key, std::size_t number,
+                 std::string& refusal) {
+    const toml::node* node = screen.get(key);
+    const std::string where = "screen " + std::to_string(number) + " ";
+    if (node == nullptr) {
+        refusal = At(&screen, where + "has no " + std::string(key));
+    } else if (!node->is_string() || node->value<std::string>()->empty()) {
+        refusal = At(node, where + std::string(key) + " must be a text in quotes");
+    } else {
+        return *node->value<std::string>();
+    }
+    return {};
+}
+
+int BaudIndex(const toml::table& screen, std::size_t number, std::string& refusal) {
+    const toml::node* node = screen.get("baud");
+    if (node == nullptr) {
+        return 0;
+    }
+    const auto rate = node->value<std::int64_t>();
+    const auto found =
+        rate ? std::find(BaudRateTable.begin(), BaudRateTable.end(), *rate) : BaudRateTable.end();
+    if (!node->is_integer() || found == BaudRateTable.end()) {
+        refusal = At(node, "screen " + std::to_string(number) +
+                               " baud is not one of 600, 1200, 2400, 4800, 9600, 14400, "
+                               "19200, 38400");
+        return 0;
+    }
+    return static_cast<int>(found - BaudRateTable.begin());
+}
+
+bool ReadScreen(const toml::node& node, std::size_t number, SiteReadOutcome& site) {
+    const toml::table* screen = node.as_table();
+    if (screen == nullptr) {
+        site.refusal = At(&node, "screen " + std::to_string(number) + " must be a [[screen]]");
+        return false;
+    }
+    for (const auto& [key, value] : *screen) {
+        const std::string_view name = key.str();
+        if (name != "name" && name != "port" && name != "profile" && name != "baud") {
+            site.refusal = At(&value, "unknown key screen." + std::string(name));
+            return false;
+        }
+    }
+    SiteScreen entry;
+    entry.name = Text(*screen, "name", number, site.refusal);
+    if (site.refusal.empty()) {
+        entry.port = Text(*screen, "port", number, site.refusal);
+    }
+    if (site.refusal.empty()) {
+        entry.profile = Text(*screen, "profile", number, site.refusal);
+    }
+    if (site.refusal.empty()) {
+        entry.pcBaudIndex = BaudIndex(*screen, number, site.refusal);
+    }
+    if (!site.refusal.empty()) {
+        return false;
+    }
+    site.screens.push_back(std::move(entry));
+    return true;
+}
+
+}  // namespace
+
+SiteReadOutcome ReadSiteText(std::string_view text) {
+    SiteReadOutcome site;
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        site.refusal = "line " + std::to_string(error.source().begin.line) + ": " +
+                       std::string(error.description());
+        return site;
+    }
+    for (const auto& [key, value] : root) {
+        if (key.str() != "format" && key.str() != "screen") {
+            site.refusal = At(&value, "unknown key " + std::string(key.str()));
+            return site;
+        }
+    }
+    const toml::node* format = root.get("format");
+    const auto version = format != nullptr ? format->value<std::int64_t>() : std::nullopt;
+    if (format == nullptr || !format->is_integer() || !version) {
+        site.refusal = At(format, "not a site file: no format = 1 line");
+        return site;
+    }
+    if (*version > kSiteFormat || *version < 1) {
+        site.refusal = At(format, "site file format " + std::to_string(*version) +
+                                      (*version > kSiteFormat ? " is newer than" : " is not") +
+                                      " this version's format 1");
+        return site;
+    }
+    const toml::array* screens = root["screen"].as_array();
+    if (screens == nullptr || screens->empty()) {
+        site.refusal = "the site file lists no [[screen]]";
+        return site;
+    }
+    std::set<std::string> names;
+    std::size_t number = 0;
+    for (const toml::node& node : *screens) {
+        if (!ReadScreen(node, ++number, site)) {
+            site.screens.clear();
+            return site;
+        }
+        if (!names.insert(site.screens.back().name).second) {
+            site.refusal =
+                At(&node, "screen name \"" + site.screens.back().name + "\" is given twice");
+            site.screens.clear();
+            return site;
+        }
+    }
+    return site;
+}
+
+}  // namespace screensetup

@@ -1,0 +1,165 @@
+#include "profile/profile_send.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "tests/support/memory_serial_port.h"
+
+namespace screensetup {
+namespace {
+
+// A port that reaches the memory device of the name it is opened with, as a named port
+// reaches a device.
+class RoutedPort : public SerialPort {
+  public:
+    explicit RoutedPort(std::map<std::string, MemoryDevice>& devices) : devices_(devices) {}
+
+    PortError Open(const std::string& name) override {
+        const auto found = devices_.find(name);
+        if (found == devices_.end()) {
+            return MakePortError(PortErrorKind::NotFound, name);
+        }
+        port_ = std::make_unique<MemorySerialPort>(found->second);
+        return port_->Open(name);
+    }
+    PortError Configure(const LineSettings& settings) override {
+        return port_->Configure(settings);
+    }
+    PortError Write(std::span<const std::uint8_t> bytes) override { return port_->Write(bytes); }
+    void Close() override {
+        if (port_) {
+            port_->Close();
+        }
+    }
+    bool IsOpen() const override { return port_ && port_->IsOpen(); }
+
+  private:
+    std::map<std::string, MemoryDevice>& devices_;
+    std::unique_ptr<MemorySerialPort> port_;
+};
+
+// Pauses that take no time; the first pause asks stop when stopAtFirstPause is set.
+class InstantPause : public Pause {
+  public:
+    explicit InstantPause(std::stop_source* stopAtFirstPause = nullptr)
+        : stopAtFirstPause_(stopAtFirstPause) {}
+    void Sleep(std::chrono::milliseconds) override {}
+    bool SleepUnlessStopped(std::chrono::milliseconds, std::stop_token stop) override {
+        if (stopAtFirstPause_ != nullptr) {
+            stopAtFirstPause_->request_stop();
+        }
+        return !stop.stop_requested();
+    }
+    void SleepUntil(Clock::time_point) override {}
+
+  private:
+    std::stop_source* stopAtFirstPause_;
+};
+
+class FleetTest : public ::testing::Test {
+  protected:
+    FleetTest() {
+        ScreenProfile profile;
+        profile.clockRule = ClockRule::Fixed;
+        profile.date = "26-12-15";
+        profile.time = "08:00:00";
+        auto prepared = std::make_shared<PreparedProfile>();
+        prepared->profile = profile;
+        prepared->frames = BuildProfileFrames(profile, {}, std::nullopt);
+        profile_ = prepared;
+        for (const ProfileFrame& frame : profile_->frames.frames) {
+            allFrames_.insert(allFrames_.end(), frame.frame.begin(), frame.frame.end());
+        }
+    }
+
+    ScreenJob Job(const std::string& port) { return {port, port, 2, profile_}; }
+
+    FleetOptions Options(std::size_t parallel, std::stop_source* stopAtFirstPause = nullptr) {
+        FleetOptions options;
+        options.parallel = parallel;
+        options.makePort = [this] { return std::make_unique<RoutedPort>(devices_); };
+        options.makePause = [stopAtFirstPause] {
+            return std::make_unique<InstantPause>(stopAtFirstPause);
+        };
+        options.screenDone = [this](const ScreenReport& report) {
+            lines_.push_back(report.Describe());
+        };
+        return options;
+    }
+
+    std::shared_ptr<const PreparedProfile> profile_;
+    std::vector<std::uint8_t> allFrames_;
+    std::map<std::string, MemoryDevice> devices_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(FleetTest, EachScreenGetsTheWholeProfileOrSaysWhereItStopped) {
+    devices_["s1"];
+    devices_["s2"].FailWritesAfter(100);  // fails in the logo frame, after 42 + 58 bytes
+    devices_["s3"];
+    devices_["busy"].FailOpen(PortErrorKind::Busy);
+    const std::vector<ScreenJob> jobs = {Job("s1"), Job("s2"), Job("gone"), Job("busy"), Job("s3")};
+
+    const std::vector<ScreenReport> reports = ApplyProfiles(jobs, Options(2));
+
+    ASSERT_EQ(reports.size(), jobs.size());
+    for (const char* name : {"s1", "s3"}) {
+        EXPECT_EQ(devices_[name].Received(), allFrames_);
+    }
+    // Every frame at the PC's rate of the job, each in a session of its own.
+    for (const PortEvent& event : devices_["s1"].Events()) {
+        if (event.kind == PortEvent::Kind::Configure) {
+            EXPECT_EQ(event.settings.baudRate, 2400u);
+        }
+    }
+    EXPECT_TRUE(reports[0].complete());
+    EXPECT_EQ(reports[0].Describe(),
+              "s1: sent (8 parts, " + std::to_string(allFrames_.size()) + " bytes)");
+    EXPECT_FALSE(reports[1].complete());
+    EXPECT_EQ(reports[1].parts.back().part, ProfilePart::Logo);
+    EXPECT_EQ(reports[1].partsSent(), 4u);
+    EXPECT_TRUE(reports[1].Describe().starts_with("s2: failed at logo: failed after "))
+        << reports[1].Describe();
+    EXPECT_TRUE(reports[1].Describe().ends_with(
+        "; went out before it: clock, display mode, text message, picture message"));
+    EXPECT_EQ(reports[2].Describe(), "gone: failed at clock: not sent: gone: no such device");
+    EXPECT_EQ(reports[3].Describe(), "busy: failed at clock: not sent: busy is busy");
+    EXPECT_TRUE(reports[4].complete());
+    EXPECT_EQ(lines_.size(), jobs.size());
+
+    const std::string json = FleetJson(reports);
+    EXPECT_TRUE(
+        json.starts_with("{\"complete\": false, \"screens\": [\n  {\"screen\": \"s1\", "
+                         "\"port\": \"s1\", \"result\": \"sent\", \"sent\": [\"clock\", "))
+        << json;
+    EXPECT_NE(json.find("{\"screen\": \"busy\", \"port\": \"busy\", \"result\": \"failed\", "
+                        "\"sent\": [], \"bytes\": 0, \"stopped_at\": \"clock\", \"reason\": "
+                        "\"not sent: busy is busy\"}"),
+              std::string::npos)
+        << json;
+}
+
+TEST_F(FleetTest, AStopEndsEveryScreenAfterThePieceOnItsLine) {
+    devices_["s1"];
+    devices_["s2"];
+    std::stop_source stop;
+    // One screen at a time: the first pause (after the logo's first piece of 128 bytes)
+    // asks the stop, so s1 ends there and s2 is never begun.
+    const std::vector<ScreenReport> reports =
+        ApplyProfiles({Job("s1"), Job("s2")}, Options(1, &stop), stop.get_token());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].cancelled());
+    EXPECT_EQ(reports[0].partsSent(), 4u);
+    EXPECT_EQ(reports[0].Describe(),
+              "s1: cancelled at logo: cancelled after 128 of 136 bytes; went out before it: "
+              "clock, display mode, text message, picture message");
+    EXPECT_TRUE(reports[1].cancelled());
+    EXPECT_EQ(reports[1].Describe(), "s2: cancelled; nothing went out");
+    EXPECT_TRUE(devices_["s2"].Received().empty());
+    EXPECT_NE(FleetJson(reports).find("\"result\": \"cancelled\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace screensetup
