@@ -60,6 +60,13 @@ FontGeneration Generate(const fs::path& source, const std::vector<CodeRange>& ra
     return GenerateFontFiles(*glyphs, ranges, out);
 }
 
+// Debian has no Windows build of FreeType: the Windows build reads Unifont .hex files only.
+#if defined(_WIN32)
+constexpr bool kHasFreeType = false;
+#else
+constexpr bool kHasFreeType = true;
+#endif
+
 TEST(FontGenerator, UnifontGlyphsKeepTheirRowsAndAreTrimmedToTheirInk) {
     if (!fs::exists(kUnifont)) {
         GTEST_SKIP() << kUnifont << " is missing (package unifont)";
@@ -99,6 +106,9 @@ TEST(FontGenerator, UnifontGlyphsKeepTheirRowsAndAreTrimmedToTheirInk) {
 }
 
 TEST(FontGenerator, TrueTypeGlyphsFitSixteenRowsWithDescendersBelowTheBaseline) {
+    if (!kHasFreeType) {
+        GTEST_SKIP() << "this build reads Unifont .hex files only";
+    }
     if (!fs::exists(kTrueType)) {
         GTEST_SKIP() << kTrueType << " is missing (package fonts-wqy-microhei)";
     }
@@ -196,6 +206,9 @@ std::string SmallBdf() {
 }
 
 TEST(FontGenerator, BitmapFontsAreDrawnAtTheirOwnSizeOnTheSameRows) {
+    if (!kHasFreeType) {
+        GTEST_SKIP() << "this build reads Unifont .hex files only";
+    }
     testing::TempDir dir;
     const fs::path bdf = dir.Write("small.bdf", SmallBdf());
     const FontGeneration made = Generate(bdf, {{u'A', u'z'}}, dir / "fonts");
@@ -217,7 +230,8 @@ TEST(FontGenerator, SourcesThatCannotBeReadAreRefusedWithAReason) {
         std::string reason;
     } cases[] = {
         {dir / "absent.ttf", "not a file"},
-        {dir.Write("text.ttf", std::string_view("not a font")), "as a font"},
+        {dir.Write("text.ttf", std::string_view("not a font")),
+         kHasFreeType ? "as a font" : "reads Unifont .hex files only"},
         {dir.Write("empty.hex", std::string_view("no glyphs here\n")), "no glyph lines"},
         {dir.path(), "not a file"},
     };

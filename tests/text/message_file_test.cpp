@@ -1,7 +1,6 @@
 #include "text/message_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -132,6 +131,8 @@ TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::filesystem::path>{"message.txt"});
 }
 
+// Permission bits and symbolic links are Linux rules; files/ has the Windows ones.
+#if !defined(_WIN32)
 TEST(WriteFileAtomically, ReplacesTheWholeFileAndKeepsItsPermissions) {
     const testing::TempDir dir;
     const auto file = dir.Write("message.txt", std::string(1000, 'x'));
@@ -153,6 +154,7 @@ TEST(WriteFileAtomically, ThroughALinkReplacesTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
     EXPECT_EQ(testing::ReadAll(file), AsBytes("new"));
 }
+#endif
 
 TEST(WriteFileAtomically, AFailedWriteLeavesWhatWasThere) {
     const testing::TempDir dir;
