@@ -4,12 +4,14 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 
 #include <memory>
+#include <tuple>
 
 namespace screensetup {
 namespace {
@@ -39,32 +41,37 @@ QString MessageEdit::MessageText() const {
     return pieces_.join(QString());
 }
 
-void MessageEdit::SetMessageText(const QString& text) {
-    pieces_.clear();
-    shown_.clear();
+std::pair<QStringList, QString> MessageEdit::PiecesOf(const QString& text) {
+    QStringList pieces;
+    QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            pieces_ << QStringLiteral("\r\n");
-            shown_ += kParagraph;
+            pieces << QStringLiteral("\r\n");
+            shown += kParagraph;
             ++i;
         } else if (c == u'\n') {
-            pieces_ << QStringLiteral("\n");
-            shown_ += kParagraph;
+            pieces << QStringLiteral("\n");
+            shown += kParagraph;
         } else if (c == u'\r') {
-            pieces_ << QString(c);
-            shown_ += kShownCr;
+            pieces << QString(c);
+            shown += kShownCr;
         } else if (c == QChar::LineSeparator) {
-            pieces_ << QString(c);
-            shown_ += kShownLineSeparator;
+            pieces << QString(c);
+            shown += kShownLineSeparator;
         } else if (c == QChar::ParagraphSeparator) {
-            pieces_ << QString(c);
-            shown_ += kShownParagraphSeparator;
+            pieces << QString(c);
+            shown += kShownParagraphSeparator;
         } else {
-            pieces_ << QString(c);
-            shown_ += c;
+            pieces << QString(c);
+            shown += c;
         }
     }
+    return {pieces, shown};
+}
+
+void MessageEdit::SetMessageText(const QString& text) {
+    std::tie(pieces_, shown_) = PiecesOf(text);
     settingText_ = true;
     QString display = shown_;
     display.replace(kParagraph, QChar(u'\n'));
@@ -121,6 +128,37 @@ void MessageEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void MessageEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const auto [pieces, shown] = PiecesOf(source->text());
+    QString display = shown;
+    display.replace(kParagraph, QChar(u'\n'));
+    QTextCursor cursor = textCursor();
+    // Document positions are indexes into the displayed characters, one a piece. The
+    // message changes first, so whoever the edit tells of the change reads it whole.
+    const qsizetype at = cursor.selectionStart();
+    const qsizetype replaced = cursor.selectionEnd() - at;
+    pieces_.remove(at, replaced);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        pieces_.insert(at + i, pieces[i]);
+    }
+    shown_.replace(at, replaced, shown);
+    settingText_ = true;
+    cursor.insertText(display);
+    settingText_ = false;
+    const QString now = DisplayedText();
+    if (now.size() == shown_.size()) {
+        shown_ = now;  // the document may store a character its own way
+    } else {
+        FollowDisplay();
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void MessageEdit::contextMenuEvent(QContextMenuEvent* event) {

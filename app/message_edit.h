@@ -34,9 +34,14 @@ class MessageEdit : public QPlainTextEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Pasted or dropped text joins the message character for character: a lone CR or LF
+    // stays one, where the display alone would make each a typed line break (CR LF).
+    void insertFromMimeData(const QMimeData* source) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // The pieces text is made of and the characters the display shows for them.
+    static std::pair<QStringList, QString> PiecesOf(const QString& text);
     // Takes an edit of the display into the message: the displayed characters that
     // changed replace the pieces they stood for.
     void FollowDisplay();

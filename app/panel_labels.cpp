@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "app/file_dialog.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "app/ui_texts.h"
@@ -116,6 +117,7 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     } else {
         QCoreApplication::removeTranslator(qtChinese_);
     }
+    UseFileDialogLanguage(shownLanguage_);
 
     setWindowTitle(Text(table, 1));
     for (const Caption& caption : kCaptionTable) {

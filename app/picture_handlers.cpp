@@ -253,7 +253,9 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
 }
 
 QString CScreenSetupDlg::PictureFilter() const {
-    return PictureFileFilter(Text(shownLanguage_, PICTURE_TEXT_PICTURES));
+    const std::string_view allFiles = ExtraUiText(shownLanguage_, EXTRA_TEXT_ALL_FILES);
+    return PictureFileFilter(Text(shownLanguage_, PICTURE_TEXT_PICTURES),
+                             QString::fromUtf8(allFiles.data(), std::ssize(allFiles)));
 }
 
 }  // namespace screensetup

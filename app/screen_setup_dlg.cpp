@@ -35,6 +35,7 @@
 #include "link/number_text.h"
 #include "link/settings_frames.h"
 #include "port/named_serial_port.h"
+#include "port/port_name.h"
 #include "text/font_folder.h"
 #include "text/message_file.h"
 #include "text/text_frame.h"
@@ -478,8 +479,15 @@ QString CScreenSetupDlg::PortFailure(const PortError& error, const QString& port
     if (shownLanguage_ != kLanguageChinese) {
         return FromUtf8(error.message);
     }
-    return UiText(error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY : UI_TEXT_PORT_NOT_OPENED)
-        .arg(port);
+    QString failure =
+        UiText(error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY : UI_TEXT_PORT_NOT_OPENED)
+            .arg(port);
+    if (const std::string meant = MeantNetworkName(port.toStdString()); !meant.empty()) {
+        const std::string_view hint = ExtraUiText(shownLanguage_, EXTRA_TEXT_NETWORK_PORT);
+        failure += QStringLiteral("；") +
+                   QString::fromUtf8(hint.data(), std::ssize(hint)).arg(FromUtf8(meant));
+    }
+    return failure;
 }
 
 QString CScreenSetupDlg::DescribeSimulation(const SimulationOutcome& outcome,
@@ -722,13 +730,13 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
         const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
                                : choice == FileChoice::SavePicture
                                    ? QStringLiteral("BMP (*.bmp)")
-                                   : QStringLiteral("*.txt (*.txt);;* (*)");
+                                   : MessageFileFilter(shownLanguage_);
         QFileDialog dialog(this,
                            UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
                                   : save                            ? UI_TEXT_SAVE
                                                                     : UI_TEXT_IMPORT),
                            folder, filter);
-        SetUpFileDialog(dialog, save);
+        SetUpFileDialog(dialog, save, shownLanguage_);
         if (choice == FileChoice::SavePicture) {
             dialog.setDefaultSuffix(QStringLiteral("bmp"));
         } else if (save) {

@@ -261,10 +261,40 @@ constexpr UiTextTable kChineseTexts =
 constexpr UiTextTable kEnglishTexts =
     WithReserved(kEnglishLabels, kEnglishCommandTexts, kEnglishPictureTexts);
 
+using ExtraTexts = std::array<std::string_view, kExtraTextCount>;
+
+constexpr ExtraTexts kChineseExtraTexts = {
+    "文本文件",           // EXTRA_TEXT_TEXT_FILES
+    "所有文件",           // EXTRA_TEXT_ALL_FILES
+    "文件夹",             // EXTRA_TEXT_FOLDER
+    "%1 字节",            // EXTRA_TEXT_BYTES
+    "%1 KB",              // EXTRA_TEXT_KIB
+    "%1 MB",              // EXTRA_TEXT_MIB
+    "%1 GB",              // EXTRA_TEXT_GIB
+    "网络端口应写作 %1",  // EXTRA_TEXT_NETWORK_PORT
+};
+
+constexpr ExtraTexts kEnglishExtraTexts = {
+    "Text files",                    // EXTRA_TEXT_TEXT_FILES
+    "All files",                     // EXTRA_TEXT_ALL_FILES
+    "Folder",                        // EXTRA_TEXT_FOLDER
+    "%1 bytes",                      // EXTRA_TEXT_BYTES
+    "%1 KiB",                        // EXTRA_TEXT_KIB
+    "%1 MiB",                        // EXTRA_TEXT_MIB
+    "%1 GiB",                        // EXTRA_TEXT_GIB
+    "a network port is written %1",  // EXTRA_TEXT_NETWORK_PORT
+};
+
 }  // namespace
 
 UiTextTable LoadUiTextTable(int languageIndex) {
     return languageIndex == kLanguageChinese ? kChineseTexts : kEnglishTexts;
+}
+
+std::string_view ExtraUiText(int languageIndex, ExtraTextIndex index) {
+    const ExtraTexts& texts =
+        languageIndex == kLanguageChinese ? kChineseExtraTexts : kEnglishExtraTexts;
+    return texts[static_cast<std::size_t>(index)];
 }
 
 }  // namespace screensetup

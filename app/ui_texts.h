@@ -45,6 +45,23 @@ enum UiTextIndex : int {
 // The texts of one language: index 0 selects Chinese, any other value English.
 UiTextTable LoadUiTextTable(int languageIndex);
 
+// Texts beyond the table's hundred: words of Qt's file dialog that Qt's own translations
+// lack or take from the system's language, and a port name's hint.
+enum ExtraTextIndex : int {
+    EXTRA_TEXT_TEXT_FILES,    // the message files' filter
+    EXTRA_TEXT_ALL_FILES,     // the filter of any file
+    EXTRA_TEXT_FOLDER,        // a folder's type
+    EXTRA_TEXT_BYTES,         // "%1 bytes"
+    EXTRA_TEXT_KIB,           // "%1 KiB"
+    EXTRA_TEXT_MIB,           // "%1 MiB"
+    EXTRA_TEXT_GIB,           // "%1 GiB"
+    EXTRA_TEXT_NETWORK_PORT,  // "a network port is written %1"
+    kExtraTextCount
+};
+
+// An extra text of one language (index 0 Chinese, any other value English).
+std::string_view ExtraUiText(int languageIndex, ExtraTextIndex index);
+
 // Texts that are not part of the table and read the same in both languages.
 inline constexpr std::string_view kAboutMenuText = "关于 VORANT(&A)...";
 inline constexpr std::string_view kLanguageLabelText = "语言项( Language )：";

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -76,15 +77,26 @@ fs::path FolderOf(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-// The kernel follows a link in a sticky, world-writable folder only for the link's owner
-// or when the link and the folder have the same owner.
+// A link in a world-writable folder (sticky or not) is followed only when it is the
+// user's own, or when it and the folder both belong to the administrator, as in the
+// system's temporary folder. This is the kernel's rule for sticky folders, except that
+// the owner of the folder is trusted only when that is the administrator: another
+// user's 0777 folder is theirs to fill with links to the victim's files.
 bool IsProtectedLink(const fs::path& link, const struct stat& linkStatus) {
     struct stat folder {};
     if (::stat(FolderOf(link).c_str(), &folder) != 0) {
         return false;
     }
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return shared && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid;
+    const bool shared = (folder.st_mode & S_IWOTH) != 0;
+    const bool trusted =
+        linkStatus.st_uid == ::geteuid() || (linkStatus.st_uid == 0 && folder.st_uid == 0);
+    return shared && !trusted;
+}
+
+std::string PlantedLinkMessage(const fs::path& link) {
+    return link.string() +
+           " is a symbolic link in a shared folder, owned by another user: not "
+           "followed";
 }
 
 // Follows links from path to what they finally name, which need not exist. False with
@@ -107,9 +119,7 @@ bool ResolveLinks(fs::path& path, struct stat& status, bool& exists, std::string
             return Fail(why, asked.string() + " goes through too many symbolic links");
         }
         if (IsProtectedLink(path, status)) {
-            return Fail(why, path.string() +
-                                 " is a symbolic link in a shared folder, owned by another "
-                                 "user: not followed");
+            return Fail(why, PlantedLinkMessage(path));
         }
         std::error_code error;
         const fs::path target = fs::read_symlink(path, error);
@@ -128,13 +138,16 @@ bool MayWrite(const fs::path& path, const struct stat& status) {
 }
 
 // A new file beside target with a name no other writer uses, created with the
-// permissions an ordinary new file gets (the umask applies).
+// permissions an ordinary new file gets (the umask applies). The name is short whatever
+// target's (".tmp-" and 16 hex digits): one made by adding to a name near the 255-byte
+// limit of a folder entry would not fit.
 Descriptor CreateTemporary(const fs::path& target, fs::path& temporary) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target;
-        temporary += ".tmp-" + std::to_string(random());
+        char name[32];
+        std::snprintf(name, sizeof name, ".tmp-%016llx", static_cast<unsigned long long>(random()));
+        temporary = FolderOf(target) / name;
         Descriptor fd(
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.valid() || errno != EEXIST) {
@@ -238,6 +251,21 @@ bool Replace(const fs::path& target, std::string_view bytes, const struct stat* 
 }
 
 }  // namespace
+
+std::optional<std::string> PlantedLinkReason(const fs::path& path) {
+    fs::path walked;
+    for (const fs::path& part : path) {
+        walked /= part;
+        struct stat status {};
+        if (::lstat(walked.c_str(), &status) != 0) {
+            return std::nullopt;  // what does not exist yet leads nowhere
+        }
+        if (S_ISLNK(status.st_mode) && IsProtectedLink(walked, status)) {
+            return PlantedLinkMessage(walked);
+        }
+    }
+    return std::nullopt;
+}
 
 bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
     if (path.empty() || !path.has_filename()) {

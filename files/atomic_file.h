@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,9 @@ namespace screensetup {
 // naming the path) when why is given; the file at path is then left as it was.
 //
 // - A symbolic link is followed (a dangling one gets its target created), except one in
-//   a world-writable sticky folder that belongs neither to the user nor to the folder's
-//   owner: the kernel's rule for such links, refused as "… is a symbolic link … not
-//   followed".
+//   a world-writable folder (sticky or not) that is not the user's own, unless it and
+//   the folder both belong to the administrator: refused as "… is a symbolic link …
+//   not followed".
 // - A file the user may not write is refused: "… is read-only". Anything but a regular
 //   file is refused.
 // - An ordinary file is replaced: written to a temporary file beside it, flushed, given
@@ -25,5 +26,10 @@ namespace screensetup {
 //   fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* why = nullptr);
+
+// Why a folder at path would be reached through such a link another user planted ("… is
+// a symbolic link in a shared folder, owned by another user: not followed"), checked on
+// each part of path; nothing when none is. POSIX systems only.
+std::optional<std::string> PlantedLinkReason(const std::filesystem::path& path);
 
 }  // namespace screensetup

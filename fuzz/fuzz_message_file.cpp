@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text) {
         return 0;
     }
-    if (text->size() > screensetup::kMessageLineLimit) {
+    if (text->size() > screensetup::kMessageTextLimit) {
         std::abort();
     }
     const auto again = screensetup::DecodeMessageFile(screensetup::EncodeMessageFile(*text));

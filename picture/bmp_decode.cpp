@@ -179,12 +179,14 @@ PictureFault DecodeRle(const BmpLayout& layout, std::span<const std::uint8_t> fi
     std::size_t at = layout.rowsAt;
     int x = 0;
     int y = 0;
-    const auto outside = [&](int count) { return y >= layout.height || count > layout.width - x; };
-    const auto rowFault = [&] {
-        return y >= layout.height
-                   ? Corrupt("RLE data goes on past the last row")
-                   : Corrupt("an RLE run passes the end of row " + std::to_string(y));
+    // Pixels past the row's end are dropped, as Windows and other readers do: writers pad
+    // a row's last run out to a multiple of four pixels (ImageMagick) or more.
+    const auto put = [&](unsigned colourIndex) {
+        if (x < layout.width) {
+            palette.Put(writer, x++, y, colourIndex);
+        }
     };
+    const auto pastLastRow = [] { return Corrupt("RLE data goes on past the last row"); };
     for (;;) {
         if (end - at < 2) {
             // A stream may stop without its end mark once every row is done.
@@ -197,11 +199,11 @@ PictureFault DecodeRle(const BmpLayout& layout, std::span<const std::uint8_t> fi
         const std::uint8_t code = file[at + 1];
         at += 2;
         if (count > 0) {
-            if (outside(count)) {
-                return rowFault();
+            if (y >= layout.height) {
+                return pastLastRow();
             }
-            for (int i = 0; i < count; ++i, ++x) {
-                palette.Put(writer, x, y, index(code, i));
+            for (int i = 0; i < count; ++i) {
+                put(index(code, i));
             }
         } else if (code == 0) {  // end of line
             x = 0;
@@ -224,11 +226,11 @@ PictureFault DecodeRle(const BmpLayout& layout, std::span<const std::uint8_t> fi
             if (end - at < padded) {
                 return CutShortFault(end, 0);
             }
-            if (outside(code)) {
-                return rowFault();
+            if (y >= layout.height) {
+                return pastLastRow();
             }
-            for (int i = 0; i < code; ++i, ++x) {
-                palette.Put(writer, x, y, index(file[at + (rle8 ? i : i / 2)], i));
+            for (int i = 0; i < code; ++i) {
+                put(index(file[at + (rle8 ? i : i / 2)], i));
             }
             at += padded;
         }

@@ -5,30 +5,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace screensetup {
 namespace fs = std::filesystem;
 
-fs::path VirtualScreenAnnouncePath() {
-    std::error_code ignored;
+namespace {
+
+std::string UserName(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+std::string Mode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+}  // namespace
+
+std::string RuntimeFolderProblem() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // Only an absolute folder that exists: a relative one would move with the working
-    // directory, so the two ends would not meet.
-    if (runtime != nullptr && *runtime == '/' && fs::is_directory(runtime, ignored)) {
-        return fs::path(runtime) / "screensetup" / "virtual-screen";
+    if (runtime == nullptr || *runtime == '\0') {
+        return "XDG_RUNTIME_DIR is not set";
     }
+    const std::string named = std::string("XDG_RUNTIME_DIR ") + runtime;
+    // Only an absolute folder: a relative one would move with the working directory, so
+    // the two ends would not meet.
+    if (*runtime != '/') {
+        return named + " is not an absolute path";
+    }
+    struct stat info {};
+    if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return named + " is not a folder";
+    }
+    if (info.st_uid != ::getuid()) {
+        return named + " belongs to user " + UserName(info.st_uid);
+    }
+    if ((info.st_mode & 07777) != 0700) {
+        return named + " has mode " + Mode(info.st_mode) + ", not 0700";
+    }
+    return {};
+}
+
+fs::path VirtualScreenAnnouncePath() {
+    if (RuntimeFolderProblem().empty()) {
+        return fs::path(std::getenv("XDG_RUNTIME_DIR")) / "screensetup" / "virtual-screen";
+    }
+    std::error_code ignored;
     const fs::path temp = fs::temp_directory_path(ignored);
     return (temp.empty() ? fs::path("/tmp") : temp) /
            ("screensetup-" + std::to_string(::getuid())) / "virtual-screen";
 }
 
-bool IsPrivateFolder(const fs::path& folder) {
+std::string PrivateFolderProblem(const fs::path& folder) {
     struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return std::string("cannot be read: ") + std::strerror(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "is a symbolic link";
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return "is not a folder";
+    }
+    if (info.st_uid != ::getuid()) {
+        return "belongs to user " + UserName(info.st_uid);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "may be written by others (mode " + Mode(info.st_mode) + ")";
+    }
+    return {};
+}
+
+bool IsPrivateFolder(const fs::path& folder) {
+    return PrivateFolderProblem(folder).empty();
 }
 
 fs::path AnnounceLockPath(const fs::path& link) {

@@ -8,14 +8,24 @@
 
 namespace screensetup {
 
-// $XDG_RUNTIME_DIR/screensetup/virtual-screen when that variable names a folder, else
-// <temp>/screensetup-<uid>/virtual-screen.
+// $XDG_RUNTIME_DIR/screensetup/virtual-screen when that variable names a folder of the
+// user's own with mode 0700, else <temp>/screensetup-<uid>/virtual-screen. A folder in
+// the shared temporary folder can be made first by another user; the runtime folder
+// cannot.
 std::filesystem::path VirtualScreenAnnouncePath();
+
+// Why the runtime folder is not used: "XDG_RUNTIME_DIR is not set", "XDG_RUNTIME_DIR
+// /run/user/1000 belongs to user bob", "... has mode 0755, not 0700"; empty when it is.
+std::string RuntimeFolderProblem();
 
 // True when folder is a folder (not a link to one) owned by this user that nobody else
 // may write to. A link in any other folder could have been planted or redirected by
 // another user, and frames sent through it would go to their device.
 bool IsPrivateFolder(const std::filesystem::path& folder);
+
+// Why folder is not such a folder: "is a symbolic link", "belongs to user mallory",
+// "may be written by others (mode 0777)"; empty when it is one.
+std::string PrivateFolderProblem(const std::filesystem::path& folder);
 
 // The file beside an announcing link that its virtual screen keeps locked while it runs
 // (flock), holding the device's path: "<link>.lock".

@@ -5,9 +5,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <string_view>
 
 #include "files/regular_file.h"
 
@@ -27,15 +32,8 @@ std::string LockFileName(std::string device) {
     return "LCK.." + device;
 }
 
-// The first number in the file: lock files hold it as text, padded or not.
-long ReadPid(const std::filesystem::path& file) {
-    std::ifstream in;
-    if (!OpenRegularFile(file, in)) {
-        return 0;
-    }
-    std::string text(64, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+// The first number in text: lock files hold it as text, padded or not.
+long ParsePid(std::string_view text) {
     long pid = 0;
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
@@ -48,6 +46,75 @@ long ReadPid(const std::filesystem::path& file) {
         }
     }
     return pid;
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a special file";
+}
+
+// Reads the process number from lock, which lstat described as status. Anything but a
+// small regular file is not opened (a pipe would wait for a writer, a link to a device
+// never end) and gets its oddity instead; the file is opened without following links
+// and checked again on the descriptor, in case it was swapped meanwhile.
+void ReadLockFile(PortLock& lock, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) {
+        lock.oddity = KindOf(status.st_mode);
+        return;
+    }
+    if (status.st_size > kMaxLockFileSize) {
+        lock.oddity = "a file of " + std::to_string(status.st_size) + " bytes";
+        return;
+    }
+    const int fd =
+        ::open(lock.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            lock.oddity = KindOf(S_IFLNK);
+        }
+        return;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_size > kMaxLockFileSize) {
+        lock.oddity = S_ISREG(opened.st_mode)
+                          ? "a file of " + std::to_string(opened.st_size) + " bytes"
+                          : KindOf(opened.st_mode);
+        ::close(fd);
+        return;
+    }
+    std::array<std::uint8_t, kMaxLockFileSize> text{};
+    const std::size_t got = ReadFileAt(fd, 0, text);
+    ::close(fd);
+    lock.pid = ParsePid(std::string_view(reinterpret_cast<const char*>(text.data()), got));
+}
+
+// Whether this user may remove file, which lstat described as status: in a sticky folder
+// only the file's owner, the folder's owner or an administrator may.
+bool MayRemove(const std::filesystem::path& file, const struct stat& status) {
+    const std::filesystem::path folder = file.parent_path();
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0 ||
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    return (folderStatus.st_mode & S_ISVTX) == 0 || user == 0 || status.st_uid == user ||
+           folderStatus.st_uid == user;
 }
 
 bool IsRunning(long pid) {
@@ -82,14 +149,16 @@ std::optional<PortLock> FindPortLock(const std::string& device,
                                      const std::vector<std::filesystem::path>& folders) {
     const std::string name = LockFileName(device);
     for (const auto& folder : folders) {
-        std::error_code error;
         const std::filesystem::path file = folder / name;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0) {
             continue;
         }
         PortLock lock;
         lock.file = file;
-        lock.pid = ReadPid(file);
+        lock.owner = UserName(status.st_uid);
+        lock.removable = MayRemove(file, status);
+        ReadLockFile(lock, status);
         lock.running = IsRunning(lock.pid);
         if (lock.running) {
             lock.program = ProgramName(lock.pid);
@@ -102,14 +171,27 @@ std::optional<PortLock> FindPortLock(const std::string& device,
 std::string DescribePortLock(const std::string& name, const PortLock& lock) {
     const std::string file = "its lock file " + lock.file.filename().string() + " in " +
                              lock.file.parent_path().string();
+    // Who can remove the file: in the sticky lock folder another user's file is not this
+    // user's to remove.
+    const auto remove = [&](bool ifUnused) {
+        const std::string unused = ifUnused ? "if no program uses the port" : "";
+        if (lock.removable) {
+            return "remove that file" + (ifUnused ? " " + unused : "");
+        }
+        return (ifUnused ? unused + ", " : "") + "user " + lock.owner +
+               ", who owns that file, or an administrator can remove it";
+    };
+    if (!lock.oddity.empty()) {
+        return name + " is busy: " + file + " is " + lock.oddity +
+               ", not a lock file that can be read, so the port counts as held: " + remove(true);
+    }
     if (lock.pid == 0) {
-        return name + " is locked by " + file +
-               ", which names no process: remove that file if no program uses the port";
+        return name + " is locked by " + file + ", which names no process: " + remove(true);
     }
     const std::string process = ", process " + std::to_string(lock.pid);
     if (!lock.running) {
         return name + " is locked by " + file + process +
-               ", which is no longer running: remove that file";
+               ", which is no longer running: " + remove(false);
     }
     const std::string program = lock.program.empty() ? "" : " (" + lock.program + ")";
     return name + " is busy: locked by " + file + process + program + ", which is still running";

@@ -1,5 +1,6 @@
 #include "port/port_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -41,17 +42,73 @@ bool IsHostName(std::string_view host) {
     return !host.empty();
 }
 
-// The inside of [...]: hex digits, ':' and '.' (an embedded IPv4 address), at least one
-// ':'. A zone ("%eth0") is not taken: it names this machine's interface, not the screen.
-bool IsIpv6Literal(std::string_view host) {
-    bool colon = false;
-    for (const char c : host) {
-        colon = colon || c == ':';
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+// The inside of [...]: an IPv6 address as written, eight groups of one to four hex
+// digits, "::" once for a run of zero groups, and an IPv4 address for the last two ("::1",
+// "fe80::1", "::ffff:10.0.0.1"). A zone ("%eth0") is not taken: it names this machine's
+// interface, not the screen. "[:]" or "[1:::2]" name nothing.
+bool IsIpv4Text(std::string_view text) {
+    int parts = 0;
+    while (true) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+            value = value * 10 + (text[digits] - '0');
+            if (++digits > 3 || value > 255) {
+                return false;
+            }
+        }
+        if (digits == 0) {
             return false;
         }
+        ++parts;
+        text.remove_prefix(digits);
+        if (text.empty()) {
+            return parts == 4;
+        }
+        if (text.front() != '.' || parts == 4) {
+            return false;
+        }
+        text.remove_prefix(1);
     }
-    return colon;
+}
+
+bool IsIpv6Literal(std::string_view host) {
+    const std::size_t gap = host.find("::");
+    if (gap != std::string_view::npos && host.find("::", gap + 1) != std::string_view::npos) {
+        return false;
+    }
+    // Counts the groups of one side of the gap; -1 when they are not groups.
+    const auto groups = [](std::string_view side, bool last) -> int {
+        if (side.empty()) {
+            return 0;
+        }
+        int count = 0;
+        while (true) {
+            const std::size_t colon = side.find(':');
+            const std::string_view group = side.substr(0, colon);
+            if (colon == std::string_view::npos && last &&
+                group.find('.') != std::string_view::npos) {
+                return IsIpv4Text(group) ? count + 2 : -1;
+            }
+            if (group.empty() || group.size() > 4 ||
+                !std::all_of(group.begin(), group.end(), [](char c) {
+                    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                })) {
+                return -1;
+            }
+            ++count;
+            if (colon == std::string_view::npos) {
+                return count;
+            }
+            side.remove_prefix(colon + 1);
+        }
+    };
+    if (gap == std::string_view::npos) {
+        return groups(host, true) == 8;
+    }
+    const int before = groups(host.substr(0, gap), false);
+    const int after = groups(host.substr(gap + 2), true);
+    return before >= 0 && after >= 0 && before + after <= 7;
 }
 
 PortName Invalid(std::string problem) {
@@ -140,6 +197,28 @@ PortName ParsePortName(const std::string& name) {
         return ParseAuthority(NetworkScheme::Rfc2217, rest);
     }
     return Invalid("unknown scheme \"" + scheme + "\": use tcp:// or rfc2217://");
+}
+
+std::string MeantNetworkName(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) {
+        return {};
+    }
+    const std::string scheme = Lower(std::string_view(name).substr(0, colon));
+    if (scheme != "tcp" && scheme != "rfc2217") {
+        return {};
+    }
+    std::string_view rest = std::string_view(name).substr(colon + 1);
+    if (rest.starts_with("//")) {
+        return {};  // written as a network name already
+    }
+    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) {
+        rest.remove_prefix(1);
+    }
+    std::string meant = name.substr(0, colon);
+    meant += kSchemeEnd;
+    meant += rest;
+    return ParsePortName(meant).kind == PortName::Kind::Network ? meant : std::string();
 }
 
 std::string BadPortNameMessage(const std::string& name, const std::string& problem) {

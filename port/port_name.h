@@ -31,6 +31,12 @@ struct PortName {
 
 PortName ParsePortName(const std::string& name);
 
+// The network name that a device name with mistyped slashes was meant to be: "tcp://host:4001"
+// for "tcp:/host:4001", "tcp:host:4001" or "rfc2217:\\host:2217"; empty for any other name.
+// Such a name is still opened as a device (a path may hold a colon); this is the hint
+// when no device has it.
+std::string MeantNetworkName(const std::string& name);
+
 // The operator's line for a name that names nothing:
 // "not a port name: tcp://scale (no port number)".
 std::string BadPortNameMessage(const std::string& name, const std::string& problem);

@@ -109,6 +109,13 @@ PortError QtSerialPort::Open(const std::string& name) {
     if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
         return MakePortError(PortErrorKind::PermissionDenied, name, PermissionAdvice(device));
     }
+    // QSerialPort reads the device's lock file before it opens the device, following
+    // links and to the end: a named pipe planted in the world-writable lock folder would
+    // block it for ever, a link to /dev/zero fill the memory. A lock file that is not a
+    // small regular file counts as held here, so QSerialPort never meets one.
+    if (const auto lock = FindPortLock(device); lock && !lock->oddity.empty()) {
+        return {PortErrorKind::Busy, DescribePortLock(name, *lock)};
+    }
 #endif
 
     EnsureEventDispatcher();

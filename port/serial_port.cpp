@@ -85,6 +85,10 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
         case PortErrorKind::BadName:
             return {kind, BadPortNameMessage(name, detail)};
         case PortErrorKind::NotFound:
+            if (const std::string meant = MeantNetworkName(name); !meant.empty()) {
+                return {kind,
+                        withDetail("no such device") + "; a network port is written " + meant};
+            }
             return {kind, withDetail("no such device")};
         case PortErrorKind::Busy:
             return {kind, name + " is busy"};

@@ -87,38 +87,53 @@ int BlankWidth(int advance) {
 
 // ---- Unifont .hex: "XXXX:bits", 16 rows of 8, 16, 24 or 32 dots, top row first ----
 
+// The largest .hex file read: all of Unifont's planes take about a tenth of this.
+constexpr std::size_t kMaxHexFileSize = std::size_t{64} << 20;
+// The longest line kept: a glyph line of 32 dots a row takes 135 bytes.
+constexpr std::size_t kMaxHexLine = 256;
+
 class HexFontSource : public GlyphSource {
   public:
     bool Load(const std::filesystem::path& path, std::string& error) {
-        std::ifstream in;
-        if (!OpenRegularFile(path, in, &error)) {
+        std::ifstream file;
+        if (!OpenRegularFile(path, file, &error)) {
             return false;
         }
+        // Read line by line in pieces, never beyond the limit whatever size the file
+        // reports (a file in /proc reports 0, may never end, nor hold a line break); a
+        // line longer than any glyph line is skipped without being kept.
+        std::array<char, 65536> chunk;
         std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
+        bool overlong = false;
+        std::size_t total = 0;
+        while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(file.gcount());
+            total += got;
+            if (total > kMaxHexFileSize) {
+                error = path.string() + " is larger than " + std::to_string(kMaxHexFileSize >> 20) +
+                        " MB, more than any .hex font";
+                return false;
             }
-            const std::size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0 || colon > 6) {
-                continue;
+            for (std::size_t i = 0; i < got; ++i) {
+                if (chunk[i] == '\n') {
+                    if (!overlong) {
+                        TakeLine(line);
+                    }
+                    line.clear();
+                    overlong = false;
+                } else if (line.size() < kMaxHexLine) {
+                    line.push_back(chunk[i]);
+                } else {
+                    overlong = true;
+                }
             }
-            long code = 0;
-            bool valid = true;
-            for (std::size_t i = 0; i < colon; ++i) {
-                const int digit = HexDigitValue(line[i]);
-                valid = valid && digit >= 0;
-                code = code * 16 + std::max(digit, 0);
-            }
-            const std::string bits = line.substr(colon + 1);
-            const std::size_t digitsPerRow = bits.size() / kGlyphRows;
-            if (!valid || code > 0xFFFF || bits.size() % kGlyphRows != 0 || digitsPerRow == 0 ||
-                digitsPerRow > 8 || !std::all_of(bits.begin(), bits.end(), [](char c) {
-                    return HexDigitValue(c) >= 0;
-                })) {
-                continue;
-            }
-            glyphs_[static_cast<char16_t>(code)] = bits;
+        }
+        if (file.bad()) {
+            error = "cannot read " + path.string();
+            return false;
+        }
+        if (!overlong) {
+            TakeLine(line);
         }
         if (glyphs_.empty()) {
             error = path.string() + " holds no glyph lines (\"XXXX:hexbits\")";
@@ -127,6 +142,34 @@ class HexFontSource : public GlyphSource {
         return true;
     }
 
+  private:
+    // One line "XXXX:bits"; anything else is passed over.
+    void TakeLine(std::string line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0 || colon > 6) {
+            return;
+        }
+        long code = 0;
+        bool valid = true;
+        for (std::size_t i = 0; i < colon; ++i) {
+            const int digit = HexDigitValue(line[i]);
+            valid = valid && digit >= 0;
+            code = code * 16 + std::max(digit, 0);
+        }
+        const std::string bits = line.substr(colon + 1);
+        const std::size_t digitsPerRow = bits.size() / kGlyphRows;
+        if (!valid || code > 0xFFFF || bits.size() % kGlyphRows != 0 || digitsPerRow == 0 ||
+            digitsPerRow > 8 ||
+            !std::all_of(bits.begin(), bits.end(), [](char c) { return HexDigitValue(c) >= 0; })) {
+            return;
+        }
+        glyphs_[static_cast<char16_t>(code)] = bits;
+    }
+
+  public:
     std::optional<GlyphColumns> Render(char16_t code) override {
         const auto found = glyphs_.find(code);
         if (found == glyphs_.end()) {
@@ -403,6 +446,15 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
             "between 1 and " + std::to_string(FontFileNameTable.size()) + " ranges are needed";
         return result;
     }
+#if !defined(_WIN32)
+    // A folder reached through a link another user planted in a shared folder, such as
+    // the temporary folder, could be anyone's: the files would be written, and stale
+    // ones removed, there.
+    if (auto planted = PlantedLinkReason(outDir)) {
+        result.error = std::move(*planted);
+        return result;
+    }
+#endif
     std::error_code code;
     std::filesystem::create_directories(outDir, code);
     if (!std::filesystem::is_directory(outDir, code)) {
@@ -454,11 +506,15 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
         const std::vector<std::uint8_t> file =
             BuildFontFile(report.range.first, glyphs, report.recordSize);
         report.file = outDir / FontFileNameTable[i];
-        if (file.empty() ||
-            !WriteFileAtomically(
-                report.file,
-                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+        if (file.empty()) {
             result.error = "cannot write " + report.file.string();
+            return result;
+        }
+        std::string why;
+        if (!WriteFileAtomically(
+                report.file,
+                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &why)) {
+            result.error = why;  // the reason too: a full disk, a read-only file
             return result;
         }
         written[i] = true;

@@ -8,9 +8,24 @@
 namespace screensetup {
 namespace {
 
-// The longest first line in UTF-8: 127 characters of up to four bytes (a surrogate pair
-// is two characters in four bytes), a CR LF, a leading byte order mark, and a byte more.
-constexpr std::size_t kLineBytesNeeded = kMessageLineLimit * 4 + 6;
+// The bytes a load reads at most: the mark's line, a byte order mark, the longest text
+// in UTF-8 (at most three bytes a code unit), a CR LF and a byte more.
+constexpr std::size_t kBytesNeeded = kWholeTextMark.size() + 2 + 3 + kMessageTextLimit * 3 + 3;
+
+// How much of the bytes a decoder takes: the first line of at most kMessageLineLimit
+// characters, or everything up to kMessageTextLimit characters.
+enum class Reach { FirstLine, Everything };
+
+std::size_t Limit(Reach reach) {
+    return reach == Reach::FirstLine ? kMessageLineLimit : kMessageTextLimit;
+}
+
+// A line end ends the first line; in the every-line form it is part of the message.
+bool LineEndsAt(std::string_view bytes, std::size_t at, Reach reach) {
+    return reach == Reach::FirstLine &&
+           (bytes[at] == '\n' ||
+            (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n'));
+}
 
 // One UTF-8 sequence decoded from bytes at `at`: its code point and length, or length 0
 // when the bytes there are no valid sequence (overlong, a surrogate, beyond U+10FFFF, cut).
@@ -52,20 +67,18 @@ Utf8Sequence ReadUtf8(std::string_view bytes, std::size_t at) {
     return {codePoint, length};
 }
 
-// The first line read as UTF-8, or nothing when the bytes it takes are not valid UTF-8
-// or hold no multi-byte sequence (then they are single-byte text).
-std::optional<std::u16string> DecodeUtf8Line(std::string_view bytes) {
+// The text read as UTF-8, or nothing when the bytes it takes are not valid UTF-8 or
+// hold no multi-byte sequence (then they are single-byte text).
+std::optional<std::u16string> DecodeUtf8(std::string_view bytes, Reach reach) {
     std::size_t at = 0;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         at = 3;  // a byte order mark is no part of the message
     }
     bool multiByte = at > 0;
-    std::u16string line;
-    while (at < bytes.size() && line.size() < kMessageLineLimit) {
-        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
-            break;
-        }
-        if (bytes[at] == '\n' || bytes[at] == '\0') {
+    std::u16string text;
+    const std::size_t limit = Limit(reach);
+    while (at < bytes.size() && text.size() < limit) {
+        if (LineEndsAt(bytes, at, reach) || bytes[at] == '\0') {
             break;
         }
         const Utf8Sequence sequence = ReadUtf8(bytes, at);
@@ -74,40 +87,64 @@ std::optional<std::u16string> DecodeUtf8Line(std::string_view bytes) {
         }
         multiByte = multiByte || sequence.length > 1;
         if (sequence.codePoint >= 0x10000) {
-            if (line.size() + 2 > kMessageLineLimit) {
+            if (text.size() + 2 > limit) {
                 break;  // a character is never cut in half
             }
             const char32_t above = sequence.codePoint - 0x10000;
-            line.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
-            line.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+            text.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+            text.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
         } else {
-            line.push_back(static_cast<char16_t>(sequence.codePoint));
+            text.push_back(static_cast<char16_t>(sequence.codePoint));
         }
         at += sequence.length;
     }
     if (!multiByte) {
         return std::nullopt;
     }
-    return line;
+    return text;
 }
 
-std::u16string DecodeSingleByteLine(std::string_view bytes) {
-    std::u16string line;
-    std::size_t at = 0;
-    while (at < bytes.size() && line.size() < kMessageLineLimit) {
-        // Bytes are Latin-1: byte b is U+00bb.
-        char16_t character = static_cast<unsigned char>(bytes[at++]);
-        if (character == u'\r' && at < bytes.size() && bytes[at] == '\n') {
-            character = u'\n';
-            ++at;
-        }
-        // The text is a C string, so a NUL ends it wherever it stands.
-        if (character == u'\0' || character == u'\n') {
+std::u16string DecodeSingleBytes(std::string_view bytes, Reach reach) {
+    std::u16string text;
+    const std::size_t limit = Limit(reach);
+    // Bytes are Latin-1: byte b is U+00bb. The text is a C string, so a NUL ends it
+    // wherever it stands.
+    for (std::size_t at = 0; at < bytes.size() && text.size() < limit; ++at) {
+        if (LineEndsAt(bytes, at, reach) || bytes[at] == '\0') {
             break;
         }
-        line.push_back(character);
+        text.push_back(static_cast<unsigned char>(bytes[at]));
     }
-    return line;
+    return text;
+}
+
+std::u16string DecodeText(std::string_view bytes, Reach reach) {
+    if (std::optional<std::u16string> utf8 = DecodeUtf8(bytes, reach)) {
+        return *std::move(utf8);
+    }
+    return DecodeSingleBytes(bytes, reach);
+}
+
+// What follows the mark's line up to the final line end, when the bytes begin with it.
+std::optional<std::string_view> EveryLineBody(std::string_view bytes) {
+    if (!bytes.starts_with(kWholeTextMark)) {
+        return std::nullopt;
+    }
+    bytes.remove_prefix(kWholeTextMark.size());
+    // An editor may have turned the line ends into LF alone.
+    if (bytes.starts_with("\r\n")) {
+        bytes.remove_prefix(2);
+    } else if (bytes.starts_with('\n')) {
+        bytes.remove_prefix(1);
+    } else {
+        return std::nullopt;
+    }
+    if (bytes.ends_with("\r\n")) {
+        bytes.remove_suffix(2);
+    } else if (bytes.ends_with('\n')) {
+        bytes.remove_suffix(1);
+    }
+    return bytes;
 }
 
 void AppendUtf8(std::string& bytes, char32_t codePoint) {
@@ -131,9 +168,6 @@ void AppendUtf8(std::string& bytes, char32_t codePoint) {
 
 bool FitsSingleBytes(std::u16string_view text) {
     for (const char16_t character : text) {
-        if (character == u'\0') {
-            return true;  // nothing after a NUL is written
-        }
         if (character > 0xFF) {
             return false;
         }
@@ -155,10 +189,10 @@ std::optional<std::u16string> DecodeMessageFile(std::string_view bytes) {
     if (bytes.empty()) {
         return std::nullopt;
     }
-    if (std::optional<std::u16string> utf8 = DecodeUtf8Line(bytes)) {
-        return utf8;
+    if (const std::optional<std::string_view> body = EveryLineBody(bytes)) {
+        return DecodeText(*body, Reach::Everything);
     }
-    return DecodeSingleByteLine(bytes);
+    return DecodeText(bytes, Reach::FirstLine);
 }
 
 std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path) {
@@ -168,7 +202,7 @@ std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path)
     if (!file) {
         return std::nullopt;
     }
-    std::string bytes(kLineBytesNeeded, '\0');
+    std::string bytes(kBytesNeeded, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     return DecodeMessageFile(bytes);
@@ -176,9 +210,23 @@ std::optional<std::u16string> LoadMessageText(const std::filesystem::path& path)
 
 namespace {
 
-std::string EncodeLines(std::u16string_view text, bool singleBytes) {
+// The text as a file gives it back: half a surrogate pair has no UTF-8 form, so U+FFFD.
+std::u16string AsStored(std::u16string_view text) {
+    std::u16string stored(text);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (IsHighSurrogate(stored[i]) && i + 1 < stored.size() && IsLowSurrogate(stored[i + 1])) {
+            ++i;
+        } else if (IsHighSurrogate(stored[i]) || IsLowSurrogate(stored[i])) {
+            stored[i] = u'\uFFFD';
+        }
+    }
+    return stored;
+}
+
+// The text's characters as they are, line breaks included.
+std::string EncodeCharacters(std::u16string_view text, bool singleBytes) {
     std::string bytes;
-    bytes.reserve(text.size() + 5);
+    bytes.reserve(text.size() + 3);
     // A loader takes a leading EF BB BF for a byte order mark, so a text that starts with
     // U+FEFF gets a mark of its own before it and keeps that character.
     if (!singleBytes && text.starts_with(u'\uFEFF')) {
@@ -186,12 +234,7 @@ std::string EncodeLines(std::u16string_view text, bool singleBytes) {
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit == u'\0') {
-            break;
-        }
-        if (unit == u'\n') {
-            bytes += "\r\n";
-        } else if (singleBytes) {
+        if (singleBytes) {
             bytes.push_back(static_cast<char>(unit));
         } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             const char32_t codePoint =
@@ -204,22 +247,37 @@ std::string EncodeLines(std::u16string_view text, bool singleBytes) {
             AppendUtf8(bytes, unit);
         }
     }
-    bytes += "\r\n";
     return bytes;
+}
+
+// One byte per character, unless those bytes also read as UTF-8 ("Ã©" would load as
+// "é"): then UTF-8, which loads back as written.
+std::string EncodeText(std::u16string_view text, Reach reach) {
+    if (FitsSingleBytes(text)) {
+        std::string bytes = EncodeCharacters(text, true);
+        if (!DecodeUtf8(bytes, reach)) {
+            return bytes;
+        }
+    }
+    return EncodeCharacters(text, false);
 }
 
 }  // namespace
 
 std::string EncodeMessageFile(std::u16string_view text) {
-    if (FitsSingleBytes(text)) {
-        // One byte per character, unless those bytes also read as UTF-8 ("Ã©" would load
-        // as "é"): then UTF-8, which loads back as written.
-        std::string bytes = EncodeLines(text, true);
-        if (!DecodeUtf8Line(bytes)) {
-            return bytes;
-        }
+    text = text.substr(0, text.find(u'\0'));
+    // The one-line form, as earlier versions read it, whenever it keeps the whole text
+    // (as far as any form keeps it: half a surrogate pair comes back as U+FFFD).
+    std::string oneLine = EncodeText(text, Reach::FirstLine);
+    oneLine += "\r\n";
+    if (DecodeMessageFile(oneLine) == AsStored(text)) {
+        return oneLine;
     }
-    return EncodeLines(text, false);
+    std::string everyLine(kWholeTextMark);
+    everyLine += "\r\n";
+    everyLine += EncodeText(text, Reach::Everything);
+    everyLine += "\r\n";
+    return everyLine;
 }
 
 bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,

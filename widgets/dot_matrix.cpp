@@ -15,7 +15,9 @@ namespace {
 const QColor kBackground{12, 12, 12};
 const QColor kTextColour{170, 170, 170};
 
-constexpr int kMinPitch = 2;  // smaller dots no longer read as dots
+// Smaller dots no longer read as dots; at fractions of a pixel a dot, dots of one strip
+// differ in size and the strip shimmers, so the pitch is always whole pixels.
+constexpr int kMinPitch = 3;
 
 }  // namespace
 
@@ -116,15 +118,17 @@ QSize DotMatrix::minimumSizeHint() const {
 }
 
 double DotMatrix::Pitch() const {
+    // The largest whole pitch the widget holds (1 when laid out below its minimum size).
     const int columns = std::max(Columns(), minColumns_);
-    return std::min(width() / static_cast<double>(columns), height() / double{kRows});
+    return std::max(1, std::min(width() / columns, height() / kRows));
 }
 
 QPointF DotMatrix::DotCentre(int column, int row) const {
     const double pitch = Pitch();
     const int columns = std::max(Columns(), minColumns_);
-    const double left = (width() - pitch * columns) / 2;
-    const double top = (height() - pitch * kRows) / 2;
+    // Whole pixels from the widget's edge, so every dot covers the same pixels of its cell.
+    const double left = std::floor((width() - pitch * columns) / 2);
+    const double top = std::floor((height() - pitch * kRows) / 2);
     return {left + (column + 0.5) * pitch, top + (row + 0.5) * pitch};
 }
 
@@ -139,18 +143,35 @@ bool DotMatrix::DotAt(QPointF point, int& column, int& row) const {
     return column >= 0 && column < kPictureColumns && row >= 0 && row < kRows;
 }
 
-void DotMatrix::PaintDot(QPointF point) {
+bool DotMatrix::SetDot(QPointF point) {
     int column = 0;
     int row = 0;
     if (!DotAt(point, column, row) || IsLit(column, row) == paintLit_) {
-        return;
+        return false;
     }
     std::uint8_t& byte = lit_[static_cast<std::size_t>(2 * column + row / 8)];
     const auto bit = static_cast<std::uint8_t>(1u << (row % 8));
     byte =
         paintLit_ ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
-    update();
-    emit PictureEdited();
+    return true;
+}
+
+void DotMatrix::PaintAlong(QPointF from, QPointF to) {
+    // The pointer reports where it is now and then, far apart in a fast drag: every dot
+    // on the straight line between two reports is passed, at steps of a quarter dot.
+    const double pitch = Pitch();
+    const QPointF step = to - from;
+    const double length = std::hypot(step.x(), step.y());
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / (pitch / 4))));
+    bool changed = false;
+    for (int i = 1; i <= steps; ++i) {
+        changed = SetDot(from + step * (static_cast<double>(i) / steps)) || changed;
+    }
+    lastPoint_ = to;
+    if (changed) {
+        update();
+        emit PictureEdited();
+    }
 }
 
 void DotMatrix::mousePressEvent(QMouseEvent* event) {
@@ -170,12 +191,12 @@ void DotMatrix::mousePressEvent(QMouseEvent* event) {
     }
     painting_ = true;
     paintLit_ = !IsLit(column, row);
-    PaintDot(event->position());
+    PaintAlong(event->position(), event->position());
 }
 
 void DotMatrix::mouseMoveEvent(QMouseEvent* event) {
     if (painting_) {
-        PaintDot(event->position());
+        PaintAlong(lastPoint_, event->position());
         return;
     }
     QWidget::mouseMoveEvent(event);
@@ -199,7 +220,11 @@ void DotMatrix::paintEvent(QPaintEvent* event) {
         return;
     }
     const double radius = pitch * 0.4;
-    painter.setRenderHint(QPainter::Antialiasing, pitch >= 4);
+    // Too small for a round dot: a square of its cell, with a pixel's gap on its top
+    // and left, so the pixel under the dot's centre is the dot's however it is rounded.
+    const bool square = pitch < 5;
+    const int side = static_cast<int>(pitch) - 1;
+    painter.setRenderHint(QPainter::Antialiasing, !square);
     painter.setPen(Qt::NoPen);
     // A long message is far wider than the part in view: only the exposed columns.
     const QPointF origin = DotCentre(0, 0);
@@ -209,8 +234,15 @@ void DotMatrix::paintEvent(QPaintEvent* event) {
         std::min(Columns() - 1, static_cast<int>((event->rect().right() - firstLeft) / pitch) + 1);
     for (int column = first; column <= last; ++column) {
         for (int row = 0; row < kRows; ++row) {
-            painter.setBrush(IsLit(column, row) ? kLitDotColour : kDarkDotColour);
-            painter.drawEllipse(DotCentre(column, row), radius, radius);
+            const QColor& colour = IsLit(column, row) ? kLitDotColour : kDarkDotColour;
+            const QPointF centre = DotCentre(column, row);
+            if (square) {
+                painter.fillRect(static_cast<int>(centre.x() - pitch / 2) + 1,
+                                 static_cast<int>(centre.y() - pitch / 2) + 1, side, side, colour);
+            } else {
+                painter.setBrush(colour);
+                painter.drawEllipse(centre, radius, radius);
+            }
         }
     }
 }

@@ -52,7 +52,8 @@ class DotMatrix : public QWidget {
     // PictureEdited follows each change.
     void SetEditable(bool editable);
 
-    // Dots are drawn at a fixed pitch of this many pixels, the whole strip at once.
+    // The pitch the widget asks for, in pixels a dot (at least 3). Dots are drawn at the
+    // largest whole number of pixels that the widget's size holds.
     void SetPitch(int pixels);
     // Where the dot's centre lies in the widget as it is sized now.
     QPointF DotCentre(int column, int row) const;
@@ -73,7 +74,10 @@ class DotMatrix : public QWidget {
     double Pitch() const;
     // The dot under a point of the widget; false when there is none.
     bool DotAt(QPointF point, int& column, int& row) const;
-    void PaintDot(QPointF point);
+    // Gives the dot under point the drag's state; true when that changed it.
+    bool SetDot(QPointF point);
+    // Gives every dot on the line from one pointer position to the next the drag's state.
+    void PaintAlong(QPointF from, QPointF to);
 
     int minColumns_;
     int pitch_ = 3;
@@ -83,6 +87,7 @@ class DotMatrix : public QWidget {
     bool editable_ = false;
     bool painting_ = false;  // a press on a dot is being dragged
     bool paintLit_ = false;  // the state the drag gives
+    QPointF lastPoint_;      // where the drag was last reported
 };
 
 }  // namespace screensetup

@@ -7,9 +7,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 
+#include "files/regular_file.h"
 #include "picture/bitmap_reader.h"
 #include "picture/bmp_decode.h"
 #include "picture/picture_dots.h"
@@ -19,6 +22,9 @@ namespace {
 
 // Files larger than this are not read at all: no picture the screen can take needs it.
 constexpr qint64 kMaxFileSize = qint64{256} << 20;
+
+// The most one decoded picture may take: the largest picture decoded, four bytes a pixel.
+constexpr qint64 kMaxDecodedBytes = kMaxDecodedPixels * 4;
 
 std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -39,6 +45,50 @@ PictureFault OpenFault(const QString& file) {
     return FaultWithDetail(PictureFaultKind::Unreadable, "cannot be opened");
 }
 
+PictureFault FileTooLarge(const std::string& size) {
+    return FaultWithDetail(PictureFaultKind::Unsupported, "a file of " + size + " bytes");
+}
+
+// The file's bytes, read from a regular file only and never more than kMaxFileSize
+// whatever size the file reports: a file in /proc reports 0 and may never end.
+QByteArray ReadCapped(const QString& file, PictureFault& fault) {
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    std::ifstream in;
+    if (!OpenRegularFile(path, in)) {
+        fault = OpenFault(file);
+        return {};
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > static_cast<std::uintmax_t>(kMaxFileSize)) {
+        fault = FileTooLarge(std::to_string(size));
+        return {};
+    }
+    QByteArray bytes;
+    const qint64 reported = error ? 0 : static_cast<qint64>(size);
+    bytes.reserve(reported + 1);
+    // Pieces of a megabyte (files in /proc take only whole records), within the room
+    // reserved for the size the file reports while that lasts, so a large file is read
+    // into one buffer of its size; the first byte past the limit tells a longer file.
+    constexpr qint64 kPiece = qint64{1} << 20;
+    while (in && bytes.size() <= kMaxFileSize) {
+        const qint64 had = bytes.size();
+        const qint64 piece = had < reported ? std::min(kPiece, reported + 1 - had) : kPiece;
+        bytes.resize(had + piece);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(piece));
+        bytes.resize(had + static_cast<qint64>(in.gcount()));
+    }
+    if (in.bad()) {
+        fault = FaultWithDetail(PictureFaultKind::Unreadable, "cannot be read");
+        return {};
+    }
+    if (bytes.size() > kMaxFileSize) {
+        fault = FileTooLarge("more than " + std::to_string(kMaxFileSize));
+        return {};
+    }
+    return bytes;
+}
+
 PictureFault TooManyPixels(qint64 width, qint64 height) {
     return FaultWithDetail(PictureFaultKind::Unsupported,
                            "a picture of " + std::to_string(width) + " × " +
@@ -46,25 +96,25 @@ PictureFault TooManyPixels(qint64 width, qint64 height) {
                                std::to_string(kMaxDecodedPixels) + " to decode");
 }
 
-// Each channel over white by its alpha: a transparent pixel becomes white.
-QImage OverWhite(const QImage& picture) {
+// Each channel over white by its alpha: a transparent pixel becomes white. Done in the
+// picture's own pixels, so a large picture is not held twice.
+QImage OverWhite(QImage picture) {
     if (!picture.hasAlphaChannel()) {
-        return picture.convertToFormat(QImage::Format_RGB32);
+        return std::move(picture).convertToFormat(QImage::Format_RGB32);
     }
-    QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage out(argb.size(), QImage::Format_RGB32);
+    QImage argb = std::move(picture).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
-            const int alpha = qAlpha(in[x]);
+            const int alpha = qAlpha(line[x]);
             const auto blend = [alpha](int level) {
                 return (level * alpha + 255 * (255 - alpha) + 127) / 255;
             };
-            line[x] = qRgb(blend(qRed(in[x])), blend(qGreen(in[x])), blend(qBlue(in[x])));
+            line[x] = qRgb(blend(qRed(line[x])), blend(qGreen(line[x])), blend(qBlue(line[x])));
         }
     }
-    return out;
+    argb.reinterpretAsFormat(QImage::Format_RGB32);
+    return argb;
 }
 
 QImage ImageOfRows(const BgrRows& rows) {
@@ -93,19 +143,12 @@ void InvertDots(PictureImport& import, int width, int height) {
 
 }  // namespace
 
-PictureSource PictureSource::Load(const QString& file) {
+PictureSource PictureSource::Load(const QString& file, bool mayFit) {
     PictureSource source;
-    QFile in(file);
-    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
-        source.fault_ = OpenFault(file);
+    const QByteArray bytes = ReadCapped(file, source.fault_);
+    if (source.fault_) {
         return source;
     }
-    if (in.size() > kMaxFileSize) {
-        source.fault_ = FaultWithDetail(PictureFaultKind::Unsupported,
-                                        "a file of " + std::to_string(in.size()) + " bytes");
-        return source;
-    }
-    const QByteArray bytes = in.readAll();
     if (LooksLikeBmp(Bytes(bytes))) {
         if (bytes.size() < static_cast<qsizetype>(kBmpHeaderSize)) {
             source.fault_ = CutShortFault(static_cast<std::uint64_t>(bytes.size()), kBmpHeaderSize);
@@ -119,7 +162,7 @@ PictureSource PictureSource::Load(const QString& file) {
     }
     // Qt refuses to allocate more than this for one picture, for kinds whose header
     // gives no size to check first.
-    QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedPixels * 4 >> 20));
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedBytes >> 20));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -128,11 +171,34 @@ PictureSource PictureSource::Load(const QString& file) {
         source.fault_.kind = PictureFaultKind::NotPicture;
         return source;
     }
-    // The header's size, checked before anything is decoded.
+    // The header's size, checked before anything is decoded: a picture too large for the
+    // screen is refused here when it will not be fitted, and one too large to decode at
+    // all whatever is asked.
     const QSize claimed = reader.size();
-    if (claimed.isValid() && qint64{claimed.width()} * claimed.height() > kMaxDecodedPixels) {
-        source.fault_ = TooManyPixels(claimed.width(), claimed.height());
-        return source;
+    if (claimed.isValid()) {
+        const qint64 pixels = qint64{claimed.width()} * claimed.height();
+        if (pixels > kMaxDecodedPixels) {
+            source.fault_ = TooManyPixels(claimed.width(), claimed.height());
+            return source;
+        }
+        if (!mayFit && !FitsPictureImage(claimed.width(), claimed.height())) {
+            source.fault_ = TooLargeFault(claimed.width(), claimed.height());
+            return source;
+        }
+        // Sixteen bits a channel take twice the memory of eight: such a picture is
+        // refused as too large to decode, not reported damaged when Qt will not
+        // allocate it.
+        const int depth = QImage(1, 1, reader.imageFormat()).depth();
+        if (reader.imageFormat() != QImage::Format_Invalid && depth > 32 &&
+            pixels * depth / 8 > kMaxDecodedBytes) {
+            source.fault_ =
+                FaultWithDetail(PictureFaultKind::Unsupported,
+                                "a picture of " + std::to_string(claimed.width()) + " × " +
+                                    std::to_string(claimed.height()) + " pixels at " +
+                                    std::to_string(depth) + " bits a pixel, more than " +
+                                    std::to_string(kMaxDecodedBytes >> 20) + " MB to decode");
+            return source;
+        }
     }
     const std::string format = reader.format().toUpper().toStdString();
     QImage image;
@@ -142,8 +208,12 @@ PictureSource PictureSource::Load(const QString& file) {
             FaultWithDetail(PictureFaultKind::Corrupt, format.empty() ? why : format + ": " + why);
         return source;
     }
-    source.image_ = OverWhite(image);
+    source.image_ = OverWhite(std::move(image));
     source.size_ = source.image_.size();
+    if (!mayFit && !FitsPictureImage(source.size_.width(), source.size_.height())) {
+        source.fault_ = TooLargeFault(source.size_.width(), source.size_.height());
+        source.image_ = QImage();
+    }
     return source;
 }
 
@@ -169,6 +239,8 @@ PictureImport PictureSource::Import(const PictureOptions& options) const {
     PictureImport import;
     import.image.fill(kImageFillByte);
     if (fault_) {
+        import.result =
+            fault_.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE : PICTURE_READ_FAILED;
         import.fault = fault_;
         return import;
     }
@@ -202,7 +274,7 @@ PictureImport PictureSource::Import(const PictureOptions& options) const {
 }
 
 PictureImport ImportPictureFile(const QString& file, const PictureOptions& options) {
-    return PictureSource::Load(file).Import(options);
+    return PictureSource::Load(file, options.fit).Import(options);
 }
 
 QImage FitPicture(const QImage& picture) {
@@ -239,7 +311,7 @@ BgrRows RowsOfImage(const QImage& picture) {
     return rows;
 }
 
-QString PictureFileFilter(const QString& picturesLabel) {
+QString PictureFileFilter(const QString& picturesLabel, const QString& allFilesLabel) {
     QStringList patterns;
     QStringList kinds;
     QList<QByteArray> formats = QImageReader::supportedImageFormats();
@@ -251,8 +323,8 @@ QString PictureFileFilter(const QString& picturesLabel) {
         patterns << QStringLiteral("*.") + suffix;
         kinds << QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
     }
-    return QStringLiteral("%1 (%2);;%3;;* (*)")
-        .arg(picturesLabel, patterns.join(u' '), kinds.join(QStringLiteral(";;")));
+    return QStringLiteral("%1 (%2);;%3;;%4 (*)")
+        .arg(picturesLabel, patterns.join(u' '), kinds.join(QStringLiteral(";;")), allFilesLabel);
 }
 
 }  // namespace screensetup

@@ -19,9 +19,12 @@ namespace screensetup {
 // A picture file read once, to be imported as often as the options change.
 class PictureSource {
   public:
-    // Reads file. A picture too large to decode (more than kMaxDecodedPixels, such as a
-    // PNG claiming 50,000 x 50,000) is refused from its header, without decoding it.
-    static PictureSource Load(const QString& file);
+    // Reads file, at most 256 MB of it whatever size it reports. A picture too large to
+    // decode (more than kMaxDecodedPixels, such as a PNG claiming 50,000 x 50,000, or
+    // more than 128 MB decoded) is refused from its header, without decoding it. When
+    // mayFit is false the picture is only ever imported as it is, so one larger than
+    // 64 x 16 is refused from its header too.
+    static PictureSource Load(const QString& file, bool mayFit = true);
 
     // Set when the file cannot be imported at all (missing, not a picture, damaged).
     const PictureFault& Fault() const { return fault_; }
@@ -53,7 +56,7 @@ QImage FitPicture(const QImage& picture);
 BgrRows RowsOfImage(const QImage& picture);
 
 // File dialog filter: every readable kind under picturesLabel, then each kind, then all
-// files ("Pictures (*.bmp *.gif *.jpg ...);;BMP (*.bmp);;...;;* (*)").
-QString PictureFileFilter(const QString& picturesLabel);
+// files under allFilesLabel ("Pictures (*.bmp *.gif *.jpg ...);;BMP (*.bmp);;...;;All files (*)").
+QString PictureFileFilter(const QString& picturesLabel, const QString& allFilesLabel);
 
 }  // namespace screensetup

@@ -183,5 +183,20 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldBytesWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 3);
 }
 
+// A name may take all 255 bytes a folder entry allows: the temporary file beside it must
+// not be named after it.
+TEST(AtomicFile, ANameOfTheLongestLengthSavesAndLeavesNothingBehind) {
+    const testing::TempDir dir;
+    for (const std::size_t length : {231u, 240u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path file = dir / (std::string(length - 4, 'm') + ".txt");
+        std::string why;
+        EXPECT_TRUE(WriteFileAtomically(file, "new", &why)) << why;
+        EXPECT_TRUE(WriteFileAtomically(file, "newer", &why)) << why;
+        EXPECT_EQ(Read(file), "newer");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 3);
+}
+
 }  // namespace
 }  // namespace screensetup

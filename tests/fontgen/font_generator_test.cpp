@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,6 +193,81 @@ TEST(FontGenerator, HexSourcesNarrowRangesToTheirGlyphsAndReplaceAnEarlierSet) {
     EXPECT_EQ(FindGlyph(u'@', record, out), kMissingGlyphWidth);
 }
 
+// Other users' links and the file size limit are POSIX matters.
+#if !defined(_WIN32)
+constexpr uid_t kOtherUser = 54321;  // an account nobody has: the other user
+
+fs::path SmallHex(const testing::TempDir& dir) {
+    return dir.Write("small.hex", std::string_view("0041:00000000000000000000000000008001\n"));
+}
+
+// In a folder another user may write, their links lead nowhere: neither a font
+// file that is a link to the victim's file nor an output folder that is a link to the
+// victim's font folder is followed, and nothing there is written or removed.
+TEST(FontGenerator, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "planting another user's links needs root";
+    }
+    testing::TempDir dir;
+    const fs::path hex = SmallHex(dir);
+    const fs::path victim = dir / "victim";
+    fs::create_directories(victim);
+    const fs::path precious = dir.Write("victim/TrueType05.txt", std::string_view("precious"));
+    for (const mode_t mode : {0777, 01777}) {
+        SCOPED_TRACE(mode);
+        const fs::path shared = dir / ("shared" + std::to_string(mode));
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);
+        fs::create_symlink(precious, shared / "TrueType01.txt");
+        ASSERT_EQ(::lchown((shared / "TrueType01.txt").c_str(), kOtherUser, kOtherUser), 0);
+        fs::create_symlink(victim, shared / "fonts");
+        ASSERT_EQ(::lchown((shared / "fonts").c_str(), kOtherUser, kOtherUser), 0);
+
+        FontGeneration made = Generate(hex, {{0x0041, 0x0041}}, shared);
+        EXPECT_EQ(made.error, (shared / "TrueType01.txt").string() +
+                                  " is a symbolic link in a shared folder, owned by another "
+                                  "user: not followed");
+        made = Generate(hex, {{0x0041, 0x0041}}, shared / "fonts" / "");
+        EXPECT_EQ(made.error, (shared / "fonts").string() +
+                                  " is a symbolic link in a shared folder, owned by another "
+                                  "user: not followed");
+        EXPECT_TRUE(made.removed.empty());
+        EXPECT_EQ(testing::ReadAll(precious), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+        EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator{}), 1);
+    }
+}
+
+// A font file that cannot be written says why (here the file size limit stands in for a
+// full disk).
+TEST(FontGenerator, AFailedWriteKeepsItsReason) {
+    testing::TempDir dir;
+    const fs::path hex = SmallHex(dir);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit fail with EFBIG instead
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const auto glyphs = OpenGlyphSource(hex, kDefaultPixelSize, error);
+        error = glyphs ? GenerateFontFiles(*glyphs, {{0x0041, 0x0041}}, dir / "out").error : error;
+        ::write(pipe[1], error.data(), error.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string error(512, '\0');
+    error.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, ::read(pipe[0], error.data(), error.size()))));
+    ::close(pipe[0]);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(error, "cannot write " + (dir / "out" / "TrueType01.txt").string() + ": " +
+                         std::strerror(EFBIG));
+    EXPECT_FALSE(fs::exists(dir / "out" / "TrueType01.txt"));
+}
+#endif
+
 // A BDF font of two 8 x 16 glyphs whose bitmaps reach two rows below the baseline, as
 // Unifont's do: "A" and "g" drawn as in Unifont.
 std::string SmallBdf() {
@@ -225,16 +309,23 @@ TEST(FontGenerator, BitmapFontsAreDrawnAtTheirOwnSizeOnTheSameRows) {
 
 TEST(FontGenerator, SourcesThatCannotBeReadAreRefusedWithAReason) {
     testing::TempDir dir;
-    const struct {
+    struct Case {
         fs::path path;
         std::string reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {dir / "absent.ttf", "not a file"},
         {dir.Write("text.ttf", std::string_view("not a font")),
          kHasFreeType ? "as a font" : "reads Unifont .hex files only"},
         {dir.Write("empty.hex", std::string_view("no glyphs here\n")), "no glyph lines"},
         {dir.path(), "not a file"},
     };
+#if !defined(_WIN32)
+    // A file that reports a size of 0 and never ends, nor holds a line break.
+    fs::create_symlink("/proc/self/pagemap", dir / "endless.hex");
+    cases.push_back(
+        {dir / "endless.hex", "endless.hex is larger than 64 MB, more than any .hex font"});
+#endif
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(OpenGlyphSource(c.path, kDefaultPixelSize, error), nullptr) << c.path;

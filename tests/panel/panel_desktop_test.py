@@ -6,8 +6,8 @@ Checks that the panel fits a 1366 x 768 screen with its title bar on it, that En
 the port selector and in the message edit leaves the panel open, and that Escape with
 typed message text asks before closing; given the virtual-screen program too, that
 --demo puts the virtual screen where it covers nothing of the panel and lies whole on
-the screen. Starts its own Xvfb on a free display and its
-own window manager, and ends only the processes it started, by their PIDs.
+the screen, and leaves the keyboard with the panel. Starts its own Xvfb on a free display
+and its own window manager, and ends only the processes it started, by their PIDs.
 
 Usage: panel_desktop_test.py SCREENSETUP [VIRTUAL_SCREEN]
 Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox, xdotool or x11-utils missing).
@@ -131,7 +131,8 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
         check(False, "--demo shows the panel and the virtual screen")
         return
     time.sleep(1.0)  # both windows placed
-    panel = desktop.geometry(desktop.windows(demo.pid)[0])
+    panel_window = desktop.windows(demo.pid)[0]
+    panel = desktop.geometry(panel_window)
     screen = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
     print(f"     --demo: panel at {panel['X']},{panel['Y']}, {panel['WIDTH']} x "
           f"{panel['HEIGHT']}; virtual screen at {screen['X']},{screen['Y']}, "
@@ -140,6 +141,13 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
     check(0 <= screen["X"] and screen["X"] + screen["WIDTH"] <= SCREEN[0] and
           0 <= screen["Y"] and screen["Y"] + screen["HEIGHT"] <= SCREEN[1],
           "--demo: the whole virtual screen window is on the screen")
+    # Keys typed at once reach the panel, not the virtual screen that opened beside it:
+    # Escape closes the panel (nothing typed yet), which ends the demo.
+    check(desktop.xdotool("getactivewindow") == panel_window,
+          "--demo: the panel has the keyboard at start")
+    desktop.xdotool("key", "--clearmodifiers", "Escape")
+    check(wait_for(lambda: demo.poll() is not None, timeout=10) is not None and
+          demo.returncode == 0, "--demo: Escape at start closes the panel and the demo")
 
 
 def main():

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/demo_screen.h"
+#include "app/ui_texts.h"
 #include "link/hex.h"
 #include "port/announce.h"
 #include "tests/panel/panel_fixture.h"
@@ -75,6 +76,27 @@ TEST_F(PanelTest, PortListIsRenewedWhenItOpensAndKeepsTheChosenPort) {
     EXPECT_EQ(port->currentText().toStdString(), "/dev/ttyUSB0");
     panel().OnTimer();
     EXPECT_EQ(panel().Values().portName.toStdString(), "/dev/ttyUSB0");
+}
+
+TEST(PanelPorts, ANetworkNameWithOneSlashGetsAHintInBothLanguages) {
+    PanelSetup setup;  // the real ports: no device has this name
+    CScreenSetupDlg panel(setup);
+    panel.findChild<Selector*>("1001")->setEditText("tcp:/127.0.0.1:4001");
+    const struct {
+        int language;
+        const char* status;
+    } cases[] = {
+        {kLanguageEnglish,
+         "not sent: tcp:/127.0.0.1:4001: no such device; a network port is written "
+         "tcp://127.0.0.1:4001"},
+        {kLanguageChinese,
+         "未发送：无法打开 tcp:/127.0.0.1:4001；网络端口应写作 tcp://127.0.0.1:4001"},
+    };
+    for (const auto& c : cases) {
+        panel.ShowLanguage(c.language);
+        panel.findChild<QPushButton*>(ControlName(IDC_SET_CLOCK))->click();
+        EXPECT_EQ(panel.StatusText().toStdString(), c.status);
+    }
 }
 
 TEST(DemoScreenSearch, BuildLayoutThenBesideTheProgramThenPath) {

@@ -2,8 +2,10 @@
 // and the message drawn from the font files with its frame size and missing characters.
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -49,6 +51,54 @@ std::set<Dot> LeftHalf() {
         }
     }
     return dots;
+}
+
+void SendMouse(DotMatrix& matrix, QEvent::Type type, QPointF at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, at, matrix.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&matrix, &event);
+}
+
+TEST(DotMatrixTest, DotsTakeWholePixelsAndAFastDragLightsEveryDotItCrosses) {
+    DotMatrix matrix(64);
+    matrix.SetEditable(true);
+    EXPECT_EQ(matrix.minimumSizeHint(), QSize(64 * 3, 16 * 3));
+    // Room for 3.4 pixels a dot across: drawn at 3, each dot on the same pixels of its cell.
+    matrix.resize(220, 60);
+    matrix.show();
+    const QPointF first = matrix.DotCentre(0, 0);
+    EXPECT_EQ(matrix.DotCentre(1, 0).x() - first.x(), 3.0);
+    EXPECT_EQ(matrix.DotCentre(0, 1).y() - first.y(), 3.0);
+    EXPECT_EQ(first.x() - std::floor(first.x()), 0.5);
+
+    // A drag along row 8 from column 2 to 61 reported every 6 pixels (two dots), and back
+    // up a diagonal from there to row 0: every dot on the way is lit, and nothing else.
+    QPointF at = matrix.DotCentre(2, 8);
+    SendMouse(matrix, QEvent::MouseButtonPress, at);
+    while (at.x() < matrix.DotCentre(61, 8).x()) {
+        at.rx() = std::min(at.x() + 6, matrix.DotCentre(61, 8).x());
+        SendMouse(matrix, QEvent::MouseMove, at);
+    }
+    SendMouse(matrix, QEvent::MouseMove, matrix.DotCentre(53, 0));
+    SendMouse(matrix, QEvent::MouseButtonRelease, matrix.DotCentre(53, 0));
+    std::set<Dot> expected;
+    for (int column = 2; column <= 61; ++column) {
+        expected.insert({column, 8});
+    }
+    for (int step = 1; step <= 8; ++step) {
+        expected.insert({61 - step, 8 - step});
+    }
+    std::set<Dot> lit;
+    for (int column = 0; column < 64; ++column) {
+        for (int row = 0; row < 16; ++row) {
+            if (matrix.IsLit(column, row)) {
+                lit.insert({column, row});
+            }
+        }
+    }
+    EXPECT_EQ(lit, expected);
+    EXPECT_EQ(PaintedLitDots(matrix), expected);
 }
 
 class PreviewTest : public PanelTest {

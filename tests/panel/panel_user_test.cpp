@@ -2,6 +2,7 @@
 // command, text typed into selectors and the message edit kept as typed, the chosen
 // language in every status, and file dialogs that remember their folders.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,10 @@
 
 namespace screensetup::testing {
 namespace {
+
+std::vector<std::uint8_t> AsBytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 void ActivateAndShow(QWidget& window) {
     window.show();
@@ -178,6 +183,45 @@ TEST_F(PanelTest, TheMessageKeepsEveryCharacterThroughLoadSaveAndSend) {
 
     Click(IDC_SET_TEXT_MESSAGE);  // 11 code units, each a blank cell here
     EXPECT_EQ(Sessions().back().size(), FormatHex(Repeat(0, 7 + 11 * 16)).size());
+}
+
+TEST_F(PanelTest, TypedLineBreaksPastedLineEndsAndLongMessagesSurviveSaveAndLoad) {
+    ActivateAndShow(panel());
+    auto* message = Control<QPlainTextEdit>(IDC_MESSAGE);
+    QAction* save = panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT));
+    QAction* load = panel().findChild<QAction*>(ControlName(ID_LOAD_MESSAGE_TEXT));
+    const std::string mark = "[screensetup message: every line below]\r\n";
+    const auto saveAndReload = [&](const char* name) {
+        const auto file = folder_ / name;
+        AnswerFileDialog(QString::fromStdString(file.string()));
+        save->trigger();
+        const auto bytes = ReadAll(file);
+        message->setPlainText("zzz");
+        load->trigger();
+        return bytes;
+    };
+
+    // Typed AB, Enter, CD: the file holds both lines, and they load back.
+    message->setFocus();
+    QTest::keyClicks(message, "AB");
+    QTest::keyClick(message, Qt::Key_Return);
+    QTest::keyClicks(message, "CD");
+    EXPECT_EQ(saveAndReload("typed.txt"), AsBytes(mark + "AB\r\nCD\r\n"));
+    EXPECT_EQ(message->toPlainText().toStdString(), "AB\nCD");
+    // Saved again after the load: the same bytes.
+    EXPECT_EQ(saveAndReload("again.txt"), AsBytes(mark + "AB\r\nCD\r\n"));
+
+    // Pasted at the end: a lone CR and a lone LF stay as they were.
+    message->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("1\r2\n3\r\n4"));
+    message->paste();
+    EXPECT_EQ(saveAndReload("pasted.txt"), AsBytes(mark + "AB\r\nCD1\r2\n3\r\n4\r\n"));
+
+    // Longer than one line of a file held: every character comes back.
+    const std::string longText(500, 'x');
+    message->setPlainText(QString::fromStdString(longText));
+    EXPECT_EQ(saveAndReload("long.txt"), AsBytes(mark + longText + "\r\n"));
+    EXPECT_EQ(message->toPlainText().toStdString(), longText);
 }
 
 TEST_F(PanelTest, StatusAndQuestionsSpeakTheChosenLanguage) {

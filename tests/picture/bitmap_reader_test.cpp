@@ -544,8 +544,6 @@ TEST(BitmapReaderTest, CutShortAndCorruptFilesOfEveryKindAreRefused) {
     testing::PutLe32(v5, testing::kBmpDataOffsetField, 100);
     Bytes topDownRle = rle8;
     testing::SetBmpHeight(topDownRle, -16);
-    cases.push_back({"RLE8 run past the row end", at(rle8, stream, {65, 1})});
-    cases.push_back({"RLE8 literal past the row end", at(rle8, stream, {0, 66})});
     cases.push_back({"RLE8 jump out of the picture", at(rle8, stream, {0, 2, 0, 17})});
     cases.push_back({"RLE8 without end marks", testing::Truncated(rle8, rle8.size() - 4)});
     cases.push_back({"non-contiguous mask", at(masked, 54, {0x0F, 0xF0, 0, 0})});
@@ -558,6 +556,28 @@ TEST(BitmapReaderTest, CutShortAndCorruptFilesOfEveryKindAreRefused) {
         EXPECT_NE(read.outcome.fault.kind, PictureFaultKind::None);
         EXPECT_EQ(read.image, UntouchedImage());
     }
+}
+
+TEST(BitmapReaderTest, RleRunsPastTheRowEndAreClipped) {
+    // A 5 x 3 RLE8 file as ImageMagick writes it: each row padded out to 8 pixels by its
+    // last run, or by a literal stretch. Colour 0 is white, 1 black; rows go bottom up.
+    const Bytes stream = {
+        1, 1, 7, 0, 0, 0,                    // bottom: black, then white 3 past the end
+        4, 0, 4, 1, 0, 0,                    // middle: 4 white, then black 3 past the end
+        0, 8, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0,  // top: 8 given one by one, 3 past the end
+        0, 1,
+    };
+    Bytes file = testing::MakeRleBmp(8, 5, 3, {kWhite, kBlack}, [](int, int) { return 0; });
+    const std::size_t pixelsAt = 54 + 256 * 4;
+    file.resize(pixelsAt);
+    file.insert(file.end(), stream.begin(), stream.end());
+    testing::PutLe32(file, 2, static_cast<std::uint32_t>(file.size()));
+    testing::PutLe32(file, 34, static_cast<std::uint32_t>(stream.size()));
+
+    const Read read = ReadBytes(file);
+    ASSERT_EQ(read.outcome.result, PICTURE_READ_OK) << read.outcome.fault.detail;
+    const char* const rows[] = {"#....", "....#", "#.#.#"};  // '#' black, as stored
+    EXPECT_EQ(read.image, ExpectedImage(5, 3, [&](int x, int y) { return rows[y][x] == '.'; }));
 }
 
 TEST(BitmapReaderTest, RefusalsSayWhy) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -168,27 +169,32 @@ TEST(PictureFileTest, InvertSwapsThePicturesDotsOnly) {
     }
 }
 
-TEST(PictureFileTest, RefusalsSayWhy) {
-    testing::TempDir dir;
-    const QByteArray png = Encoded(ImageOf(64, 16, ColourPixel), "PNG");
-    // A PNG whose header claims 50,000 x 50,000 pixels (its data holds only 64 x 16).
-    QByteArray bomb = png;
-    const auto put32 = [&bomb](int at, quint32 value) {
+// png with the size in its header changed to width x height (its data keeps the pixels
+// it had), the header's CRC-32 made right so the header itself is sound.
+QByteArray ClaimingSize(QByteArray png, quint32 width, quint32 height) {
+    const auto put32 = [&png](int at, quint32 value) {
         for (int i = 0; i < 4; ++i) {
-            bomb[at + i] = static_cast<char>(value >> (24 - 8 * i));
+            png[at + i] = static_cast<char>(value >> (24 - 8 * i));
         }
     };
-    put32(16, 50000);
-    put32(20, 50000);
-    // The chunk's CRC-32 over its type and data, so the header itself is sound.
+    put32(16, width);
+    put32(20, height);
     quint32 crc = 0xFFFFFFFFu;
     for (int i = 12; i < 29; ++i) {
-        crc ^= static_cast<quint8>(bomb[i]);
+        crc ^= static_cast<quint8>(png[i]);
         for (int bit = 0; bit < 8; ++bit) {
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
         }
     }
     put32(29, ~crc);
+    return png;
+}
+
+TEST(PictureFileTest, RefusalsSayWhy) {
+    testing::TempDir dir;
+    const QByteArray png = Encoded(ImageOf(64, 16, ColourPixel), "PNG");
+    // A PNG whose header claims 50,000 x 50,000 pixels (its data holds only 64 x 16).
+    const QByteArray bomb = ClaimingSize(png, 50000, 50000);
     Bytes cutBmp = testing::MakeBmp24(64, 16, ColourPixel);
     cutBmp.resize(3000);
     struct Case {
@@ -224,10 +230,62 @@ TEST(PictureFileTest, RefusalsSayWhy) {
     EXPECT_EQ(ImportPictureFile(cases[5].file, {100, 3, true, false}).result, PICTURE_READ_FAILED);
 }
 
+// Pictures at the pixel limit are judged from their headers: each header here claims
+// 8192 x 4096 over data of 64 x 16, so a reason other than the header's means the data
+// was decoded (or tried).
+TEST(PictureFileTest, PicturesAtTheLimitAreJudgedFromTheirHeaders) {
+    testing::TempDir dir;
+    QImage deep = ImageOf(64, 16, ColourPixel).convertToFormat(QImage::Format_RGBA64);
+    const QByteArray deepPng = Encoded(deep, "PNG");
+    ASSERT_EQ(static_cast<quint8>(deepPng[24]), 16) << "a PNG of 16 bits a channel";
+    // Sixteen bits a channel within the limits decode, as the same pixels in eight.
+    ExpectSameImport(
+        ImportPictureFile(Write(dir, "deep.png", deepPng), {100, 3, false, false}),
+        ImportPictureFile(Write(dir, "flat.png", Encoded(ImageOf(64, 16, ColourPixel), "PNG")),
+                          {100, 3, false, false}));
+    const struct {
+        const char* name;
+        QByteArray png;
+        bool fit;
+        PictureReadResult result;
+        std::string reason;
+    } cases[] = {
+        {"8 bits, as it is", ClaimingSize(Encoded(ImageOf(64, 16, ColourPixel), "PNG"), 8192, 4096),
+         false, PICTURE_TOO_LARGE, "8192 × 4096 is larger than 64 × 16"},
+        {"16 bits, as it is", ClaimingSize(deepPng, 8192, 4096), false, PICTURE_TOO_LARGE,
+         "8192 × 4096 is larger than 64 × 16"},
+        {"16 bits, fitted", ClaimingSize(deepPng, 8192, 4096), true, PICTURE_READ_FAILED,
+         "unsupported kind: a picture of 8192 × 4096 pixels at 64 bits a pixel, more than 128 "
+         "MB to decode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureImport import =
+            ImportPictureFile(Write(dir, "limit.png", c.png), {100, 3, c.fit, false});
+        EXPECT_EQ(import.result, c.result);
+        EXPECT_EQ(DescribePictureFault(import.fault), c.reason);
+    }
+}
+
+// A file that reports a size of 0 yet never ends (/proc/self/pagemap) is read no further
+// than the limit of a picture file.
+TEST(PictureFileTest, AFileIsReadNoFurtherThanTheLimitWhateverSizeItReports) {
+    testing::TempDir dir;
+    std::filesystem::create_symlink("/proc/self/pagemap", dir / "picture.png");
+    const QString file = QString::fromStdString((dir / "picture.png").string());
+    for (const bool fit : {false, true}) {
+        const PictureImport import = ImportPictureFile(file, {100, 3, fit, false});
+        EXPECT_EQ(import.result, PICTURE_READ_FAILED);
+        EXPECT_EQ(DescribePictureFault(import.fault),
+                  "unsupported kind: a file of more than 268435456 bytes");
+    }
+}
+
 TEST(PictureFileTest, FilterListsEveryReadableKind) {
-    const QString filter = PictureFileFilter(QStringLiteral("Pictures"));
+    const QString filter =
+        PictureFileFilter(QStringLiteral("Pictures"), QStringLiteral("All files"));
     EXPECT_TRUE(filter.startsWith(QStringLiteral("Pictures (*.bmp"))) << filter.toStdString();
-    for (const char* kind : {"*.png", "*.gif", "*.jpg", "BMP (*.bmp)", "* (*)"}) {
+    for (const char* kind : {"*.png", "*.gif", "*.jpg", "BMP (*.bmp)", "All files (*)"}) {
         EXPECT_TRUE(filter.contains(QLatin1String(kind))) << kind;
     }
 }

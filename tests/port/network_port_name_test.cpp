@@ -19,6 +19,9 @@ TEST(ParsePortName, ReadsHostAndPortOfBothSchemes) {
         {"tcp://[::1]:65535", {NetworkScheme::RawTcp, "::1", 65535}},
         {"rfc2217://[fe80::1:2]:07000", {NetworkScheme::Rfc2217, "fe80::1:2", 7000}},
         {"tcp://[::ffff:10.0.0.1]:23", {NetworkScheme::RawTcp, "::ffff:10.0.0.1", 23}},
+        {"tcp://[1:2:3:4:5:6:7:8]:1", {NetworkScheme::RawTcp, "1:2:3:4:5:6:7:8", 1}},
+        {"tcp://[1::]:1", {NetworkScheme::RawTcp, "1::", 1}},
+        {"tcp://[64:ff9b::1.2.3.4]:1", {NetworkScheme::RawTcp, "64:ff9b::1.2.3.4", 1}},
     };
     for (const auto& c : cases) {
         const PortName name = ParsePortName(c.typed);
@@ -57,6 +60,20 @@ TEST(ParsePortName, SaysWhatIsWrongWithANetworkNameThatNamesNothing) {
         {"tcp://[::1:4001", "no ']' after the IPv6 address"},
         {"tcp://[scale]:4001", "not an IPv6 address in the brackets"},
         {"tcp://[fe80::1%eth0]:4001", "not an IPv6 address in the brackets"},
+        // Hex digits and colons that make no address.
+        {"tcp://[:]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[:::]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1::2::3]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[:1]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[12345::1]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7:8:9]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1:2:3:4:5:6:7::8]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[::1.2.3]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[::1.2.3.256]:80", "not an IPv6 address in the brackets"},
+        {"tcp://[1.2.3.4::]:80", "not an IPv6 address in the brackets"},
         {"udp://scale:4001", "unknown scheme \"udp\": use tcp:// or rfc2217://"},
         {"telnet://scale:23", "unknown scheme \"telnet\": use tcp:// or rfc2217://"},
     };
@@ -65,6 +82,30 @@ TEST(ParsePortName, SaysWhatIsWrongWithANetworkNameThatNamesNothing) {
         EXPECT_EQ(name.kind, PortName::Kind::Invalid) << c.typed;
         EXPECT_EQ(name.problem, c.problem) << c.typed;
     }
+}
+
+TEST(MeantNetworkName, FindsTheNetworkNameInADeviceNameWithMistypedSlashes) {
+    const struct {
+        std::string typed;
+        std::string meant;
+    } cases[] = {
+        {"tcp:/host:4001", "tcp://host:4001"},
+        {"tcp:host:4001", "tcp://host:4001"},
+        {"RFC2217:\\\\10.0.0.2:2217", "RFC2217://10.0.0.2:2217"},
+        {"tcp:/[::1]:23", "tcp://[::1]:23"},
+        // Nothing meant: well formed, another scheme, or no usable host and port.
+        {"tcp://host:4001", ""},
+        {"udp:/host:4001", ""},
+        {"tcp:/host", ""},
+        {"tcp:", ""},
+        {"/dev/ttyUSB0", ""},
+        {"COM3", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeantNetworkName(c.typed), c.meant) << c.typed;
+    }
+    EXPECT_EQ(MakePortError(PortErrorKind::NotFound, "tcp:/host:4001").message,
+              "tcp:/host:4001: no such device; a network port is written tcp://host:4001");
 }
 
 TEST(MakePortError, PutsABadNameAsTheOperatorTypedIt) {

@@ -34,6 +34,14 @@ std::string Repeated(std::string_view piece, std::size_t times) {
     return text;
 }
 
+std::u16string Repeated16(std::u16string_view piece, std::size_t times) {
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 TEST(LoadMessageText, TakesTheFirstLineOfAtMost127Characters) {
     const struct {
         const char* what;
@@ -92,7 +100,6 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
     } cases[] = {
         {"abc", u"abc", "abc\r\n"},
         {"empty", u"", "\r\n"},
-        {"LF becomes CR LF", u"a\nb", "a\r\nb\r\n"},
         {"CR alone unchanged", u"a\rb", "a\rb\r\n"},
         {"Latin-1", u"\u00E9\u00FF", "\xE9\xFF\r\n"},
         {"cut at NUL", u"ab\0cd"s, "ab\r\n"},
@@ -100,7 +107,7 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
         {"U+0100 makes it UTF-8", u"ab\u0100cd",
          "ab\xC4\x80"
          "cd\r\n"},
-        {"Chinese", u"\u4E2D\u6587\n\u00E9", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xC3\xA9\r\n"},
+        {"Chinese", u"\u4E2D\u6587 \u00E9", "\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA9\r\n"},
         {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80\r\n"},
         {"lone surrogate", u"\u4E2D\xD800x"s, "\xE4\xB8\xAD\xEF\xBF\xBDx\r\n"},
         // Led by a byte order mark, or the loader would take the character for one.
@@ -116,15 +123,72 @@ TEST(EncodeMessageFile, WritesOneBytePerCharacterAndCrLfLineEnds) {
     }
 }
 
+TEST(EncodeMessageFile, WritesEveryLineAfterAMarkWhenOneLineWouldLoseSomething) {
+    const std::string mark = "[screensetup message: every line below]\r\n";
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        // Typed AB, Enter, CD: the line break is CR LF in the message and in the file.
+        {"typed line break", u"AB\r\nCD", mark + "AB\r\nCD\r\n"},
+        {"lone LF", u"a\nb", mark + "a\nb\r\n"},
+        {"final line break", u"ab\r\n", mark + "ab\r\n\r\n"},
+        {"CR before the line break", u"a\r\r\nb\r", mark + "a\r\r\nb\r\r\n"},
+        {"128 characters", std::u16string(128, u'x'), mark + std::string(128, 'x') + "\r\n"},
+        {"Chinese on two lines", u"\u4E2D\r\n\u00E9", mark + "\xE4\xB8\xAD\r\n\xC3\xA9\r\n"},
+        {"Latin-1 on two lines", u"\u00E9\r\nx", mark + "\xE9\r\nx\r\n"},
+        // A message that is the mark itself would read as an empty every-line file.
+        {"the mark as the message", u"[screensetup message: every line below]", mark + mark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EncodeMessageFile(c.text), c.bytes);
+        EXPECT_EQ(DecodeMessageFile(c.bytes), c.text);
+    }
+}
+
+TEST(LoadMessageText, EveryLineFormReadsAllUpToTheLongestMessageAFrameCarries) {
+    const std::string mark = "[screensetup message: every line below]";
+    const std::string pairs = Repeated("\xF0\x9F\x98\x80", kMessageTextLimit / 2 + 5);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"line ends turned into LF", mark + "\nAB\nCD\n", u"AB\nCD"},
+        {"no final line end", mark + "\r\nAB\r\nCD", u"AB\r\nCD"},
+        {"only the mark's line", mark + "\r\n", u""},
+        {"NUL ends the text", mark + "\r\nab\0cd\r\n"s, u"ab"},
+        {"longer than a frame carries", mark + "\r\n" + std::string(kMessageTextLimit + 100, 'y'),
+         std::u16string(kMessageTextLimit, u'y')},
+        {"longest in three-byte UTF-8",
+         mark + "\r\n" + Repeated("\xE4\xB8\xAD", kMessageTextLimit) + "\r\n",
+         std::u16string(kMessageTextLimit, u'\u4E2D')},
+        {"a pair is never cut", mark + "\r\nx" + pairs,
+         Repeated16(u"x", 1) + Repeated16(u"\U0001F600", (kMessageTextLimit - 1) / 2)},
+        // Not the mark's line: the one-line form as ever.
+        {"mark with more on its line", mark + " \r\nAB\r\n",
+         u"[screensetup message: every line below] "},
+    };
+    const testing::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadMessageText(dir.Write("message.txt", c.bytes)), c.text);
+    }
+}
+
 TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
     const testing::TempDir dir;
     const auto file = dir / "message.txt";
     ASSERT_TRUE(SaveMessageText(file, u"abc"));
     EXPECT_EQ(testing::ReadAll(file), AsBytes("abc\r\n"));
 
-    for (const std::u16string text :
-         {u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600",
-          u"\uFEFF", u"\uFEFF\uFEFFx", u"\u00C3\u00A9", u"\u00EF\u00BB\u00BF a\r"}) {
+    for (const std::u16string& text : std::vector<std::u16string>{
+             u"abc", u"", u"a\rb", u"\u00E9t\u00E9", u"\u4E2D\u6587\u00A0\r\u2028\U0001F600",
+             u"\uFEFF", u"\uFEFF\uFEFFx", u"\u00C3\u00A9", u"\u00EF\u00BB\u00BF a\r", u"AB\r\nCD",
+             u"\r\n\n\r", u"\uFEFF\r\n\u4E2D", u"\u00C3\u00A9\r\n\u00E9",
+             u"x\r\n" + std::u16string(kMessageTextLimit - 3, u'\u00E9')}) {
         ASSERT_TRUE(SaveMessageText(file, text));
         EXPECT_EQ(LoadMessageText(file), text);
     }

@@ -192,10 +192,27 @@ TEST(ScreenctlFrame, RejectsABadCommandLineWithExitTwo) {
         // A font folder that is missing or no folder would draw the message blank.
         {"frame", "text", "--text", "A", "--fonts", "/no/such/folder"},
         {"frame", "text", "--text", "A", "--fonts", SCREENCTL_PATH},
+        // Numbers are whole numbers, never taken by their leading digits.
+        {"frame", "picture", "--contrast", "100abc"},
+        {"frame", "picture", "--contrast", ""},
+        {"frame", "picture", "--fineness", "1.5"},
+        {"frame", "mode", "--spacing", "1e1"},
+        {"frame", "mode", "--speed", "3s"},
+        {"frame", "mode", "--spacing", " 5"},
+        {"bitmap", "x.bmp", "--contrast", "0x10"},
+        {"frame", "link", "--screen-baud", "1.5"},
+        {"frame", "link", "--screen-baud", "0x1"},
+        {"frame", "language", " 1"},
+        {"frame", "indicator", "--protocol", "+1", "--reading", "0"},
+        {"simulate", "--port", "/dev/null", "--protocol", "0", "--reading", "0", "--baud", "600x"},
+        // A port name that names nothing.
+        {"send", "clock", "--port", ""},
+        {"send", "clock", "--port", "tcp://[:]:80"},
+        {"simulate", "--port", "", "--protocol", "0", "--reading", "0"},
     };
     for (const auto& args : cases) {
         const ProcessResult r = Screenctl(args);
-        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(none)" : args.back());
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(none)" : args.back()) << ": " << r.err;
         EXPECT_TRUE(r.out.empty());
         EXPECT_FALSE(r.err.empty());
     }

@@ -232,12 +232,82 @@ TEST(ScreenctlSend, AStaleLockAnotherUserLeftIsNamedWithWhatToDo) {
                              "send", "language", "1", "--port", pty.path()});
     std::filesystem::remove(lock);
     EXPECT_EQ(r.exitCode, 4) << r.err;
+    // The victim cannot remove it: the advice says who can.
     EXPECT_NE(r.err.find(pty.path() + " is locked by its lock file LCK.." + name +
                          " in /var/lock, process " + std::to_string(dead) +
-                         ", which is no longer running: remove that file"),
+                         ", which is no longer running: user 54321, who owns that file, or an "
+                         "administrator can remove it"),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(pty.Read(1, 200ms).empty());
+}
+
+// What another local user can plant as a device's lock file in the world-writable lock
+// folder: a pipe (opening it for reading waits for a writer), a link to /dev/zero
+// (reading it never ends), a huge sparse file. Sending and simulating refuse the port as
+// held, saying why, instead of waiting or reading without end.
+TEST(ScreenctlSend, APlantedLockFileIsAHeldPortNotAHang) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "planting another user's lock file needs root";
+    }
+    const struct {
+        const char* kind;
+        void (*plant)(const std::filesystem::path&);
+    } plants[] = {
+        {"a named pipe", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0666), 0); }},
+        {"a symbolic link",
+         [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a file of 1073741824 bytes",
+         [](const auto& file) {
+             std::ofstream(file).close();
+             std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+         }},
+    };
+    TempDir shared;
+    std::filesystem::permissions(shared.path(), std::filesystem::perms(0755));
+    const auto copy = shared / "screenctl";
+    std::filesystem::copy_file(SCREENCTL_PATH, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    for (const auto& plant : plants) {
+        for (const char* command : {"send", "simulate"}) {
+            SCOPED_TRACE(std::string(plant.kind) + ", " + command);
+            Pty pty;
+            ASSERT_TRUE(pty.ok());
+            ASSERT_EQ(chmod(pty.path().c_str(), 0666), 0);
+            std::string name = pty.path().substr(5);
+            std::replace(name.begin(), name.end(), '/', '_');
+            const std::filesystem::path lock =
+                std::filesystem::path("/var/lock") / ("LCK.." + name);
+            plant.plant(lock);
+            ASSERT_EQ(lchown(lock.c_str(), 54321, 54321), 0);
+            std::vector<std::string> args = {"-s",
+                                             "KILL",
+                                             "10",
+                                             "/usr/bin/setpriv",
+                                             "--reuid=65534",
+                                             "--regid=65534",
+                                             "--clear-groups",
+                                             copy.string(),
+                                             command};
+            if (std::string(command) == "send") {
+                args.insert(args.end(), {"clock", "--port", pty.path()});
+            } else {
+                args.insert(args.end(), {"--port", pty.path(), "--protocol", "0", "--reading", "0",
+                                         "--frames", "1"});
+            }
+            const ProcessResult r = RunProcess("/usr/bin/timeout", args);
+            std::filesystem::remove(lock);
+            EXPECT_EQ(r.exitCode, 4) << r.err;
+            EXPECT_NE(r.err.find(pty.path() + " is busy: its lock file LCK.." + name +
+                                 " in /var/lock is " + plant.kind +
+                                 ", not a lock file that can be read, so the port counts as "
+                                 "held: if no program uses the port, user 54321, who owns that "
+                                 "file, or an administrator can remove it"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_TRUE(pty.Read(1, 100ms).empty());
+        }
+    }
 }
 
 // The text frame of 20 characters without font files: 327 bytes, three pieces of which

@@ -40,6 +40,50 @@ TEST_F(RuntimeLinkTest, LinkLiesInTheRuntimeFolderElseInAFolderOfTheUserUnderTem
     }
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp);
+    EXPECT_EQ(RuntimeFolderProblem(), "XDG_RUNTIME_DIR is not set");
+
+    // A runtime folder others may enter, or another user's, is not used either.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    ASSERT_EQ(::chmod(runtime_.path().c_str(), 0755), 0);
+    EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp);
+    EXPECT_EQ(RuntimeFolderProblem(),
+              "XDG_RUNTIME_DIR " + runtime_.path().string() + " has mode 0755, not 0700");
+    ASSERT_EQ(::chmod(runtime_.path().c_str(), 0700), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(runtime_.path().c_str(), 54321, 54321), 0);
+        EXPECT_EQ(VirtualScreenAnnouncePath(), underTemp);
+        EXPECT_EQ(RuntimeFolderProblem(),
+                  "XDG_RUNTIME_DIR " + runtime_.path().string() + " belongs to user 54321");
+        ASSERT_EQ(::chown(runtime_.path().c_str(), 0, 0), 0);
+    }
+    EXPECT_EQ(RuntimeFolderProblem(), "");
+}
+
+// The folder under temp made first by someone else: the announcement says why it stops.
+TEST_F(RuntimeLinkTest, AFolderSomeoneElseMadeFirstIsRefusedWithTheReason) {
+    const TempDir temp;
+    const fs::path folder = temp / "screensetup-1000";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::string error;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    EXPECT_TRUE(virtual_screen::PrepareDefaultLinkFolder(folder / "virtual-screen", error).empty());
+    EXPECT_EQ(error, folder.string() +
+                         " may be written by others (mode 0777), so it is not a private folder of "
+                         "this user; not announcing there (XDG_RUNTIME_DIR is not set); "
+                         "--announce PATH announces elsewhere");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 54321, 54321), 0);
+        EXPECT_TRUE(
+            virtual_screen::PrepareDefaultLinkFolder(folder / "virtual-screen", error).empty());
+        EXPECT_NE(error.find(folder.string() + " belongs to user 54321, so it is not a private"),
+                  std::string::npos)
+            << error;
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), ::getuid(), ::getgid()), 0);
+    EXPECT_EQ(virtual_screen::PrepareDefaultLinkFolder(folder / "virtual-screen", error), folder);
 }
 
 TEST_F(RuntimeLinkTest, OnlyALiveAnnouncementOfTheUsersOwnDeviceCounts) {

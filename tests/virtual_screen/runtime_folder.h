@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@ class ScopedRuntimeFolder {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
             old_ = old;
         }
+        // As the system makes a runtime folder: the user's own, mode 0700.
+        std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
     }
     ~ScopedRuntimeFolder() {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 #include "decoder/frame_decoder.h"
@@ -78,6 +81,28 @@ TEST(ScreenWindowTest, PicturesAreLitDotsAndTheWeightAndLogFollowTheEvents) {
     EXPECT_EQ(log->item(4, 2)->text(), "8");
     EXPECT_EQ(log->item(4, 3)->text(), "bad");
     EXPECT_EQ(log->item(4, 6)->text().toStdString().substr(0, 11), "FF FF FF 8B");
+}
+
+TEST(ScreenWindowTest, AShortWindowShowsSeveralRowsOfTheLogBesideTheDots) {
+    // Placed under a panel as on a 1366 x 768 screen: about 200 pixels of height left.
+    ScreenWindow window(64, "/dev/pts/test");
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    window.PlaceAt(desktop.bottomLeft() - QPoint(0, 210));
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_LE(window.geometry().bottom(), desktop.bottom());
+    EXPECT_LE(window.geometry().right(), desktop.right());
+
+    auto* log = window.findChild<QTableWidget*>("log");
+    ASSERT_NE(log, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        Show(window, BuildLanguageFrame(0));
+    }
+    // The rows the operator sees without scrolling anything.
+    const int shown = log->viewport()->visibleRegion().boundingRect().height();
+    EXPECT_GE(shown / log->verticalHeader()->defaultSectionSize(), 5)
+        << "the log shows " << shown << " px of rows";
 }
 
 TEST(EventLogTest, ARunOfIdenticalReadingsSharesOneRowWithItsCount) {

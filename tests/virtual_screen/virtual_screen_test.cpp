@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -238,6 +239,7 @@ TEST(VirtualScreenHeadless, DecodesWhatScreenctlSendsAndSimulates) {
 
 TEST(VirtualScreenHeadless, AnnouncesOnTheDefaultLinkInTheRuntimeFolder) {
     TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
     const fs::path link = runtime / "screensetup" / "virtual-screen";
     VirtualScreen screen({"--headless"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});
     const std::string device = screen.Device();
@@ -287,6 +289,23 @@ TEST(VirtualScreenHeadless, RefusesUnknownOptionsAndAPortItCannotOpen) {
         RunProcess(VIRTUAL_SCREEN_PATH, {"--headless", "--port", (dir / "no-such-port").string()});
     EXPECT_EQ(absent.exitCode, 4);
     EXPECT_NE(absent.err.find("no-such-port"), std::string::npos) << absent.err;
+
+    // A named pipe planted as the device's lock file is a held port, not a hang.
+    const fs::path device = dir / "ttyPLANTED";
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+    std::string lockName = device.string();
+    std::replace(lockName.begin(), lockName.end(), '/', '_');
+    const fs::path planted = fs::path("/var/lock") / ("LCK.." + lockName);
+    if (::mkfifo(planted.c_str(), 0666) != 0) {
+        GTEST_SKIP() << "cannot plant a lock file in /var/lock";
+    }
+    const ProcessResult held = RunProcess(
+        "/usr/bin/timeout",
+        {"-s", "KILL", "10", VIRTUAL_SCREEN_PATH, "--headless", "--port", device.string()});
+    fs::remove(planted);
+    EXPECT_EQ(held.exitCode, 4);
+    EXPECT_NE(held.err.find("is a named pipe, not a lock file that can be read"), std::string::npos)
+        << held.err;
 }
 
 TEST(VirtualScreenWindow, AScreenshotIsDrawnWholeWhateverRoomTheDesktopHas) {

@@ -1,6 +1,8 @@
 #include "tools/screenctl/frame_request.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "files/path_text.h"
 #include "files/program_folder.h"
@@ -30,8 +32,11 @@ void AddPictureOptions(CLI::App& command, FrameRequest& request) {
     command.add_flag("--fit", request.fit,
                      "scale the picture to 64 x 16 first, keeping its shape, centred on white");
     command.add_option("--contrast", request.contrast, "effect level, 1-250")
-        ->capture_default_str();
-    command.add_option("--fineness", request.fineness, "picture area, 1-5")->capture_default_str();
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
+    command.add_option("--fineness", request.fineness, "picture area, 1-5")
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
 }
 
 // Reads the picture of request into slot; refusal text when it cannot be used.
@@ -179,6 +184,20 @@ const char* FrameKindName(FrameKind kind) {
     return "";
 }
 
+CLI::Validator WholeNumberCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            const std::string_view digits =
+                std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+            if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; })) {
+                return "must be a whole number, not " + text;
+            }
+            return {};
+        },
+        "INT");
+}
+
 void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
     switch (kind) {
         case FrameKind::Link:
@@ -186,11 +205,13 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--screen-baud", request.screenBaud,
                             "screen baud index: 0=600 1=1200 2=2400 3=4800 4=9600 5=14400 "
                             "6=19200 7=38400; -1 = no selection")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(7))
                 ->capture_default_str();
             command
                 .add_option("--screen-parity", request.screenParity,
                             "screen parity index 0-2 (the items odd, even, none); -1 = none chosen")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
             break;
@@ -201,20 +222,25 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
         case FrameKind::Mode:
             command
                 .add_option("--speed", request.speed, "scroll speed text, seconds per screen 2-6")
-                ->capture_default_str();
+                ->capture_default_str()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--delay", request.delay,
                             "weight-stable delay index: 0=10s 1=30s 2=60s 3=3min 4=5min 5=always")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(5))
                 ->capture_default_str();
             command.add_option("--unit", request.unit, "unit index: 0=t 1=kg 2=none")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
             command.add_option("--spacing", request.spacing, "dots between looped items, 0-64")
-                ->capture_default_str();
+                ->capture_default_str()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--direction", request.direction,
                             "scroll direction index: 0=right to left 1=left to right")
+                ->check(WholeNumberCheck())
                 ->check(IndexRange(1))
                 ->capture_default_str();
             command.add_flag("--show-date", request.showDate, "show the date line");
@@ -224,6 +250,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
         case FrameKind::Language:
             command.add_option("language", request.language, "0 = Chinese, 1 = English")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 1));
             break;
         case FrameKind::Text:
@@ -242,6 +269,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--mode", request.pictureMode,
                             "0 = maker's logo, 1 = no logo, 2 = the picture")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 2));
             AddPictureOptions(command, request);
             break;
@@ -250,16 +278,19 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--mode", request.pictureMode,
                             "0 = welcome, 1 = dashes, 2 = 0kg, 3 = the picture")
                 ->required()
+                ->check(WholeNumberCheck())
                 ->check(CLI::Range(0, 3));
             AddPictureOptions(command, request);
             break;
         case FrameKind::Indicator:
             command.add_option("--protocol", request.protocol, "indicator protocol index 0-2")
-                ->required();
+                ->required()
+                ->check(WholeNumberCheck());
             command
                 .add_option("--reading", request.reading,
                             "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-                ->required();
+                ->required()
+                ->check(WholeNumberCheck());
             break;
     }
 }

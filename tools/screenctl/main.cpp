@@ -159,9 +159,11 @@ int Main(int argc, char** argv) {
         result = PrintBitmap(bitmap);
     });
     bitmapCommand->add_option("--contrast", bitmap.contrast, "effect level, 1-250")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
     bitmapCommand->add_option("--fineness", bitmap.fineness, "picture area, 1-5")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(WholeNumberCheck());
     bitmapCommand->add_flag("--preview", bitmap.preview,
                             "also draw the 64 x 16 dots the screen lights (# lit, . dark)");
 

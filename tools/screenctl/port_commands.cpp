@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -52,12 +53,16 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
                     "line to --baud 8N1); HOST is a name, an IPv4 address or [IPv6]")
         ->required()
         ->check([](const std::string& text) -> std::string {
+            if (text.empty()) {
+                return BadPortNameMessage("\"\"", "no name");
+            }
             const PortName parsed = ParsePortName(text);
             return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(text, parsed.problem)
                                                           : std::string();
         });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check([](const std::string& text) -> std::string {
             try {
                 return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
@@ -83,6 +88,33 @@ int ExitCodeFor(const SessionOutcome& outcome) {
     }
 }
 
+// A port that tells whether a local device is being opened. That has no piece on the
+// line to finish and holds no lock of ours yet, so a cancel signal that comes meanwhile
+// ends the program at once: the serial port library reads the device's lock file, which
+// another user may swap for a named pipe between our check of it and that read. (A
+// screen on the network answers a cancel itself.)
+class WatchedPort : public NamedSerialPort {
+  public:
+    explicit WatchedPort(std::shared_ptr<std::atomic<bool>> opening)
+        : opening_(std::move(opening)) {}
+
+    PortError Open(const std::string& name) override {
+        *opening_ = ParsePortName(name).kind == PortName::Kind::Device;
+        PortError error = NamedSerialPort::Open(name);
+        *opening_ = false;
+        return error;
+    }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> opening_;
+};
+
+[[noreturn]] void EndWhileOpening(const std::string& port) {
+    std::cerr << "cancelled while opening " << port << '\n';
+    std::cerr.flush();
+    std::_Exit(kExitCancelled);
+}
+
 // Runs the session on a worker thread while this one takes the cancel requests (see
 // CancelRequests). A request only asks the session to stop after the piece on the line,
 // and the session closes the port (and its lock) on its way out.
@@ -93,10 +125,11 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
     SessionOutcome outcome;
     std::stop_source cancel;
     std::atomic<bool> finished{false};
+    const auto opening = std::make_shared<std::atomic<bool>>(false);
     const SessionRequest sessionRequest{options.port, BaudIndexFromOption(options.baud),
                                         kind == FrameKind::Text};
     std::thread worker([&] {
-        NamedSerialPort port;
+        WatchedPort port(opening);
         SleepPause pause;
         SerialSession session(port, pause);
         outcome = session.Run(
@@ -106,6 +139,9 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
     });
     while (!finished) {
         if (cancelRequests.Wait(std::chrono::milliseconds(20))) {
+            if (*opening) {
+                EndWhileOpening(options.port);
+            }
             cancel.request_stop();
         }
     }
@@ -184,10 +220,14 @@ int Simulate(const SimulateOptions& options) {
     CancelRequests stopRequests;
 
     FixedReadingObserver panel(options.protocol, options.reading);
-    WeightSimulator simulator(panel, [] { return std::make_unique<NamedSerialPort>(); });
+    const auto opening = std::make_shared<std::atomic<bool>>(false);
+    WeightSimulator simulator(panel, [opening] { return std::make_unique<WatchedPort>(opening); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
     while (!panel.WaitEnded(std::chrono::milliseconds(0))) {
         if (stopRequests.Wait(std::chrono::milliseconds(50))) {
+            if (*opening) {
+                EndWhileOpening(options.port.port);
+            }
             simulator.Stop();
             simulator.Wait();
             panel.WaitEnded(std::chrono::seconds(5));
@@ -278,11 +318,13 @@ void AddSimulateCommand(CLI::App& app, int& exitCode) {
         "stream a weighing indicator's frames: one frame, then 100 ms, until --frames or Ctrl-C");
     AddPortOptions(*simulate, options->port);
     simulate->add_option("--protocol", options->protocol, "indicator protocol index 0-2")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--reading", options->reading,
                      "reading index: 0=0.000 1=123 2=+1.23 3=-123 4=100000")
-        ->required();
+        ->required()
+        ->check(WholeNumberCheck());
     simulate
         ->add_option("--frames", options->frames,
                      "stop after N frames, N >= 1 (default: until Ctrl-C)")

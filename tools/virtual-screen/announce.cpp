@@ -19,8 +19,14 @@ fs::path PrepareDefaultLinkFolder(const fs::path& link, std::string& error) {
         error = "cannot create " + folder.string() + ": " + std::generic_category().message(errno);
         return {};
     }
-    if (!IsPrivateFolder(folder)) {
-        error = folder.string() + " is not a private folder of this user; not announcing there";
+    if (const std::string problem = PrivateFolderProblem(folder); !problem.empty()) {
+        // Another user may have made it first, to stop the announcement or to catch it:
+        // say so, and why the runtime folder, which nobody else can make, was not used.
+        const std::string runtime = RuntimeFolderProblem();
+        error = folder.string() + " " + problem +
+                ", so it is not a private folder of this user; not announcing there" +
+                (runtime.empty() ? "" : " (" + runtime + ")") +
+                "; --announce PATH announces elsewhere";
         return {};
     }
     return folder;

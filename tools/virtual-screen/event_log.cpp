@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <span>
 
@@ -58,6 +59,11 @@ EventLog::EventLog(QWidget* parent) : QTableWidget(0, kColumns, parent) {
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    // In a short window the details above the log leave it room for a row or so; it
+    // keeps room for several, and the window's details scroll instead.
+    setMinimumHeight(horizontalHeader()->sizeHint().height() +
+                     kRowsShownAtLeast * verticalHeader()->defaultSectionSize() +
+                     horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
 }
 
 void EventLog::Add(const DecodedEvent& event, const std::string& time, const std::string& line) {

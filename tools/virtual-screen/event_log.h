@@ -18,8 +18,9 @@ namespace screensetup::virtual_screen {
 
 class EventLog : public QTableWidget {
   public:
-    static constexpr int kMaxRows = 1000;     // older rows are dropped
-    static constexpr int kMaxHexBytes = 512;  // of one frame; the rest is counted
+    static constexpr int kMaxRows = 1000;        // older rows are dropped
+    static constexpr int kMaxHexBytes = 512;     // of one frame; the rest is counted
+    static constexpr int kRowsShownAtLeast = 6;  // however short the window
 
     explicit EventLog(QWidget* parent = nullptr);
 

@@ -43,6 +43,7 @@
 #include "decoder/frame_decoder.h"
 #include "files/regular_file.h"
 #include "port/announce.h"
+#include "port/port_access.h"
 #include "port/port_name.h"
 #include "port/serial_port.h"
 #include "tools/virtual-screen/announce.h"
@@ -198,6 +199,14 @@ int Run(const Options& options, int argc, char** argv) {
         device = "tcp://" + hostText + ":" + std::to_string(server.serverPort());
     } else if (options.port) {
         device = MapPortName(*options.port);
+        // QSerialPort reads the device's lock file before it opens the device, following
+        // links and to the end: one that is not a small regular file (a named pipe
+        // another user planted in the lock folder) counts as held and is never read.
+        if (const auto lock = FindPortLock(device); lock && !lock->oddity.empty()) {
+            std::cerr << "virtual-screen: cannot open " << device << ": "
+                      << DescribePortLock(device, *lock) << '\n';
+            return kExitDevice;
+        }
         port.setPortName(QString::fromStdString(device));
         if (!port.open(QIODevice::ReadOnly) ||
             !port.setBaudRate(static_cast<qint32>(options.baud)) ||

@@ -28,6 +28,9 @@ constexpr int kDotPitch = 10;        // pixels per dot at the preferred size
 constexpr int kFrameRoom = 32;       // room left for the window manager's title bar and borders
 constexpr int kScrollTickMs = 30;    // redraws of the scrolling text
 constexpr int kDetailsAtLeast = 40;  // pixels of the status and log in a short window
+// Below this height, as under the panel on a 1366 x 768 screen, the details' scroll area
+// would show one row of the log at a time; the log goes beside the dot matrix instead.
+constexpr int kLogBesideBelow = 480;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -140,10 +143,13 @@ ScreenWindow::ScreenWindow(int columns, const std::string& device)
     scroll->setWidget(details);
     scroll->setMinimumHeight(kDetailsAtLeast);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(message_, 3);
-    layout->addWidget(weight_);
-    layout->addWidget(scroll, 5);
+    auto* display = new QVBoxLayout;
+    display->addWidget(message_, 3);
+    display->addWidget(weight_);
+    display->addWidget(scroll, 5);
+    layout_ = new QHBoxLayout(this);
+    layout_->addLayout(display, 1);
+    detailsLayout_ = detailsLayout;
     resize(std::max(900, columns_ * kDotPitch + 40), 760);
 
     message_->ShowDots([this](int column, int row) {
@@ -172,6 +178,9 @@ void ScreenWindow::FitToDesktop() {
 }
 
 void ScreenWindow::PlaceAt(QPoint at) {
+    // Placed by the program that started it, beside that program's own window: the
+    // keyboard stays there (the panel of --demo), whichever window maps last.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(at);
     const QScreen* screen = QGuiApplication::screenAt(at);
     if (screen == nullptr) {
@@ -186,8 +195,17 @@ void ScreenWindow::PlaceAt(QPoint at) {
 
 void ScreenWindow::FitWithin(const QRect& room) {
     const QSize least = minimumSizeHint();
-    resize(std::max(least.width(), std::min(width(), room.width() - kFrameRoom)),
-           std::max(least.height(), std::min(height(), room.height() - kFrameRoom)));
+    const int height =
+        std::max(least.height(), std::min(this->height(), room.height() - kFrameRoom));
+    int width = std::max(least.width(), std::min(this->width(), room.width() - kFrameRoom));
+    // A short room: the log beside the dot matrix, at the window's whole height, in
+    // the room's whole width.
+    if (height < kLogBesideBelow) {
+        detailsLayout_->removeWidget(log_);
+        layout_->addWidget(log_, 2);
+        width = std::max(minimumSizeHint().width(), room.width() - kFrameRoom);
+    }
+    resize(width, height);
 }
 
 void ScreenWindow::Show(const DecodedEvent& event, const std::string& time,

@@ -18,6 +18,7 @@
 #include "tools/virtual-screen/screen_state.h"
 #include "widgets/dot_matrix.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace screensetup::virtual_screen {
@@ -37,7 +38,8 @@ class ScreenWindow : public QWidget {
     void Show(const DecodedEvent& event, const std::string& time, const std::string& line = {});
 
     // Puts the window's top-left corner at `at` on the desktop and shrinks it, down to
-    // what its layout needs, to fit the desktop's free area from there.
+    // what its layout needs, to fit the desktop's free area from there. Shown, it does
+    // not take the keyboard from the window that had it.
     void PlaceAt(QPoint at);
 
     // Shrinks the window, down to what its layout needs, to fit the desktop. Until then
@@ -45,7 +47,9 @@ class ScreenWindow : public QWidget {
     void FitToDesktop();
 
   private:
-    // Shrinks the window to fit room, frame included, but not below what its layout needs.
+    // Shrinks the window to fit room, frame included, but not below what its layout needs;
+    // when that leaves it short, the log goes beside the rest and the window takes the
+    // room's width.
     void FitWithin(const QRect& room);
     void Refresh();
     void Tick();
@@ -63,6 +67,8 @@ class ScreenWindow : public QWidget {
     QLabel* logoCaption_;
     QLabel* noSignalCaption_;
     EventLog* log_;
+    QBoxLayout* layout_;         // the display and details, and the log when beside them
+    QBoxLayout* detailsLayout_;  // the details: status, pictures, and the log below them
 };
 
 }  // namespace screensetup::virtual_screen
