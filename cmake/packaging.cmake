@@ -86,7 +86,7 @@ include(CPack)
 
 # The install as a test: into a temporary prefix, then the installed screenctl must find
 # the installed font files. Needs the full build, as `cmake --install` does.
-if(SCREENSETUP_BUILD_TESTS AND TARGET screensetup_default_fonts)
+if(BUILD_TESTING AND TARGET screensetup_default_fonts)
   add_test(NAME packaging.InstallsProgramsAndFonts
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P

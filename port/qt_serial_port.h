@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "port/detected_ports.h"
 #include "port/serial_port.h"
 
 class QSerialPort;
@@ -38,15 +39,5 @@ class QtSerialPort : public SerialPort {
     std::string name_;  // as the user typed it, for messages
     std::uint32_t baudRate_ = 600;
 };
-
-// A serial port the system reports (a USB adapter, an on-board port).
-struct DetectedPort {
-    std::string name;         // "ttyUSB0"
-    std::string devicePath;   // "/dev/ttyUSB0"
-    std::string description;  // as the system describes it; may be empty
-    std::string vidPid;       // "0403:6001" for USB devices, else empty
-};
-
-std::vector<DetectedPort> ListDetectedPorts();
 
 }  // namespace screensetup

@@ -63,13 +63,14 @@ bool SleepPause::SleepUnlessStopped(std::chrono::milliseconds duration, std::sto
 }
 
 std::string MapPortName(const std::string& name) {
-#if defined(_WIN32)
-    return name;  // the platform opens "COMn" itself
-#else
     const unsigned long number = ComPortNumber(name);
     if (number == 0) {
         return name;
     }
+#if defined(_WIN32)
+    // The device namespace reaches every port; a bare "COM10" and above would not open.
+    return "\\\\.\\COM" + std::to_string(number);
+#else
     return "/dev/ttyS" + std::to_string(number - 1);
 #endif
 }

@@ -102,7 +102,7 @@ class SleepPause : public Pause {
 };
 
 // The device path for a port name: "COMn" is the platform's n-th serial port
-// (/dev/ttyS{n-1} on Linux); any other text is used as typed.
+// (/dev/ttyS{n-1} on Linux, \\.\COMn on Windows); any other text is used as typed.
 std::string MapPortName(const std::string& name);
 
 // An error of kind with the operator's line for it, naming the device as the user typed

@@ -1,7 +1,9 @@
 #include "text/font_generator.h"
 
+#if defined(SCREENSETUP_FREETYPE)
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#endif
 
 #include <algorithm>
 #include <array>
@@ -195,6 +197,7 @@ class HexFontSource : public GlyphSource {
     std::unordered_map<char16_t, std::string> glyphs_;
 };
 
+#if defined(SCREENSETUP_FREETYPE)
 // ---- FreeType ----
 
 class FreeTypeSource : public GlyphSource {
@@ -337,6 +340,7 @@ class FreeTypeSource : public GlyphSource {
     FT_Face face_ = nullptr;
     int baseline_ = 13;  // rows above the baseline
 };
+#endif
 
 }  // namespace
 
@@ -423,8 +427,15 @@ std::unique_ptr<GlyphSource> OpenGlyphSource(const std::filesystem::path& path, 
         auto source = std::make_unique<HexFontSource>();
         return source->Load(path, error) ? std::move(source) : nullptr;
     }
+#if defined(SCREENSETUP_FREETYPE)
     auto source = std::make_unique<FreeTypeSource>();
     return source->Load(path, pixelSize, error) ? std::move(source) : nullptr;
+#else
+    (void)pixelSize;
+    error = "cannot read " + path.string() +
+            ": this build reads Unifont .hex files only (it has no FreeType for other fonts)";
+    return nullptr;
+#endif
 }
 
 FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRange>& ranges,

@@ -11,16 +11,10 @@
 #include <QString>
 
 #include "picture/picture_fault.h"
+#include "picture/picture_options.h"
 #include "picture/picture_slots.h"
 
 namespace screensetup {
-
-struct PictureOptions {
-    int contrast = 100;   // 1-250, checked by the caller
-    int fineness = 3;     // 1-5, checked by the caller
-    bool fit = false;     // scale to 64 x 16 first
-    bool invert = false;  // swap the lit and dark dots of the picture
-};
 
 // A picture file read once, to be imported as often as the options change.
 class PictureSource {

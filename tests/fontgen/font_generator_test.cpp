@@ -3,10 +3,13 @@
 #include "text/font_generator.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -66,6 +69,13 @@ FontGeneration Generate(const fs::path& source, const std::vector<CodeRange>& ra
     return GenerateFontFiles(*glyphs, ranges, out);
 }
 
+// Debian has no Windows build of FreeType: the Windows build reads Unifont .hex files only.
+#if defined(_WIN32)
+constexpr bool kHasFreeType = false;
+#else
+constexpr bool kHasFreeType = true;
+#endif
+
 TEST(FontGenerator, UnifontGlyphsKeepTheirRowsAndAreTrimmedToTheirInk) {
     if (!fs::exists(kUnifont)) {
         GTEST_SKIP() << kUnifont << " is missing (package unifont)";
@@ -105,6 +115,9 @@ TEST(FontGenerator, UnifontGlyphsKeepTheirRowsAndAreTrimmedToTheirInk) {
 }
 
 TEST(FontGenerator, TrueTypeGlyphsFitSixteenRowsWithDescendersBelowTheBaseline) {
+    if (!kHasFreeType) {
+        GTEST_SKIP() << "this build reads Unifont .hex files only";
+    }
     if (!fs::exists(kTrueType)) {
         GTEST_SKIP() << kTrueType << " is missing (package fonts-wqy-microhei)";
     }
@@ -180,6 +193,8 @@ TEST(FontGenerator, HexSourcesNarrowRangesToTheirGlyphsAndReplaceAnEarlierSet) {
     EXPECT_EQ(FindGlyph(u'@', record, out), kMissingGlyphWidth);
 }
 
+// Other users' links and the file size limit are POSIX matters.
+#if !defined(_WIN32)
 constexpr uid_t kOtherUser = 54321;  // an account nobody has: the other user
 
 fs::path SmallHex(const testing::TempDir& dir) {
@@ -251,6 +266,7 @@ TEST(FontGenerator, AFailedWriteKeepsItsReason) {
                          std::strerror(EFBIG));
     EXPECT_FALSE(fs::exists(dir / "out" / "TrueType01.txt"));
 }
+#endif
 
 // A BDF font of two 8 x 16 glyphs whose bitmaps reach two rows below the baseline, as
 // Unifont's do: "A" and "g" drawn as in Unifont.
@@ -274,6 +290,9 @@ std::string SmallBdf() {
 }
 
 TEST(FontGenerator, BitmapFontsAreDrawnAtTheirOwnSizeOnTheSameRows) {
+    if (!kHasFreeType) {
+        GTEST_SKIP() << "this build reads Unifont .hex files only";
+    }
     testing::TempDir dir;
     const fs::path bdf = dir.Write("small.bdf", SmallBdf());
     const FontGeneration made = Generate(bdf, {{u'A', u'z'}}, dir / "fonts");
@@ -290,18 +309,23 @@ TEST(FontGenerator, BitmapFontsAreDrawnAtTheirOwnSizeOnTheSameRows) {
 
 TEST(FontGenerator, SourcesThatCannotBeReadAreRefusedWithAReason) {
     testing::TempDir dir;
-    // A file that reports a size of 0 and never ends, nor holds a line break.
-    fs::create_symlink("/proc/self/pagemap", dir / "endless.hex");
-    const struct {
+    struct Case {
         fs::path path;
         std::string reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {dir / "absent.ttf", "not a file"},
-        {dir.Write("text.ttf", std::string_view("not a font")), "as a font"},
+        {dir.Write("text.ttf", std::string_view("not a font")),
+         kHasFreeType ? "as a font" : "reads Unifont .hex files only"},
         {dir.Write("empty.hex", std::string_view("no glyphs here\n")), "no glyph lines"},
         {dir.path(), "not a file"},
-        {dir / "endless.hex", "endless.hex is larger than 64 MB, more than any .hex font"},
     };
+#if !defined(_WIN32)
+    // A file that reports a size of 0 and never ends, nor holds a line break.
+    fs::create_symlink("/proc/self/pagemap", dir / "endless.hex");
+    cases.push_back(
+        {dir / "endless.hex", "endless.hex is larger than 64 MB, more than any .hex font"});
+#endif
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(OpenGlyphSource(c.path, kDefaultPixelSize, error), nullptr) << c.path;

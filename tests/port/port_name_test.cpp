@@ -7,6 +7,7 @@
 namespace screensetup {
 namespace {
 
+#if !defined(_WIN32)
 TEST(MapPortName, ComNamesBecomeLinuxSerialDevicesAndAnythingElseStaysAsTyped) {
     const struct {
         std::string typed;
@@ -33,6 +34,29 @@ TEST(MapPortName, ComNamesBecomeLinuxSerialDevicesAndAnythingElseStaysAsTyped) {
         EXPECT_EQ(MapPortName(c.typed), c.device) << '"' << c.typed << '"';
     }
 }
+#else
+TEST(MapPortName, ComNamesBecomeWindowsDeviceNamesForEveryNumberAndAnythingElseStaysAsTyped) {
+    const struct {
+        std::string typed;
+        std::string device;
+    } cases[] = {
+        {"COM1", "\\\\.\\COM1"},
+        {"com12", "\\\\.\\COM12"},
+        {"COM31", "\\\\.\\COM31"},  // beyond COM9 only the device namespace reaches
+        {"COM256", "\\\\.\\COM256"},
+        {"\\\\.\\COM3", "\\\\.\\COM3"},
+        {"COM0", "COM0"},
+        {"COM01", "COM01"},
+        {"COM1 ", "COM1 "},
+        {"COM1x", "COM1x"},
+        {"COM99999999999999999999", "COM99999999999999999999"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MapPortName(c.typed), c.device) << '"' << c.typed << '"';
+    }
+}
+#endif
 
 TEST(MakePortError, TellsTheOperatorWhatIsWrongWithTheDeviceAsTyped) {
     EXPECT_EQ(MakePortError(PortErrorKind::Busy, "/dev/ttyUSB0").message, "/dev/ttyUSB0 is busy");

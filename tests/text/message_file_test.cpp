@@ -1,7 +1,6 @@
 #include "text/message_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -167,7 +166,7 @@ TEST(LoadMessageText, EveryLineFormReadsAllUpToTheLongestMessageAFrameCarries) {
          mark + "\r\n" + Repeated("\xE4\xB8\xAD", kMessageTextLimit) + "\r\n",
          std::u16string(kMessageTextLimit, u'\u4E2D')},
         {"a pair is never cut", mark + "\r\nx" + pairs,
-         u"x" + Repeated16(u"\U0001F600", (kMessageTextLimit - 1) / 2)},
+         Repeated16(u"x", 1) + Repeated16(u"\U0001F600", (kMessageTextLimit - 1) / 2)},
         // Not the mark's line: the one-line form as ever.
         {"mark with more on its line", mark + " \r\nAB\r\n",
          u"[screensetup message: every line below] "},
@@ -196,6 +195,8 @@ TEST(SaveMessageText, WritesTheFileAndLoadsBack) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::filesystem::path>{"message.txt"});
 }
 
+// Permission bits and symbolic links are Linux rules; files/ has the Windows ones.
+#if !defined(_WIN32)
 TEST(WriteFileAtomically, ReplacesTheWholeFileAndKeepsItsPermissions) {
     const testing::TempDir dir;
     const auto file = dir.Write("message.txt", std::string(1000, 'x'));
@@ -217,6 +218,7 @@ TEST(WriteFileAtomically, ThroughALinkReplacesTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
     EXPECT_EQ(testing::ReadAll(file), AsBytes("new"));
 }
+#endif
 
 TEST(WriteFileAtomically, AFailedWriteLeavesWhatWasThere) {
     const testing::TempDir dir;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "files/path_text.h"
 #include "text/font_generator.h"
 #include "tools/screenctl/exit_codes.h"
 
@@ -24,15 +25,15 @@ int GenerateFonts(const FontgenOptions& options) {
         std::cerr << "screenctl fontgen: " << error << '\n';
         return kExitUsage;
     }
-    const auto source = OpenGlyphSource(options.source, options.pixelSize, error);
+    const auto source = OpenGlyphSource(PathFromUtf8(options.source), options.pixelSize, error);
     if (!source) {
         std::cerr << "refused: " << error << '\n';
         return kExitRefused;
     }
-    const FontGeneration made = GenerateFontFiles(*source, *ranges, options.out);
+    const FontGeneration made = GenerateFontFiles(*source, *ranges, PathFromUtf8(options.out));
     for (const auto& file : made.files) {
-        std::cout << "wrote " << file.file.string() << ": " << FormatCodeRange(file.range) << ", "
-                  << file.drawn << " glyphs";
+        std::cout << "wrote " << PathToUtf8(file.file) << ": " << FormatCodeRange(file.range)
+                  << ", " << file.drawn << " glyphs";
         if (file.blank > 0) {
             std::cout << " and " << file.blank << " codes without one (blank)";
         }
@@ -43,7 +44,7 @@ int GenerateFonts(const FontgenOptions& options) {
                   << "; no file for it\n";
     }
     for (const auto& stale : made.removed) {
-        std::cout << "removed " << stale.string() << " (from an earlier set)\n";
+        std::cout << "removed " << PathToUtf8(stale) << " (from an earlier set)\n";
     }
     if (!made.error.empty()) {
         std::cerr << "refused: " << made.error << '\n';
@@ -62,8 +63,13 @@ void AddFontgenCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<FontgenOptions>();
     CLI::App* fontgen = app.add_subcommand(
         "fontgen",
+#if defined(_WIN32)
+        "make the glyph font files TrueType01.txt ... from a Unifont .hex file: 16 rows, one "
+        "file per range (this Windows build has no FreeType, so other fonts are made on Linux)");
+#else
         "make the glyph font files TrueType01.txt ... from a font (TrueType, OpenType, "
         "collections, PCF, BDF) or a Unifont .hex file: 16 rows, one file per range");
+#endif
     fontgen->add_option("source", options->source, "font file, or a Unifont .hex file")->required();
     fontgen->add_option("--out", options->out, "folder to write the font files into")->required();
     fontgen

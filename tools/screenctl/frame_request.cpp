@@ -4,15 +4,17 @@
 #include <filesystem>
 #include <string_view>
 
+#include "files/path_text.h"
+#include "files/program_folder.h"
 #include "files/regular_file.h"
 #include "link/clock_format.h"
 #include "link/number_text.h"
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
-#include "picture/qt/picture_file.h"
 #include "simulator/indicator_frames.h"
 #include "text/font_folder.h"
 #include "text/text_frame.h"
+#include "tools/screenctl/picture_import.h"
 #include "tools/screenctl/utf8.h"
 
 namespace screensetup::screenctl {
@@ -37,23 +39,16 @@ void AddPictureOptions(CLI::App& command, FrameRequest& request) {
         ->check(WholeNumberCheck());
 }
 
-std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
-
 // Reads the picture of request into slot; refusal text when it cannot be used.
 std::string ImportInto(PictureSlot& slot, const FrameRequest& request) {
-    if (auto why = NotRegularFileReason(*request.picture)) {
+    if (auto why = NotRegularFileReason(PathFromUtf8(*request.picture))) {
         return *why;
     }
     PictureOptions options;
     options.contrast = static_cast<int>(LeadingInteger(request.contrast));
     options.fineness = static_cast<int>(LeadingInteger(request.fineness));
     options.fit = request.fit;
-    const PictureImport import =
-        ImportPictureFile(QString::fromStdString(*request.picture), options);
+    const PictureImport import = ImportPicture(*request.picture, options);
     if (import.result != PICTURE_READ_OK) {
         return PictureRefusal(*request.picture, import.fault);
     }
@@ -108,14 +103,14 @@ FrameOutcome BuildTextFrame(const FrameRequest& request, std::string& notes) {
     }
     std::optional<std::filesystem::path> given;
     if (request.fonts) {
-        given = *request.fonts;
+        given = PathFromUtf8(*request.fonts);
     }
     const auto folder = ChooseFontFolder(given, std::filesystem::current_path(),
                                          InstalledFontFolders(ProgramFolder()));
     TextFrameOutcome built = BuildTextMessageFrame(*text, folder);
     if (built.outcome.built() && built.missingGlyphs > 0) {
         notes += "note: " + std::to_string(built.missingGlyphs) +
-                 " character(s) are in no font file in " + folder.string() +
+                 " character(s) are in no font file in " + PathToUtf8(folder) +
                  " and are drawn blank\n";
     }
     if (built.outcome.built() && built.unusableGlyphs > 0) {

@@ -4,27 +4,37 @@
 // 1 an unexpected failure of the machine (a folder that vanished, say), 130 a send
 // cancelled by SIGINT, SIGTERM or SIGHUP.
 #include <cstdio>
+#include <cwchar>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <QCoreApplication>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <QCoreApplication>
+#endif
+#include "files/path_text.h"
 #include "files/regular_file.h"
 #include "link/hex.h"
 #include "link/number_text.h"
 #include "picture/bitmap_reader.h"
 #include "picture/picture_dots.h"
 #include "picture/picture_slots.h"
-#include "picture/qt/picture_file.h"
 #include "port/port_trace.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/fontgen_command.h"
 #include "tools/screenctl/frame_request.h"
+#include "tools/screenctl/picture_import.h"
 #include "tools/screenctl/port_commands.h"
+#if !defined(_WIN32)
 #include "tools/screenctl/profile_commands.h"
+#endif
 
 namespace screensetup::screenctl {
 namespace {
@@ -69,7 +79,7 @@ int PrintBitmap(const BitmapRequest& request) {
         std::cerr << "refused: " << why << '\n';
         return kExitRefused;
     }
-    if (auto why = NotRegularFileReason(request.file)) {
+    if (auto why = NotRegularFileReason(PathFromUtf8(request.file))) {
         std::cout << ResultName(PICTURE_READ_FAILED) << '\n';
         std::cerr << "refused: " << *why << '\n';
         return kExitRefused;
@@ -78,7 +88,7 @@ int PrintBitmap(const BitmapRequest& request) {
     options.contrast = static_cast<int>(LeadingInteger(request.contrast));
     options.fineness = static_cast<int>(LeadingInteger(request.fineness));
     options.fit = request.fit;
-    const PictureImport import = ImportPictureFile(QString::fromStdString(request.file), options);
+    const PictureImport import = ImportPicture(request.file, options);
     std::cout << ResultName(import.result) << '\n';
     if (import.result != PICTURE_READ_OK) {
         std::cerr << "refused: " << PictureRefusal(request.file, import.fault) << '\n';
@@ -96,14 +106,19 @@ int PrintBitmap(const BitmapRequest& request) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+#if !defined(_WIN32)
     // The serial ports need an application object; screenctl runs no event loop.
     QCoreApplication qt(argc, argv);
+#endif
     CLI::App app{
         "screenctl: build, show and send the LED screen's frames, run the weight simulator, list "
         "ports.\n"
         "Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), "
         "4 port error, 130 send cancelled by a signal."};
     app.name("screenctl");
+    // The same syntax everywhere: "/usr/..." and "/dev/..." are names, never options (CLI11
+    // takes /option on Windows unless told not to). Subcommands inherit this.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", "screenctl 0.1.0");
 
@@ -111,8 +126,13 @@ int Main(int argc, char** argv) {
     FrameRequest request;
     app.add_flag_callback(
         "--trace", [] { EnablePortTrace(); },
+#if defined(_WIN32)
+        "log each piece written to a port on stderr: time, port, bytes (hex), line time, pause; "
+        "give it before the subcommand");
+#else
         "log each piece written to a port on stderr: time, port, bytes (hex), line time, pause "
         "(the Qt logging category screensetup.port); give it before the subcommand");
+#endif
 
     CLI::App* frame = app.add_subcommand("frame", "print a frame as hex pairs on one line");
     frame->require_subcommand(1);
@@ -154,8 +174,10 @@ int Main(int argc, char** argv) {
     AddSimulateCommand(app, result);
     AddPortsCommand(app, result);
     AddFontgenCommand(app, result);
+#if !defined(_WIN32)
     AddProfileCommand(app, result);
     AddApplyCommand(app, result);
+#endif
 
     try {
         app.parse(argc, argv);
@@ -174,7 +196,9 @@ int Main(int argc, char** argv) {
 
 }  // namespace screensetup::screenctl
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     try {
         return screensetup::screenctl::Main(argc, argv);
     } catch (const std::exception& e) {
@@ -182,3 +206,45 @@ int main(int argc, char** argv) {
         return screensetup::screenctl::kExitUnexpected;
     }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The command line as UTF-16 (a narrow one loses every character outside the system's
+// code page), handed on as UTF-8. Output is UTF-8 and written as it is, with "\n" line
+// ends, so that it holds the same bytes as on Linux; the console is told to show UTF-8
+// while the program runs.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const int length = static_cast<int>(std::wcslen(argv[i]));
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, argv[i], length, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+        if (size > 0) {
+            WideCharToMultiByte(CP_UTF8, 0, argv[i], length, argument.data(), size, nullptr,
+                                nullptr);
+        }
+        arguments.push_back(std::move(argument));
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const UINT consolePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    const int result = Run(argc, pointers.data());
+    std::cout.flush();
+    if (consolePage != 0) {
+        SetConsoleOutputCP(consolePage);
+    }
+    return result;
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif

@@ -1,13 +1,9 @@
 #include "tools/screenctl/port_commands.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -16,15 +12,19 @@
 #include <thread>
 
 #include "link/command_frame.h"
-#include "port/announce.h"
+#include "port/detected_ports.h"
 #include "port/named_serial_port.h"
 #include "port/port_name.h"
-#include "port/qt_serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/indicator_frames.h"
 #include "simulator/reading_limits.h"
 #include "simulator/weight_simulator.h"
+#include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
+
+#if !defined(_WIN32)
+#include "port/announce.h"
+#endif
 
 namespace screensetup::screenctl {
 namespace {
@@ -44,7 +44,12 @@ struct PortOptions {
 void AddPortOptions(CLI::App& command, PortOptions& options) {
     command
         .add_option("--port", options.port,
+#if defined(_WIN32)
+                    "port: COMn (any n), a device path such as \\\\.\\COM3, or a screen on "
+                    "the network: "
+#else
                     "port: COMn (COM1 = /dev/ttyS0), a device path, or a screen on the network: "
+#endif
                     "tcp://HOST:PORT (raw bytes) or rfc2217://HOST:PORT (Telnet, sets the remote "
                     "line to --baud 8N1); HOST is a name, an IPv4 address or [IPv6]")
         ->required()
@@ -111,23 +116,11 @@ class WatchedPort : public NamedSerialPort {
     std::_Exit(kExitCancelled);
 }
 
-// The signals that cancel a send: Ctrl-C, a polite kill, a closed terminal.
-sigset_t CancelSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    return signals;
-}
-
-// Runs the session on a worker thread while this one takes the cancel signals with
-// sigtimedwait. They are blocked before the worker starts, so no handler ever runs: a
-// signal only asks the session to stop after the piece on the line, and the session
-// closes the port (and its lock) on its way out.
+// Runs the session on a worker thread while this one takes the cancel requests (see
+// CancelRequests). A request only asks the session to stop after the piece on the line,
+// and the session closes the port (and its lock) on its way out.
 int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options) {
-    const sigset_t cancelSignals = CancelSignals();
-    pthread_sigmask(SIG_BLOCK, &cancelSignals, nullptr);
+    CancelRequests cancelRequests;
 
     std::string notes;
     SessionOutcome outcome;
@@ -145,9 +138,8 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
             cancel.get_token());
         finished = true;
     });
-    const timespec tick{0, 20'000'000};
     while (!finished) {
-        if (sigtimedwait(&cancelSignals, nullptr, &tick) > 0) {
+        if (cancelRequests.Wait(std::chrono::milliseconds(20))) {
             if (*opening) {
                 EndWhileOpening(options.port);
             }
@@ -221,9 +213,9 @@ struct SimulateOptions {
     std::size_t frames = 0;
 };
 
-// Streams until the frame limit, an error, or SIGINT/SIGTERM/SIGHUP. The signals are
-// blocked before the worker starts and taken here with sigtimedwait, so no handler runs
-// in the middle of the simulator's locks.
+// Streams until the frame limit, an error, or a cancel request (see CancelRequests),
+// taken on this thread, so nothing runs in the middle of the simulator's locks. A closed
+// terminal ends the stream the same way, so the port's lock goes with it.
 int Simulate(const SimulateOptions& options) {
     if (!options.weight.empty()) {
         if (const std::string why = IndicatorReadingRefusal(options.protocol, options.weight);
@@ -236,21 +228,14 @@ int Simulate(const SimulateOptions& options) {
                   << ", reading " << options.reading << '\n';
         return kExitRefused;
     }
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    // A closed terminal ends the stream the same way, so the port's lock goes with it.
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    CancelRequests stopRequests;
 
     FixedReadingObserver panel(options.protocol, options.reading, options.weight);
     const auto opening = std::make_shared<std::atomic<bool>>(false);
     WeightSimulator simulator(panel, [opening] { return std::make_unique<WatchedPort>(opening); });
     simulator.Start(options.port.port, BaudIndexFromOption(options.port.baud), options.frames);
-    const timespec tick{0, 50'000'000};
     while (!panel.WaitEnded(std::chrono::milliseconds(0))) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+        if (stopRequests.Wait(std::chrono::milliseconds(50))) {
             if (*opening) {
                 EndWhileOpening(options.port.port);
             }
@@ -293,10 +278,12 @@ int ListPorts() {
     for (const DetectedPort& port : ListDetectedPorts()) {
         std::cout << port.devicePath << '\t' << port.description << '\t' << port.vidPid << '\n';
     }
+#if !defined(_WIN32)
     // A pseudo-terminal, which the system's list of serial ports never holds.
     if (const std::string virtualScreen = RunningVirtualScreenDevice(); !virtualScreen.empty()) {
         std::cout << virtualScreen << "\tvirtual screen\t\n";
     }
+#endif
     return kExitOk;
 }
 
@@ -307,7 +294,7 @@ int BaudIndexFromOption(long value) {
         return static_cast<int>(value);
     }
     for (std::size_t i = 0; i < BaudRateTable.size(); ++i) {
-        if (BaudRateTable[i] == value) {
+        if (static_cast<long>(BaudRateTable[i]) == value) {
             return static_cast<int>(i);
         }
     }
@@ -317,8 +304,13 @@ int BaudIndexFromOption(long value) {
 void AddSendCommand(CLI::App& app, FrameRequest& request, int& exitCode) {
     CLI::App* send = app.add_subcommand(
         "send",
+#if defined(_WIN32)
+        "build a frame and send it to the screen, paced as the panel sends it; Ctrl-C, "
+        "Ctrl-Break or closing the console stop it after the piece on the line (exit 130)");
+#else
         "build a frame and send it to the screen, paced as the panel sends it; Ctrl-C, SIGTERM "
         "or SIGHUP stop it after the piece on the line (exit 130)");
+#endif
     send->require_subcommand(1);
     auto options = std::make_shared<PortOptions>();
     for (const FrameKind kind : kSendKinds) {

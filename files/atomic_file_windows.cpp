@@ -1,0 +1,222 @@
+// Windows version of atomic_file.cpp. Links are followed to the file they name; a file
+// marked read-only, a folder or a device is refused. The bytes go to a temporary file
+// beside the target, written through to the disk, which then takes the target's place
+// with ReplaceFileW (keeping the old file's attributes and security) or MoveFileExW. A
+// file with several hard links, or one in a folder where no new file may be made, is
+// written in place instead, and put back as it was if that fails.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+#include "files/atomic_file.h"
+#include "files/path_text.h"
+#include "files/windows_text.h"
+
+namespace screensetup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes the handle on every way out.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+bool Fail(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+bool FailSystem(std::string* why, const std::string& what, const fs::path& path,
+                DWORD error = GetLastError()) {
+    return Fail(why, "cannot " + what + " " + PathToUtf8(path) + ": " + SystemErrorText(error));
+}
+
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD ask =
+            bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), ask, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool ReadAll(HANDLE handle, std::string& bytes) {
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        bytes.append(chunk, got);
+    }
+}
+
+bool Rewind(HANDLE handle) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle, start, nullptr, FILE_BEGIN);
+}
+
+// The name that path finally leads to through links, which need not exist yet.
+fs::path ResolveLinks(const fs::path& path) {
+    Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        return path;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            file.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return path;
+        }
+        if (length < final.size()) {
+            final.resize(length);
+            return fs::path(final);
+        }
+        final.resize(length + 1);
+    }
+    return path;
+}
+
+// Overwrites target's bytes in place: the file keeps its identity and links. The old
+// bytes go back when writing fails.
+bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* why) {
+    Handle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
+                            nullptr));
+    if (!file.valid()) {
+        return FailSystem(why, "open", target);
+    }
+    std::string previous;
+    if (!ReadAll(file.get(), previous)) {
+        return FailSystem(why, "read", target);
+    }
+    if (Rewind(file.get()) && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) &&
+        FlushFileBuffers(file.get())) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (Rewind(file.get()) && WriteAll(file.get(), previous)) {
+        SetEndOfFile(file.get());
+        FlushFileBuffers(file.get());
+    }
+    return FailSystem(why, "write", target, error);
+}
+
+// A new file beside target with a short name no other writer uses, written through.
+HANDLE CreateTemporary(const fs::path& target, fs::path& temporary) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".ss-%08x.tmp", static_cast<unsigned>(random()));
+        temporary = FolderOf(target) / name;
+        const HANDLE handle =
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_WRITE_THROUGH, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            return handle;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+    if (path.empty() || !path.has_filename()) {
+        return Fail(why, "no file name given");
+    }
+    const fs::path target = ResolveLinks(path);
+    bool exists = false;
+    bool linked = false;
+    {
+        Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (file.valid()) {
+            exists = true;
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+                !GetFileInformationByHandle(file.get(), &info) ||
+                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                return Fail(why, PathToUtf8(target) + " is not a regular file");
+            }
+            if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                return Fail(why, PathToUtf8(target) + " is read-only");
+            }
+            linked = info.nNumberOfLinks > 1;
+        } else if (const DWORD error = GetLastError();
+                   error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            return FailSystem(why, "read", target, error);
+        }
+    }
+    if (linked) {
+        return WriteInPlace(target, bytes, why);
+    }
+    fs::path temporary;
+    Handle file(CreateTemporary(target, temporary));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        if (exists && error == ERROR_ACCESS_DENIED) {
+            return WriteInPlace(target, bytes, why);  // a folder where the file may only change
+        }
+        return FailSystem(why, "write in the folder of", target, error);
+    }
+    bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    ok = file.Close() && ok;
+    if (ok && exists) {
+        ok = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+             MoveFileExW(temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    } else if (ok) {
+        ok = MoveFileExW(temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    if (!ok) {
+        if (error == ERROR_SUCCESS) {
+            error = GetLastError();
+        }
+        DeleteFileW(temporary.c_str());
+        return FailSystem(why, "write", target, error);
+    }
+    return true;
+}
+
+}  // namespace screensetup

@@ -1,0 +1,68 @@
+// Windows version of named_serial_port.cpp: local devices through Win32SerialPort. This
+// build has no network ports yet: a network name is refused with that reason, without
+// touching anything.
+#include "port/named_serial_port.h"
+#include "port/port_name.h"
+#include "port/win32_serial_port.h"
+
+namespace screensetup {
+
+NamedSerialPort::NamedSerialPort() = default;
+
+NamedSerialPort::~NamedSerialPort() = default;
+
+PortError NamedSerialPort::Open(const std::string& name) {
+    if (IsOpen()) {
+        return MakePortError(PortErrorKind::Other, name, "already open");
+    }
+    const PortName parsed = ParsePortName(name);
+    switch (parsed.kind) {
+        case PortName::Kind::Invalid:
+            port_.reset();
+            return MakePortError(PortErrorKind::BadName, name, parsed.problem);
+        case PortName::Kind::Network:
+            port_.reset();
+            return MakePortError(PortErrorKind::Unsupported, name,
+                                 "network ports are not available in the Windows build yet");
+        case PortName::Kind::Device:
+            port_ = std::make_unique<Win32SerialPort>();
+            break;
+    }
+    return port_->Open(name);
+}
+
+PortError NamedSerialPort::Configure(const LineSettings& settings) {
+    if (port_ == nullptr) {
+        return {PortErrorKind::Other, "no port open"};
+    }
+    return port_->Configure(settings);
+}
+
+PortError NamedSerialPort::Write(std::span<const std::uint8_t> bytes) {
+    if (port_ == nullptr) {
+        return {PortErrorKind::WriteFailed, "no port open"};
+    }
+    return port_->Write(bytes);
+}
+
+PortError NamedSerialPort::Drain() {
+    return port_ != nullptr ? port_->Drain() : PortError{};
+}
+
+void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    if (port_ != nullptr) {
+        port_->PieceTransmitted(piece);
+    }
+}
+
+void NamedSerialPort::Close() {
+    if (port_ != nullptr) {
+        port_->Close();
+    }
+}
+
+bool NamedSerialPort::IsOpen() const {
+    return port_ != nullptr && port_->IsOpen();
+}
+
+}  // namespace screensetup

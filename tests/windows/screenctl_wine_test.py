@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""screenctl.exe under wine, held against the Linux programs.
+
+1. Frames: `screenctl.exe frame ...` and `bitmap ...` print the same bytes, say the same
+   on stderr and exit with the same code as the Linux `screenctl` for a table of cases
+   covering every command (Chinese text arguments included, BMP and PNG pictures).
+2. Sending: the Linux `virtual-screen --headless` on a pseudo-terminal, COM1 mapped to it
+   in wine's registry, and `screenctl.exe send` of every command and `simulate --frames 5`:
+   each frame decoded byte for byte as the Linux build makes it, at 600 baud 8N1, with
+   pacing "ok"; Ctrl-C stops a long send after the piece on the line (exit 130).
+
+Runs in a wine prefix of its own inside the Windows build, and ends only the processes
+it started.
+
+Usage: screenctl_wine_test.py LINUX_BUILD WINDOWS_BUILD
+Exit 0 passed, 1 failed.
+"""
+import json
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what, flush=True)
+    return condition
+
+
+def bmp(path, width, height, lit):
+    """A 24-bit BMP, bottom row first; lit(x, y) pixels black, the rest white."""
+    row = (width * 3 + 3) & ~3
+    pixels = b""
+    for y in reversed(range(height)):
+        line = b"".join(b"\x00\x00\x00" if lit(x, y) else b"\xff\xff\xff" for x in range(width))
+        pixels += line + b"\x00" * (row - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + pixels)
+
+
+def png(path, width, height, lit):
+    """An 8-bit RGBA PNG; lit pixels black, a transparent band on the right."""
+    raw = b""
+    for y in range(height):
+        raw += b"\x00"
+        for x in range(width):
+            if x >= width - 8:
+                raw += b"\x00\x00\x00\x00"
+            else:
+                raw += b"\x00\x00\x00\xff" if lit(x, y) else b"\xff\xff\xff\xff"
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def run(command, env=None, timeout=120):
+    result = subprocess.run(command, capture_output=True, env=env, timeout=timeout)
+    return result.returncode, result.stdout, result.stderr
+
+
+def main():
+    linux, windows = (os.path.abspath(p) for p in sys.argv[1:3])
+    screenctl = os.path.join(linux, "tools/screenctl/screenctl")
+    virtual_screen = os.path.join(linux, "tools/virtual-screen/virtual-screen")
+    exe = os.path.join(windows, "tools/screenctl/screenctl.exe")
+    env = dict(os.environ, WINEPREFIX=os.path.join(windows, "wineprefix-e2e"),
+               WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    wine = ["wine", exe]
+    run(["wineboot", "-i"], env=env, timeout=300)
+
+    work = tempfile.mkdtemp(prefix="screensetup-wine-")
+    pattern = lambda x, y: (x * 3 + y * 5) % 7 < 3
+    small_bmp = os.path.join(work, "picture.bmp")
+    small_png = os.path.join(work, "picture.png")
+    large_bmp = os.path.join(work, "large.bmp")
+    bmp(small_bmp, 64, 16, pattern)
+    png(small_png, 64, 16, pattern)
+    bmp(large_bmp, 128, 32, pattern)
+    os.chdir(work)  # no font files here: both take the fonts beside the program
+
+    # --- the same frames ---
+    cases = [
+        ["frame", "link", "--screen-baud", "4", "--screen-parity", "2"],
+        ["frame", "link", "--screen-baud", "-1", "--screen-parity", "-1"],
+        ["frame", "clock", "--date", "26-12-15", "--time", "10:04:05"],
+        ["frame", "clock", "--date", "26-13-15", "--time", "10:04:05"],
+        ["frame", "mode", "--speed", "3", "--delay", "1", "--unit", "0", "--spacing", "32",
+         "--direction", "1", "--show-date", "--show-time", "--show-calendar"],
+        ["frame", "mode", "--speed", "9"],
+        ["frame", "language", "0"],
+        ["frame", "language", "1"],
+        ["frame", "text", "--text", "Hello 你好 Ü"],
+        ["frame", "text", "--text", "称重 显示屏 0123456789 kg"],
+        ["frame", "picture"],
+        ["frame", "picture", "--picture", small_bmp],
+        ["frame", "picture", "--picture", small_png, "--contrast", "40", "--fineness", "2"],
+        ["frame", "picture", "--picture", large_bmp],
+        ["frame", "picture", "--picture", os.path.join(work, "absent.bmp")],
+        ["frame", "logo", "--mode", "0"],
+        ["frame", "logo", "--mode", "2", "--picture", small_bmp],
+        ["frame", "no-signal", "--mode", "1"],
+        ["frame", "no-signal", "--mode", "3", "--picture", small_png],
+        ["frame", "indicator", "--protocol", "1", "--reading", "2"],
+        ["frame", "indicator", "--protocol", "9", "--reading", "2"],
+        ["bitmap", small_bmp, "--preview"],
+        ["bitmap", small_png],
+        ["bitmap", large_bmp],
+    ]
+    for case in cases:
+        expected = run([screenctl] + case)
+        got = run(wine + case, env=env)
+        name = " ".join(case)
+        check(got[0] == expected[0], f"{name}: exit {got[0]}, Linux {expected[0]}")
+        check(got[1] == expected[1], f"{name}: stdout {got[1][:200]!r}, Linux {expected[1][:200]!r}")
+        check(got[2] == expected[2], f"{name}: stderr {got[2][:200]!r}, Linux {expected[2][:200]!r}")
+    print(f"frames: {len(cases)} cases compared", flush=True)
+
+    code, out, _ = run(wine + ["ports"], env=env)
+    check(code == 0 and out.split(b"\n")[0] == b"COM1\t\\\\.\\COM1",
+          f"ports: exit {code}, {out[:80]!r}")
+
+    # --- sending to COM1 ---
+    screen = subprocess.Popen([virtual_screen, "--headless", "--announce",
+                               os.path.join(work, "announce")],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        first = screen.stdout.readline().decode().strip()
+        device = first.rsplit(" ", 1)[-1]
+        if not check(device.startswith("/dev/pts/"), f"virtual screen: {first!r}"):
+            return 1
+        run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1", "/t", "REG_SZ",
+             "/d", device, "/f"], env=env)
+        run(["wineserver", "-k"], env=env)
+        buffered = b""
+
+        def next_event(deadline):
+            nonlocal buffered
+            while b"\n" not in buffered:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([screen.stdout], [], [], left)[0]:
+                    return None
+                chunk = os.read(screen.stdout.fileno(), 65536)
+                if not chunk:
+                    return None
+                buffered += chunk
+            line, buffered = buffered.split(b"\n", 1)
+            return json.loads(line)
+
+        def decoded(name, expected_hex, count=1):
+            deadline = time.monotonic() + 60
+            seen = 0
+            while seen < count:
+                event = next_event(deadline)
+                if not check(event is not None, f"{name}: nothing decoded (seen {seen})"):
+                    return
+                check(event.get("hex") == expected_hex,
+                      f"{name}: decoded {event.get('hex')}, Linux frame {expected_hex}")
+                if event.get("kind") == "command":
+                    check(event.get("checksum_ok") is True, f"{name}: checksum")
+                check(event.get("line") == {"baud": 600, "data_bits": 8, "parity": "none",
+                                            "stop_bits": 1},
+                      f"{name}: line {event.get('line')}")
+                check(event.get("pacing") == "ok", f"{name}: pacing {event.get('pacing')}")
+                seen += 1
+
+        sends = [case for case in cases
+                 if case[0] == "frame" and case[1] != "indicator" and run([screenctl] + case)[0] == 0]
+        kinds = set()
+        for case in sends:
+            expected = run([screenctl] + case)[1].decode().strip()
+            code, out, err = run(wine + ["send", case[1], "--port", "COM1"] + case[2:], env=env)
+            name = "send " + " ".join(case[1:])
+            if check(code == 0, f"{name}: exit {code}: {err.decode(errors='replace')}"):
+                decoded(name, expected)
+                kinds.add(case[1])
+        check(kinds == {"link", "clock", "mode", "language", "text", "picture", "logo",
+                        "no-signal"}, f"commands sent: {sorted(kinds)}")
+        expected = run([screenctl, "frame", "indicator", "--protocol", "0", "--reading", "1"])[1]
+        code, out, err = run(wine + ["simulate", "--port", "COM1", "--protocol", "0", "--reading",
+                                     "1", "--frames", "5"], env=env)
+        if check(code == 0, f"simulate: exit {code}: {err.decode(errors='replace')}"):
+            decoded("simulate", expected.decode().strip(), count=5)
+        print(f"sends: {len(sends)} commands and 5 simulator frames decoded", flush=True)
+
+        # Ctrl-C (wine hands SIGINT to the console as CTRL_C_EVENT) stops a long send after
+        # the piece on the line: the screen gets whole pieces only, as many bytes as said.
+        long_text = "一二三四五六七八九十" * 3
+        sender = subprocess.Popen(wine + ["send", "text", "--port", "COM1", "--text", long_text],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        time.sleep(6)  # wine's start and the first piece of 256 bytes at 600 baud
+        sender.send_signal(signal.SIGINT)
+        _, err = sender.communicate(timeout=60)
+        said = re.fullmatch(rb"cancelled after (\d+) of (\d+) bytes\n", err)
+        if check(sender.returncode == 130 and said is not None,
+                 f"cancel: exit {sender.returncode}, {err!r}"):
+            sent, whole = int(said[1]), int(said[2])
+            check(0 < sent < whole, f"cancel: {sent} of {whole} bytes")
+            event = next_event(time.monotonic() + 30)
+            check(event is not None and event.get("kind") == "error" and
+                  event.get("length") == sent, f"cancel: the screen saw {event}")
+    finally:
+        screen.terminate()
+        screen.wait(timeout=10)
+        run(["wineserver", "-k"], env=env)
+
+    print("screenctl_wine_test: " + ("passed" if not failures else f"{len(failures)} failures"))
+    return 0 if not failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
