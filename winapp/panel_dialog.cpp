@@ -724,7 +724,7 @@ bool PanelDialog::Ask(const std::string& question, const std::string& yes, const
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof(config);
     config.hwndParent = dialog_;
-    config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
     config.pszWindowTitle = title.c_str();
     config.pszContent = text.c_str();
     config.pszMainIcon = TD_WARNING_ICON;
