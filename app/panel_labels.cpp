@@ -157,13 +157,21 @@ void CScreenSetupDlg::Relabel(int languageIndex) {
     // position, so each keeps its position: what the next send says stays the same.
     Selector* const refilled[] = {pcParity_,    screenParity_, unit_,
                                   stableDelay_, protocol_,     direction_};
+    // Text typed into one names no item and stays as typed.
     int chosen[std::size(refilled)];
+    QString typed[std::size(refilled)];
     for (std::size_t i = 0; i < std::size(refilled); ++i) {
         chosen[i] = refilled[i]->currentIndex();
+        if (refilled[i]->SelectionIndex() < 0) {
+            typed[i] = refilled[i]->currentText();
+        }
     }
     ApplyUiTexts(languageIndex, true);
     for (std::size_t i = 0; i < std::size(refilled); ++i) {
         refilled[i]->setCurrentIndex(chosen[i]);
+        if (!typed[i].isEmpty()) {
+            refilled[i]->setEditText(typed[i]);
+        }
     }
 }
 

@@ -111,8 +111,9 @@ void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result
 
     switch (command) {
         case PanelCommand::LinkSettings:
-            // The next session talks at the rate the screen now listens at.
-            if (result.portSetUp) {
+            // The next session talks at the rate the screen now listens at; a refused
+            // frame changed nothing on the screen.
+            if (result.portSetUp && result.outcome.stage != SessionOutcome::Stage::Refused) {
                 pcBaud_->setCurrentIndex(model_->Values().link.pcBaud.index);
             }
             break;

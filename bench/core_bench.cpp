@@ -12,6 +12,7 @@
 #include "picture/bitmap_reader.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_helpers.h"
 #include "text/font_file_writer.h"
 #include "text/glyph_font.h"
 #include "text/text_frame.h"

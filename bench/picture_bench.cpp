@@ -12,6 +12,7 @@
 #include "picture/qt/picture_file.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_helpers.h"
 
 namespace screensetup {
 namespace {

@@ -28,6 +28,7 @@
 #include "port/qt_serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/weight_simulator.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 

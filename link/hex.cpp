@@ -44,26 +44,4 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= text.size()) {
-            return std::nullopt;
-        }
-        const int high = HexDigitValue(text[i]);
-        const int low = HexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-        i += 2;
-    }
-    return bytes;
-}
-
 }  // namespace screensetup

@@ -22,9 +22,6 @@ std::string FormatHex(std::span<const std::uint8_t> bytes);
 std::string FormatHexNumber(std::uint32_t value, std::size_t digits,
                             HexLetters letters = HexLetters::Upper);
 
-// Reads hex pairs, blanks between pairs allowed; nothing when the text is not hex.
-std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text);
-
 // The value of one hex digit of either case, or -1 for any other character.
 int HexDigitValue(char c);
 

@@ -65,14 +65,6 @@ std::uint8_t NumberInTextByte(std::string_view text) {
     return static_cast<std::uint8_t>(negative ? (0x100u - low) & 0xFFu : low);
 }
 
-std::optional<std::uint8_t> ByteNumber(std::string_view text) {
-    const long long value = LeadingInteger(text);
-    if (value < 0 || value > 0xFF) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 std::string NotInRange(std::string_view field, long long value, unsigned low, unsigned high) {
     return std::string(field) + " " + std::to_string(value) + " is not " + std::to_string(low) +
            "-" + std::to_string(high);

@@ -17,10 +17,6 @@ long long LeadingInteger(std::string_view text);
 // ("300" gives 44, "2014" gives 222, "-1" gives 255).
 std::uint8_t NumberInTextByte(std::string_view text);
 
-// The leading integer when it fits a byte (0 to 255); nothing when it is below 0 or
-// above 255, where its low eight bits would stand for another number.
-std::optional<std::uint8_t> ByteNumber(std::string_view text);
-
 // Why a number that does not fit a byte is refused, naming the range the field takes:
 // "spacing 300 is not 0-64".
 std::string NotInRange(std::string_view field, long long value, unsigned low, unsigned high);

@@ -88,20 +88,4 @@ PiecePlan PlanWrites(const CommandFrame& frame, const LineFormat& format) {
     return plan;
 }
 
-std::chrono::milliseconds TotalPause(const PiecePlan& plan) {
-    milliseconds total{0};
-    for (const WritePiece& piece : plan) {
-        total += piece.pauseAfter;
-    }
-    return total;
-}
-
-std::chrono::microseconds TotalLineTime(const PiecePlan& plan) {
-    std::chrono::microseconds total{0};
-    for (const WritePiece& piece : plan) {
-        total += piece.lineTime;
-    }
-    return total;
-}
-
 }  // namespace screensetup

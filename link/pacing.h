@@ -55,9 +55,4 @@ using PiecePlan = std::vector<WritePiece>;
 // at format. A frame with an unknown code goes out in one write without a pause.
 PiecePlan PlanWrites(const CommandFrame& frame, const LineFormat& format);
 
-// The sum of the pauses of a plan.
-std::chrono::milliseconds TotalPause(const PiecePlan& plan);
-// The sum of the line times of a plan.
-std::chrono::microseconds TotalLineTime(const PiecePlan& plan);
-
 }  // namespace screensetup

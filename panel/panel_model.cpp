@@ -12,6 +12,34 @@ FrameBuilder Built(CommandFrame frame) {
     return [frame = std::move(frame)] { return FrameOutcome::Built(frame); };
 }
 
+FrameBuilder Refused(std::string why) {
+    return [why = std::move(why)] { return FrameOutcome::Refused(why); };
+}
+
+// The item a selector names: the one chosen, or the one whose text was typed.
+int ListedItem(const SelectorValue& value, SelectorId selector, int language) {
+    if (value.index >= 0) {
+        return value.index;
+    }
+    return TypedSelection(SelectorItems(selector, language), value.text).index;
+}
+
+// The link settings frame, refused unless both values are items of their lists: a rate
+// or parity the screen does not know would leave it listening to nothing the PC sends.
+FrameBuilder LinkSettingsBuilder(const LinkGroup& link, int language) {
+    const int baud = ListedItem(link.screenBaud, SelectorId::ScreenBaud, language);
+    const int parity = ListedItem(link.screenParity, SelectorId::ScreenParity, language);
+    if (baud < 0) {
+        return Refused(
+            FillText(UiText(language, PanelText::ScreenBaudNotListed), {link.screenBaud.text}));
+    }
+    if (parity < 0) {
+        return Refused(
+            FillText(UiText(language, PanelText::ScreenParityNotListed), {link.screenParity.text}));
+    }
+    return Built(BuildLinkSettingsFrame(baud, parity));
+}
+
 }  // namespace
 
 int CommandNameText(PanelCommand command) {
@@ -43,8 +71,7 @@ CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
     plan.request.pcBaudIndex = values.link.pcBaud.index;
     switch (command) {
         case PanelCommand::LinkSettings:
-            plan.build = Built(BuildLinkSettingsFrame(values.link.screenBaud.index,
-                                                      values.link.screenParity.index));
+            plan.build = LinkSettingsBuilder(values.link, values.language);
             break;
         case PanelCommand::Clock:
             plan.build = [date = values.clock.date, time = values.clock.time] {
@@ -187,9 +214,13 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
     if (result.portSetUp) {
         switch (command) {
             case PanelCommand::LinkSettings:
-                // The next session talks at the rate the screen now listens at.
-                values_.link.pcBaud = ChosenItem(SelectorItems(SelectorId::PcBaud, Language()),
-                                                 values_.link.screenBaud.index);
+                // The next session talks at the rate the screen now listens at; a refused
+                // frame changed nothing on the screen.
+                if (result.outcome.stage != SessionOutcome::Stage::Refused) {
+                    values_.link.pcBaud = ChosenItem(
+                        SelectorItems(SelectorId::PcBaud, Language()),
+                        ListedItem(values_.link.screenBaud, SelectorId::ScreenBaud, Language()));
+                }
                 break;
             case PanelCommand::PictureMessage:
             case PanelCommand::Logo:

@@ -285,28 +285,32 @@ constexpr PanelTexts kChinesePanelTexts = {
     "VORANT 1.0 版",                    // AboutText
     "确定",                             // AboutOk
     "virtual screen (demo)",            // DemoPortTip
+    "大屏幕波特率“%1”不在列表中",       // ScreenBaudNotListed
+    "大屏幕校验“%1”不在列表中",         // ScreenParityNotListed
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
-    "no picture",                                  // NoPicture
-    "frame of %1 bytes",                           // FrameOfBytes
-    "%1 character in no font file",                // MissingGlyph
-    "%1 characters in no font file",               // MissingGlyphs
-    "%1 character with an unusable glyph in %2",   // UnusableGlyph
-    "%1 characters with an unusable glyph in %2",  // UnusableGlyphs
-    ", ",                                          // ListSeparator
-    " (%1, sent blank)",                           // SentBlank
-    "not sendable: %1",                            // NotSendable
-    "not imported: %1",                            // NotImported
-    "sent %1 frame to %2",                         // SimulatorSentOne
-    "sent %1 frames to %2",                        // SimulatorSent
-    "failed after %1 frame: %2",                   // SimulatorFailedOne
-    "failed after %1 frames: %2",                  // SimulatorFailed
-    "not started: %1",                             // SimulatorNotStarted
-    "关于 VORANT",                                 // AboutTitle
-    "VORANT 1.0 版",                               // AboutText
-    "确定",                                        // AboutOk
-    "virtual screen (demo)",                       // DemoPortTip
+    "no picture",                                            // NoPicture
+    "frame of %1 bytes",                                     // FrameOfBytes
+    "%1 character in no font file",                          // MissingGlyph
+    "%1 characters in no font file",                         // MissingGlyphs
+    "%1 character with an unusable glyph in %2",             // UnusableGlyph
+    "%1 characters with an unusable glyph in %2",            // UnusableGlyphs
+    ", ",                                                    // ListSeparator
+    " (%1, sent blank)",                                     // SentBlank
+    "not sendable: %1",                                      // NotSendable
+    "not imported: %1",                                      // NotImported
+    "sent %1 frame to %2",                                   // SimulatorSentOne
+    "sent %1 frames to %2",                                  // SimulatorSent
+    "failed after %1 frame: %2",                             // SimulatorFailedOne
+    "failed after %1 frames: %2",                            // SimulatorFailed
+    "not started: %1",                                       // SimulatorNotStarted
+    "关于 VORANT",                                           // AboutTitle
+    "VORANT 1.0 版",                                         // AboutText
+    "确定",                                                  // AboutOk
+    "virtual screen (demo)",                                 // DemoPortTip
+    "the screen's baud rate \"%1\" is not one of its list",  // ScreenBaudNotListed
+    "the screen's parity \"%1\" is not one of its list",     // ScreenParityNotListed
 };
 
 }  // namespace

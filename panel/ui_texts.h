@@ -67,7 +67,9 @@ enum class PanelText : int {
     AboutTitle,
     AboutText,
     AboutOk,
-    DemoPortTip,  // the tooltip of the demo's virtual screen in the port list
+    DemoPortTip,            // the tooltip of the demo's virtual screen in the port list
+    ScreenBaudNotListed,    // "the screen's baud rate %1 is not one of its list"
+    ScreenParityNotListed,  // "the screen's parity %1 is not one of its list"
     Count
 };
 

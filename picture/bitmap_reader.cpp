@@ -141,21 +141,4 @@ BitmapReadOutcome ReadBitmapPictureFile(const std::filesystem::path& file,
     return BinariseRows(rows, out, contrast, fineness);
 }
 
-PictureReadResult ReadBitmapPicture(const std::filesystem::path& file, std::uint8_t* out,
-                                    int contrast, int fineness, std::size_t* bytesWritten) {
-    if (bytesWritten != nullptr) {
-        *bytesWritten = 0;
-    }
-    if (out == nullptr) {
-        return PICTURE_READ_FAILED;
-    }
-    const BitmapReadOutcome outcome = ReadBitmapPictureFile(
-        file, std::span<std::uint8_t, kPictureImageSize>(out, kPictureImageSize), contrast,
-        fineness);
-    if (bytesWritten != nullptr) {
-        *bytesWritten = outcome.bytesWritten;
-    }
-    return outcome.result;
-}
-
 }  // namespace screensetup

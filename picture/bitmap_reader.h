@@ -18,14 +18,9 @@
 
 namespace screensetup {
 
-// Reads file into out (128 bytes, written only on PICTURE_READ_OK). contrast is 1-250
-// and fineness 1-5; the caller checks them. Reads every BMP kind of bmp_decode.h. The
-// output size is checked from the header before any pixel row is read.
-PictureReadResult ReadBitmapPicture(const std::filesystem::path& file, std::uint8_t* out,
-                                    int contrast, int fineness,
-                                    std::size_t* bytesWritten = nullptr);
-
-// The same, with the reason for a refusal.
+// Reads file into out (written only on PICTURE_READ_OK), with the reason for a refusal.
+// contrast is 1-250 and fineness 1-5; the caller checks them. Reads every BMP kind of
+// bmp_decode.h. The output size is checked from the header before any pixel row is read.
 BitmapReadOutcome ReadBitmapPictureFile(const std::filesystem::path& file,
                                         std::span<std::uint8_t, kPictureImageSize> out,
                                         int contrast, int fineness);

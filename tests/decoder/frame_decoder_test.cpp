@@ -1,6 +1,7 @@
 // The decoder against the byte examples of the screen's commands and against streams
 // that are chunked, corrupted, cut short or mixed with indicator output and noise.
 #include "decoder/frame_decoder.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

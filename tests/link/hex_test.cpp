@@ -1,4 +1,5 @@
 #include "link/hex.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "link/pacing.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -193,15 +193,25 @@ TEST_F(PanelTest, PcBaudKeepsItsItemWhenThePortCannotOpen) {
     EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
 }
 
-TEST_F(PanelTest, TypedScreenBaudSends0xFFAndLeavesThePcBaudWithoutAnItem) {
+TEST_F(PanelTest, TypedScreenBaudIsRefusedAndThePcKeepsItsRate) {
+    // A rate the screen does not know would cut it off: nothing goes out, and the PC
+    // stays at its rate, so the next command still reaches the screen.
     SelectorOf(IDC_SCREEN_BAUD)->setEditText("57600");
 
     Click(IDC_SET_LINK_SETTINGS);
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "not sent: the screen's baud rate \"57600\" is not one of its list");
     Click(IDC_SET_DISPLAY_MODE);
 
-    EXPECT_EQ(Sessions(), std::vector<std::string>{"FF FF FF 87 00 09 FF 00 8C"});
-    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->SelectionIndex(), -1);
-    EXPECT_EQ(panel().StatusText().toStdString(), "not sent: no PC baud rate chosen");
+    EXPECT_EQ(Sessions(),
+              (std::vector<std::string>{"", "FF FF FF 86 00 0F 01 02 01 80 00 00 00 00 16"}));
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentText().toStdString(), "600");
+
+    // Typed exactly as an item, the rate counts as that item.
+    SelectorOf(IDC_SCREEN_BAUD)->setEditText("9600");
+    Click(IDC_SET_LINK_SETTINGS);
+    EXPECT_EQ(Sessions().back(), "FF FF FF 87 00 09 04 00 91");
+    EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentText().toStdString(), "9600");
 }
 
 TEST_F(PanelTest, MessageTextSavesAndLoadsThroughItsCommands) {

@@ -1,4 +1,5 @@
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/test_helpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -21,7 +21,7 @@
 
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
-#include "port/memory_serial_port.h"
+#include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup::testing {

@@ -192,6 +192,16 @@ TEST_F(PanelTest, StatusAndQuestionsSpeakTheChosenLanguage) {
     EXPECT_EQ(panel().StatusText().toStdString(), "未发送：无法打开 COM1");
 }
 
+TEST_F(PanelTest, ALanguageChangeKeepsTextTypedIntoASelector) {
+    SelectorOf(IDC_STABLE_DELAY)->setEditText("6");
+    SelectorOf(IDC_UNIT)->setCurrentIndex(0);
+    ChooseLanguage(0);
+    EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentText().toStdString(), "6");
+    EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "吨");  // a choice follows
+    Click(IDC_SET_DISPLAY_MODE);  // "6" is no item: sent as no selection, as before
+    EXPECT_EQ(Sessions().back(), "FF FF FF 86 00 0F 01 FF 00 80 00 00 00 00 12");
+}
+
 TEST_F(PanelTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
     const TempDir pictures;
     const TempDir messages;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "link/hex.h"
-#include "port/memory_serial_port.h"
 #include "tests/support/held_pause.h"
+#include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup::testing {
@@ -326,6 +326,48 @@ TEST_F(ModelTest, LinkSettingsTakeThePcToTheScreensNewRate) {
     present_ = false;
     Send(PanelCommand::LinkSettings);  // not heard: the PC stays at the screen's rate
     EXPECT_EQ(model_.Values().link.pcBaud, (SelectorValue{4, "9600"}));
+}
+
+TEST_F(ModelTest, LinkSettingsGoOutOnlyWithItemsOfBothLists) {
+    // A rate the screen cannot take would cut it off: such values are refused, and the
+    // PC keeps its rate. Text typed equal to an item counts as that item.
+    const struct {
+        SelectorValue screenBaud, screenParity;
+        int language;
+        const char* frame;  // nullptr: refused
+        const char* status;
+    } cases[] = {
+        {{-1, "9600"},
+         {-1, "none"},
+         kLanguageEnglish,
+         "FF FF FF 87 00 09 04 02 93",
+         "link settings sent (9 bytes) to COM1"},
+        {{-1, "1234"},
+         {0, "odd"},
+         kLanguageEnglish,
+         nullptr,
+         "not sent: the screen's baud rate \"1234\" is not one of its list"},
+        {{0, "600"},
+         {-1, "x"},
+         kLanguageEnglish,
+         nullptr,
+         "not sent: the screen's parity \"x\" is not one of its list"},
+        {{-1, ""}, {0, "偶校验"}, kLanguageChinese, nullptr, "未发送：大屏幕波特率“”不在列表中"},
+    };
+    for (const auto& c : cases) {
+        model_.Values() = StartupValues(c.language);
+        model_.ShowLanguage(c.language);
+        model_.Values().link.screenBaud = c.screenBaud;
+        model_.Values().link.screenParity = c.screenParity;
+        const std::size_t before = device_.Received().size();
+        Send(PanelCommand::LinkSettings);
+        const std::vector<std::uint8_t> all = device_.Received();
+        const std::vector<std::uint8_t> sent(all.begin() + static_cast<long>(before), all.end());
+        EXPECT_EQ(FormatHex(sent), c.frame == nullptr ? "" : c.frame) << c.screenBaud.text;
+        EXPECT_EQ(model_.Status(), c.status);
+        // The PC follows only a rate the screen took.
+        EXPECT_EQ(model_.Values().link.pcBaud.index, c.frame == nullptr ? 0 : 4);
+    }
 }
 
 TEST_F(ModelTest, ALanguageChangeTheScreenHeardRelabelsAndKeepsEveryChoice) {

@@ -1,4 +1,5 @@
 #include "picture/bitmap_reader.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/command_frame.h"
-#include "port/memory_serial_port.h"
 #include "port/serial_session.h"
+#include "tests/support/memory_serial_port.h"
 
 namespace screensetup {
 namespace {

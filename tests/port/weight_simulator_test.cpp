@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "port/memory_serial_port.h"
 #include "simulator/weight_simulator.h"
+#include "tests/support/memory_serial_port.h"
 
 namespace screensetup {
 namespace {

@@ -10,6 +10,7 @@
 #include "decoder/frame_decoder.h"
 #include "link/command_frame.h"
 #include "link/hex.h"
+#include "tests/support/test_helpers.h"
 #include "tools/virtual-screen/event_format.h"
 #include "tools/virtual-screen/screen_state.h"
 

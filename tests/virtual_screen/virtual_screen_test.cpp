@@ -27,6 +27,7 @@
 #include "tests/support/background_program.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_helpers.h"
 #include "tests/virtual_screen/runtime_folder.h"
 
 namespace screensetup::testing {

@@ -1,4 +1,4 @@
-#include "port/memory_serial_port.h"
+#include "tests/support/memory_serial_port.h"
 
 #include <algorithm>
 #include <utility>
