@@ -398,7 +398,7 @@ void PanelDialog::OnCommand(int id, int notification) {
             return;
         case IDC_START_SIMULATION: {
             const std::string port = Text(dialog_, IDC_PORT);
-            const int baud = TypedSelection(SelectorItems(SelectorId::PcBaud, model_->Language()),
+            const int baud = TypedSelection(SelectorItems(SelectorId::PcBaud, shownLanguage_),
                                             Text(dialog_, IDC_PC_BAUD))
                                  .index;
             if (simulator_->Start(port, baud)) {
@@ -419,7 +419,7 @@ void PanelDialog::OnCommand(int id, int notification) {
                 if (notification == CBN_SELCHANGE) {
                     index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
                 } else {
-                    index = TypedSelection(SelectorItems(selector, model_->Language()),
+                    index = TypedSelection(SelectorItems(selector, shownLanguage_),
                                            Narrow(ControlText(combo)))
                                 .index;
                 }
@@ -469,6 +469,7 @@ void PanelDialog::ApplyTexts() {
 void PanelDialog::ShowValues() {
     PanelValues& values = model_->Values();
     const int language = values.language;
+    shownLanguage_ = language;
     for (const SelectorControl& control : kSelectors) {
         FillSelector(GetDlgItem(dialog_, control.id), SelectorItems(control.selector, language),
                      ValueOf(values, control.selector));
@@ -503,7 +504,7 @@ void PanelDialog::ReadValues() {
     PanelValues& values = model_->Values();
     for (const SelectorControl& control : kSelectors) {
         ValueOf(values, control.selector) = TypedSelection(
-            SelectorItems(control.selector, values.language), Text(dialog_, control.id));
+            SelectorItems(control.selector, shownLanguage_), Text(dialog_, control.id));
     }
     values.clock.time = Text(dialog_, IDC_TIME);
     values.clock.date = Text(dialog_, IDC_DATE);
@@ -529,6 +530,9 @@ void PanelDialog::Relabel(int language) {
     ShowValues();
     ShowTextPreview();
     ShowPictureControls();
+    // Every control repaints in the new language, also where the language selector's
+    // list has just closed.
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void PanelDialog::SetStatus(const std::string& status) {

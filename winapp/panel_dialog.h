@@ -87,7 +87,9 @@ class PanelDialog final : private SimulatorObserver {
     std::deque<std::string> simulatorPorts_;
     bool simulatorRunning_ = false;
     HWND sendFocus_ = nullptr;
-    bool closing_ = false;
+    // The language of the selectors' items as the controls hold them: a language change
+    // reads the controls in this language before the model's new one is shown.
+    int shownLanguage_ = kLanguageEnglish;
 };
 
 }  // namespace screensetup
