@@ -26,6 +26,8 @@ void ProgressWindow::Show(const std::string& title, const std::string& cancelTex
     SetControlText(window_, IDCANCEL, cancelText);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
+    // Enter, Space and Escape all cancel: nothing else in the panel takes keys now.
+    SetFocus(GetDlgItem(window_, IDCANCEL));
 }
 
 void ProgressWindow::Update(const std::string& line, std::size_t written, std::size_t total) {
@@ -43,7 +45,10 @@ INT_PTR CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wPa
         return TRUE;
     }
     auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (self != nullptr && message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    // Cancel is the window's only button: Enter (IDOK) presses it too.
+    const bool cancel =
+        message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK);
+    if (self != nullptr && cancel) {
         EnableWindow(GetDlgItem(window, IDCANCEL), FALSE);
         self->cancel_();
         return TRUE;

@@ -9,18 +9,27 @@ every Set button can be pressed and the panel stays, that Escape with unsent tex
 Controls are found by their place in the dialog template (dialog units scaled to the
 window), since wine's child controls are no X windows.
 
+With --port (a build with the Win32 serial port), COM1 is mapped in wine's registry to a
+pseudo-terminal the test reads, and every Set button must put exactly one well-formed frame
+of its command on the line: the preamble, the command's code, a length that counts the
+whole frame and the checksum (the sum of the bytes before it); a long text message shows
+a progress window whose Cancel stops it short of the whole frame.
+
 Uses its own Xvfb, window manager and wine prefix (WINEPREFIX_DIR), and ends only what it
 started.
 
-Usage: winpanel_desktop_test.py SCREENSETUP_EXE WINEPREFIX_DIR
+Usage: winpanel_desktop_test.py [--port] SCREENSETUP_EXE WINEPREFIX_DIR
 Exit 0 passed, 1 failed, 77 skipped (wine, Xvfb, openbox, xdotool or x11-utils missing).
 """
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panel"))
 from panel_desktop_test import LIMIT, SCREEN, TITLE, Desktop, wait_for  # noqa: E402
@@ -29,25 +38,102 @@ from panel_desktop_test import LIMIT, SCREEN, TITLE, Desktop, wait_for  # noqa: 
 # middle of each control the test uses.
 DIALOG_UNITS = (690, 332)
 MESSAGE = (573, 98)
+# Each Set button and the command code of the frame it sends.
 SET_BUTTONS = {
-    "link settings": (199, 91),
-    "clock": (313, 91),
-    "display mode": (197, 301),
-    "no-signal screen": (313, 301),
-    "logo": (427, 301),
-    "text message": (649, 207),
-    "picture message": (649, 295),
+    "link settings": ((199, 91), 0x87),
+    "clock": ((313, 91), 0x88),
+    "display mode": ((197, 301), 0x86),
+    "no-signal screen": ((313, 301), 0x8A),
+    "logo": ((427, 301), 0x89),
+    "text message": ((649, 207), 0x81),
+    "picture message": ((649, 295), 0x82),  # a blank picture when nothing was imported
 }
 
 
+class Line:
+    """A pseudo-terminal standing in for the screen: everything written to it, kept."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        self.name = os.ttyname(self.slave)
+        self.received = bytearray()
+        self.lock = threading.Lock()
+        self.running = True
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        while self.running:
+            ready, _, _ = select.select([self.master], [], [], 0.1)
+            if ready:
+                try:
+                    data = os.read(self.master, 4096)
+                except OSError:
+                    continue
+                with self.lock:
+                    self.received += data
+
+    def size(self):
+        with self.lock:
+            return len(self.received)
+
+    def take_frame(self, timeout=60.0, quiet=1.0):
+        """What arrived since the last take: once as many bytes as the first frame's length
+        field counts have come (pieces are paced, seconds apart), and then nothing more for
+        quiet seconds; or whatever came within timeout."""
+        def whole():
+            with self.lock:
+                data = bytes(self.received)
+            return len(data) >= 6 and len(data) >= (data[4] << 8 | data[5])
+        wait_for(whole, timeout=timeout)
+        size = -1
+        while self.size() != size:
+            size = self.size()
+            time.sleep(quiet)
+        with self.lock:
+            taken = bytes(self.received)
+            self.received.clear()
+        return taken
+
+    def close(self):
+        self.running = False
+        self.reader.join()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def frame_faults(data, code):
+    """Why data is not exactly one well-formed frame of command code; empty when it is."""
+    if len(data) < 7:
+        return f"{len(data)} bytes, fewer than a frame"
+    if data[:3] != b"\xff\xff\xff":
+        return f"no preamble: {data[:3].hex(' ')}"
+    if data[3] != code:
+        return f"command {data[3]:#04x}, not {code:#04x}"
+    length = data[4] << 8 | data[5]
+    if length != len(data):
+        return f"length field {length}, {len(data)} bytes arrived"
+    if sum(data[:-1]) % 256 != data[-1]:
+        return f"checksum {data[-1]:#04x}, the bytes sum to {sum(data[:-1]) % 256:#04x}"
+    return ""
+
+
 class WinePanel:
-    def __init__(self, desktop, program, prefix):
+    def __init__(self, desktop, program, prefix, com1=None):
         self.desktop = desktop
         self.env = dict(desktop.env, WINEPREFIX=prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         if not os.path.exists(os.path.join(prefix, "system.reg")):
             subprocess.run(["wineboot", "-i"], env=self.env, timeout=180,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if com1:
+            # A link in dosdevices alone is reset by wine; the registry entry holds.
+            subprocess.run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1",
+                            "/t", "REG_SZ", "/d", com1, "/f"], env=self.env, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
         self.process = desktop.start(["wine", program], env=self.env)
 
     def windows(self):
@@ -62,7 +148,10 @@ class WinePanel:
         time.sleep(0.3)
 
     def keys(self, window, *keys):
-        self.desktop.xdotool("key", "--window", window, "--clearmodifiers", *keys)
+        # wine takes keys from the X input only, not events sent to one window: the
+        # window is made the active one first.
+        self.desktop.xdotool("windowactivate", "--sync", window)
+        self.desktop.xdotool("key", "--clearmodifiers", *keys)
         time.sleep(0.3)
 
     def type(self, window, text):
@@ -74,15 +163,37 @@ class WinePanel:
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
 
 
+def check_cancel(panel, window, line, check):
+    """A long text at 600 baud: the progress window comes, and its Cancel stops the send
+    after the piece on the line, short of the whole frame."""
+    panel.click(window, MESSAGE)
+    panel.keys(window, "ctrl+a", "Delete")
+    panel.type(window, "0123456789 " * 40)
+    panel.click(window, SET_BUTTONS["text message"][0])
+    progress = wait_for(lambda: [w for w in panel.windows() if w != window], timeout=10)
+    check(bool(progress), "a long send shows a progress window")
+    if not progress:
+        return
+    panel.keys(progress[0], "Return")  # Cancel has the focus
+    ended = wait_for(lambda: panel.windows() == [window], timeout=20)
+    sent = line.take_frame(timeout=5.0)
+    whole = sent[4] << 8 | sent[5] if len(sent) >= 6 else 0
+    check(bool(ended) and 0 < len(sent) < whole,
+          f"Cancel ends the send short of the frame: {len(sent)} of {whole} bytes")
+
+
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    with_port = "--port" in arguments
+    arguments = [a for a in arguments if a != "--port"]
+    if len(arguments) != 2:
         print(__doc__, file=sys.stderr)
         return 2
     for tool in ("wine", "wineserver", "Xvfb", "openbox", "xdotool", "xwininfo", "xprop"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return 77
-    program, prefix = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    program, prefix = os.path.abspath(arguments[0]), os.path.abspath(arguments[1])
     failures = []
 
     def check(condition, what):
@@ -92,11 +203,12 @@ def main():
 
     desktop = Desktop()
     panel = None
+    line = Line() if with_port else None
     with tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
         try:
             desktop.open(runtime_dir)
-            panel = WinePanel(desktop, program, prefix)
+            panel = WinePanel(desktop, program, prefix, line.name if line else None)
             shown = wait_for(panel.windows, timeout=90)
             check(bool(shown), "screensetup.exe shows the panel under wine")
             if not shown:
@@ -118,25 +230,40 @@ def main():
             check(panel.windows() == [window],
                   "Enter and Ctrl+Enter in the message edit leave the panel open, asking nothing")
 
-            for name, place in SET_BUTTONS.items():
+            for name, (place, code) in SET_BUTTONS.items():
                 panel.click(window, place)
-                wait_for(lambda: len(panel.windows()) == 1, timeout=10)
+                sent = line.take_frame() if line else b""
+                # A send still on its way after a second shows its progress window.
+                wait_for(lambda: panel.windows() == [window], timeout=30)
                 check(panel.windows() == [window], f"Set {name}: the panel stays open")
+                if line:
+                    fault = frame_faults(sent, code)
+                    check(not fault, f"Set {name}: one whole frame on COM1 ({len(sent)} bytes)"
+                          + (f": {fault}" if fault else ""))
+            if line:
+                check_cancel(panel, window, line, check)
 
             if os.environ.get("WINPANEL_SHOT"):
                 desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
             panel.click(window, MESSAGE)
+            panel.type(window, "e")  # unsent, whatever went out before
             panel.keys(window, "Escape")
             asked = wait_for(lambda: len(panel.windows()) == 2, timeout=10)
             check(bool(asked), "Escape with unsent text asks before closing")
             if asked:
                 question = [w for w in panel.windows() if w != window][0]
-                panel.keys(question, "Return")  # No is the question's default
+                if os.environ.get("WINPANEL_SHOT"):
+                    desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
+                panel.keys(question, "Return")  # No, the question's default
                 wait_for(lambda: len(panel.windows()) == 1, timeout=10)
                 check(panel.windows() == [window], "answering no keeps the panel")
 
             panel.click(window, MESSAGE)
             panel.keys(window, "ctrl+a", "Delete")
+            if line:
+                # The empty message goes out, so nothing typed is unsent.
+                panel.click(window, SET_BUTTONS["text message"][0])
+                line.take_frame()
             panel.keys(window, "Escape")
             closed = wait_for(lambda: not panel.windows(), timeout=15)
             check(bool(closed), "Escape with no unsent text closes the panel without asking")
@@ -144,6 +271,8 @@ def main():
             if panel is not None:
                 panel.stop()
             desktop.close()
+            if line:
+                line.close()
     if failures:
         print(f"{len(failures)} check(s) failed")
         return 1
