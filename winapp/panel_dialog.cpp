@@ -25,7 +25,7 @@ enum Timer : UINT_PTR {
     kProgressTimer = 2,
     kPreviewTimer = 3,
 };
-constexpr UINT kClockPeriodMs = 1000;
+constexpr UINT kClockPeriodMs = 600;     // as the Qt panel
 constexpr UINT kProgressDelayMs = 1000;  // a send still on its way shows its progress
 constexpr UINT kTextPreviewDelayMs = 300;
 
