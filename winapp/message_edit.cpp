@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "winapp/resource.h"
+
 namespace screensetup {
 namespace {
 
@@ -21,6 +23,12 @@ LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lPar
             return code;
         }
         case WM_KEYDOWN:
+            if ((wParam == 'O' || wParam == 'S') && GetKeyState(VK_CONTROL) < 0) {
+                // Load and save the message, as the panel's commands 1034 and 1033.
+                const int command = wParam == 'O' ? ID_LOAD_MESSAGE_TEXT : ID_SAVE_MESSAGE_TEXT;
+                PostMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+                return 0;
+            }
             if (wParam == VK_RETURN) {
                 // A line break as the model keeps it: CR LF, with or without Ctrl.
                 SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
@@ -28,8 +36,9 @@ LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lPar
             }
             break;
         case WM_CHAR:
-            // The characters Enter and Ctrl+Enter type: the break is in already.
-            if (wParam == L'\r' || wParam == L'\n') {
+            // The characters Enter and Ctrl+Enter type (the break is in already), and
+            // those of Ctrl+O and Ctrl+S.
+            if (wParam == L'\r' || wParam == L'\n' || wParam == 0x0F || wParam == 0x13) {
                 return 0;
             }
             break;

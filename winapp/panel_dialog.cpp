@@ -1,6 +1,7 @@
 #include "winapp/panel_dialog.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "link/clock_format.h"
 #include "picture/picture_dots.h"
+#include "text/message_file.h"
 #include "winapp/message_edit.h"
 #include "winapp/panel_font.h"
 #include "winapp/resource.h"
@@ -426,6 +428,12 @@ void PanelDialog::OnCommand(int id, int notification) {
                 (id == IDC_PROTOCOL ? protocolIndex_ : readingIndex_).store(index);
             }
             return;
+        case ID_LOAD_MESSAGE_TEXT:
+            OnLoadMessageText();
+            return;
+        case ID_SAVE_MESSAGE_TEXT:
+            OnSaveMessageText();
+            return;
         case IDC_MESSAGE:
             if (notification == EN_CHANGE) {
                 SetTimer(dialog_, kPreviewTimer, kTextPreviewDelayMs, nullptr);
@@ -681,6 +689,71 @@ void PanelDialog::Post(std::function<void()> call) {
     if (!PostMessageW(dialog_, kCallMessage, 0, reinterpret_cast<LPARAM>(posted))) {
         delete posted;  // the panel has closed
     }
+}
+
+// ---- message files --------------------------------------------------------------------------
+
+std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
+    std::wstring file(MAX_PATH * 4, L'\0');
+    OPENFILENAMEW choice{};
+    choice.lStructSize = sizeof(choice);
+    choice.hwndOwner = dialog_;
+    choice.lpstrFilter = L"*.txt\0*.txt\0*.*\0*.*\0";
+    choice.lpstrFile = file.data();
+    choice.nMaxFile = static_cast<DWORD>(file.size());
+    choice.lpstrDefExt = L"txt";
+    choice.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    model_->SetDialogOpen(true);
+    const BOOL chosen = save ? GetSaveFileNameW(&choice) : GetOpenFileNameW(&choice);
+    model_->SetDialogOpen(false);
+    if (!chosen) {
+        return {};
+    }
+    file.resize(wcslen(file.c_str()));
+    return std::filesystem::path(file);  // UTF-16 as Windows gave it
+}
+
+void PanelDialog::OnLoadMessageText() {
+    if (model_->Sending()) {
+        return;
+    }
+    const std::filesystem::path file = ChooseMessageFile(false);
+    if (file.empty()) {
+        return;
+    }
+    const int language = model_->Language();
+    const std::string name = Narrow(file.filename().wstring());
+    const std::optional<std::u16string> text = LoadMessageText(file);
+    if (!text) {
+        SetStatus(FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {name}));
+        return;
+    }
+    model_->Values().message.text = *text;
+    SetDlgItemTextW(dialog_, IDC_MESSAGE, std::wstring(text->begin(), text->end()).c_str());
+    model_->MessageSettled();
+    SetStatus(FillText(UiText(language, UI_TEXT_LOADED), {name}));
+}
+
+void PanelDialog::OnSaveMessageText() {
+    if (model_->Sending()) {
+        return;
+    }
+    const std::filesystem::path file = ChooseMessageFile(true);
+    if (file.empty()) {
+        return;
+    }
+    const int language = model_->Language();
+    const std::string name = Narrow(file.filename().wstring());
+    model_->Values().message.text = MessageText(GetDlgItem(dialog_, IDC_MESSAGE));
+    std::string why;
+    if (!SaveMessageText(file, model_->Values().message.text, &why)) {
+        // The reason (a read-only file, say) comes from the file layer.
+        SetStatus(FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {name}) + ": " + why);
+        return;
+    }
+    model_->MessageSettled();
+    SetStatus(FillText(UiText(language, UI_TEXT_SAVED), {name}));
 }
 
 // ---- the clock, closing, the About box ------------------------------------------------------

@@ -57,6 +57,12 @@ class PanelDialog final : private SimulatorObserver {
     void OnSendEnded(PanelCommand command, const SendResult& result);
     bool DiscardsDuringSend(const MSG& message) const;
 
+    // The message edit's Ctrl+O and Ctrl+S: the message from a text file and into one.
+    void OnLoadMessageText();
+    void OnSaveMessageText();
+    // The file the operator picks; empty when none was.
+    std::filesystem::path ChooseMessageFile(bool save);
+
     void OnTick();
     void TryClose();
     void ShowAbout();
