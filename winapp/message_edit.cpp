@@ -1,0 +1,57 @@
+#include "winapp/message_edit.h"
+
+#include <commctrl.h>
+
+#include "winapp/resource.h"
+
+namespace screensetup {
+namespace {
+
+LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR) {
+    switch (message) {
+        case WM_GETDLGCODE: {
+            LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+            const auto* key = reinterpret_cast<const MSG*>(lParam);
+            if (key != nullptr && key->message == WM_KEYDOWN) {
+                if (key->wParam == VK_RETURN) {
+                    code |= DLGC_WANTALLKEYS;
+                } else if (key->wParam == VK_TAB || key->wParam == VK_ESCAPE) {
+                    code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+                }
+            }
+            return code;
+        }
+        case WM_KEYDOWN:
+            if ((wParam == 'O' || wParam == 'S') && GetKeyState(VK_CONTROL) < 0) {
+                // Load and save the message, as the panel's commands 1034 and 1033.
+                const int command = wParam == 'O' ? ID_LOAD_MESSAGE_TEXT : ID_SAVE_MESSAGE_TEXT;
+                PostMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+                return 0;
+            }
+            if (wParam == VK_RETURN) {
+                // A line break as the model keeps it: CR LF, with or without Ctrl.
+                SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // The characters Enter and Ctrl+Enter type (the break is in already), and
+            // those of Ctrl+O and Ctrl+S.
+            if (wParam == L'\r' || wParam == L'\n' || wParam == 0x0F || wParam == 0x13) {
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+}  // namespace
+
+void KeepMessageKeys(HWND edit) {
+    SetWindowSubclass(edit, MessageKeys, 1, 0);
+}
+
+}  // namespace screensetup

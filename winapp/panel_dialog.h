@@ -1,0 +1,101 @@
+// CScreenSetupDlg on Windows: the panel as a native dialog drawn from its template, a view
+// of the panel model. It shows the model's values and texts, hands back what the operator
+// changed before each command, and forwards the buttons; the model sends on its worker and
+// its results come back to this thread as posted messages.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panel/panel_model.h"
+#include "simulator/weight_simulator.h"
+#include "winapp/progress_window.h"
+
+namespace screensetup {
+
+struct PanelStart {
+    int language = kLanguageEnglish;  // shown at start, not sent to the screen
+    std::filesystem::path fonts;      // the folder text messages are drawn from
+};
+
+class PanelDialog final : private SimulatorObserver {
+  public:
+    explicit PanelDialog(PanelStart start);
+    ~PanelDialog() override;
+    PanelDialog(const PanelDialog&) = delete;
+    PanelDialog& operator=(const PanelDialog&) = delete;
+
+    // Shows the panel and runs its messages until it closes; the process's exit code.
+    int Run();
+
+  private:
+    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Initialise();
+    void OnCommand(int id, int notification);
+
+    // Values and texts between the controls and the model.
+    void ApplyTexts();
+    void ShowValues();
+    void ReadValues();
+    void Relabel(int language);
+    void SetStatus(const std::string& status);
+    void ShowTextPreview();
+    void ShowPictureControls();
+    void DrawPreview(const DRAWITEMSTRUCT& item);
+
+    // Sending.
+    void Press(PanelCommand command, int languageChoice = -1);
+    void OnSendStarted();
+    void OnSendProgress(std::size_t written, std::size_t total);
+    void OnSendEnded(PanelCommand command, const SendResult& result);
+    bool DiscardsDuringSend(const MSG& message) const;
+
+    // The message edit's Ctrl+O and Ctrl+S: the message from a text file and into one.
+    void OnLoadMessageText();
+    void OnSaveMessageText();
+    // The file the operator picks; empty when none was.
+    std::filesystem::path ChooseMessageFile(bool save);
+
+    void OnTick();
+    void TryClose();
+    void ShowAbout();
+    // A question with two buttons worded by the model; true for the first.
+    bool Ask(const std::string& question, const std::string& yes, const std::string& no);
+    void RefreshFont();
+
+    // SimulatorObserver, called on the simulator's worker.
+    int ProtocolIndex() override { return protocolIndex_.load(); }
+    int ReadingIndex() override { return readingIndex_.load(); }
+    void SetRunning(bool running) override;
+    void SimulationEnded(const SimulationOutcome& outcome) override;
+    void ShowRunning(bool running);
+
+    void Post(std::function<void()> call);
+
+    PanelStart start_;
+    HWND dialog_ = nullptr;
+    HFONT font_ = nullptr;
+    std::unique_ptr<PanelModel> model_;
+    std::unique_ptr<WeightSimulator> simulator_;
+    std::unique_ptr<ProgressWindow> progress_;
+    std::size_t progressWritten_ = 0;
+    std::size_t progressTotal_ = 0;
+    bool progressKnown_ = false;
+    std::atomic<int> protocolIndex_{0};
+    std::atomic<int> readingIndex_{0};
+    std::deque<std::string> simulatorPorts_;
+    bool simulatorRunning_ = false;
+    HWND sendFocus_ = nullptr;
+    // The language of the selectors' items as the controls hold them: a language change
+    // reads the controls in this language before the model's new one is shown.
+    int shownLanguage_ = kLanguageEnglish;
+};
+
+}  // namespace screensetup
