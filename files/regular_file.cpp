@@ -10,7 +10,16 @@
 namespace screensetup {
 namespace {
 
-std::string KindOf(mode_t mode) {
+std::string Reason(const std::filesystem::path& path, mode_t mode) {
+    return path.string() + " is " + FileKindOf(mode) + ", not a regular file";
+}
+
+}  // namespace
+
+std::string FileKindOf(unsigned int mode) {
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
+    }
     if (S_ISFIFO(mode)) {
         return "a named pipe";
     }
@@ -25,12 +34,6 @@ std::string KindOf(mode_t mode) {
     }
     return "a special file";
 }
-
-std::string Reason(const std::filesystem::path& path, mode_t mode) {
-    return path.string() + " is " + KindOf(mode) + ", not a regular file";
-}
-
-}  // namespace
 
 std::optional<std::string> NotRegularFileReason(const std::filesystem::path& path) {
     struct stat status {};

@@ -35,4 +35,10 @@ bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream,
 std::size_t ReadFileAt(int descriptor, std::int64_t offset, std::span<std::uint8_t> bytes,
                        bool* failed = nullptr);
 
+#if !defined(_WIN32)
+// What kind of file a stat() mode describes, for messages: "a named pipe", "a folder",
+// "a device", "a socket", "a symbolic link" or "a special file".
+std::string FileKindOf(unsigned int mode);
+#endif
+
 }  // namespace screensetup

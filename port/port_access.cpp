@@ -48,32 +48,13 @@ long ParsePid(std::string_view text) {
     return pid;
 }
 
-std::string KindOf(mode_t mode) {
-    if (S_ISLNK(mode)) {
-        return "a symbolic link";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a named pipe";
-    }
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "a special file";
-}
-
 // Reads the process number from lock, which lstat described as status. Anything but a
 // small regular file is not opened (a pipe would wait for a writer, a link to a device
 // never end) and gets its oddity instead; the file is opened without following links
 // and checked again on the descriptor, in case it was swapped meanwhile.
 void ReadLockFile(PortLock& lock, const struct stat& status) {
     if (!S_ISREG(status.st_mode)) {
-        lock.oddity = KindOf(status.st_mode);
+        lock.oddity = FileKindOf(status.st_mode);
         return;
     }
     if (status.st_size > kMaxLockFileSize) {
@@ -84,7 +65,7 @@ void ReadLockFile(PortLock& lock, const struct stat& status) {
         ::open(lock.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP) {
-            lock.oddity = KindOf(S_IFLNK);
+            lock.oddity = FileKindOf(S_IFLNK);
         }
         return;
     }
@@ -93,7 +74,7 @@ void ReadLockFile(PortLock& lock, const struct stat& status) {
         opened.st_size > kMaxLockFileSize) {
         lock.oddity = S_ISREG(opened.st_mode)
                           ? "a file of " + std::to_string(opened.st_size) + " bytes"
-                          : KindOf(opened.st_mode);
+                          : FileKindOf(opened.st_mode);
         ::close(fd);
         return;
     }
