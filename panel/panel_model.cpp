@@ -176,7 +176,7 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         listener_.sendStarted();
     }
     const std::weak_ptr<PanelModel*> model = self_;
-    worker_ = std::thread([this, model, command, plan = std::move(plan), stop = stop_.get_token(),
+    worker_ = std::thread([model, command, plan = std::move(plan), stop = stop_.get_token(),
                            makePort = setup_.makePort, pause = setup_.pause, post = setup_.post] {
         SendResult result;
         bool portSetUp = false;
