@@ -73,32 +73,33 @@ std::string UiText(int language, PanelText text) {
 
 std::string DescribeSend(int language, int commandName, const SendResult& sent,
                          const std::string& portName) {
+    // Every outcome starts with the command it tells of.
     const SessionOutcome& outcome = sent.outcome;
+    const std::string command = UiText(language, commandName);
     if (sent.cancelled) {
         return FillText(UiText(language, UI_TEXT_CANCELLED_AFTER),
-                        {Count(outcome.bytesWritten), Count(outcome.frameLength)});
+                        {command, Count(outcome.bytesWritten), Count(outcome.frameLength)});
     }
     switch (outcome.stage) {
         case SessionOutcome::Stage::Sent:
             return FillText(UiText(language, UI_TEXT_COMMAND_SENT),
-                            {UiText(language, commandName), Count(outcome.bytesWritten), portName});
+                            {command, Count(outcome.bytesWritten), portName});
         case SessionOutcome::Stage::Refused:
-            return FillText(UiText(language, UI_TEXT_NOT_SENT), {outcome.refusal});
+            return FillText(UiText(language, UI_TEXT_NOT_SENT), {command, outcome.refusal});
         case SessionOutcome::Stage::WriteFailed:
-            return FillText(
-                UiText(language, UI_TEXT_FAILED_AFTER),
-                {Count(outcome.bytesWritten), Count(outcome.frameLength), outcome.error.message});
+            return FillText(UiText(language, UI_TEXT_FAILED_AFTER),
+                            {command, Count(outcome.bytesWritten), Count(outcome.frameLength),
+                             outcome.error.message});
         case SessionOutcome::Stage::Cancelled:  // told above
         case SessionOutcome::Stage::NotOpened:
         case SessionOutcome::Stage::NotConfigured:
             break;
     }
     // A name that names no port is the operator's slip, said as it is.
-    if (outcome.error.kind == PortErrorKind::BadName) {
-        return outcome.error.message;
-    }
-    return FillText(UiText(language, UI_TEXT_NOT_SENT),
-                    {PortFailureText(language, outcome.error, portName)});
+    const std::string failure = outcome.error.kind == PortErrorKind::BadName
+                                    ? outcome.error.message
+                                    : PortFailureText(language, outcome.error, portName);
+    return FillText(UiText(language, UI_TEXT_NOT_SENT), {command, failure});
 }
 
 std::string ProgressLine(int language, std::size_t written, std::size_t total) {

@@ -158,10 +158,10 @@ constexpr CommandTexts kChineseCommandTexts = {
     "LOGO",                                                // 69
     "无信号画面",                                          // 70
     "语言",                                                // 71
-    "未发送：%1",                                          // 72 %1 the reason
-    "已取消：%2 字节中已发送 %1 字节",                     // 73
+    "%1未发送：%2",                                        // 72 %2 the reason
+    "%1已取消：%3 字节中已发送 %2 字节",                   // 73
     "已发送 %1 / %2 字节",                                 // 74 the progress window
-    "%2 字节中发送 %1 字节后失败：%3",                     // 75
+    "%1在 %3 字节中发送 %2 字节后失败：%4",                // 75
     "%1 被占用",                                           // 76 a port held elsewhere
     "无法打开 %1",                                         // 77 any other port failure
     "正在发送。取消发送，还是等发送完再关闭？",            // 78 closing during a send
@@ -183,10 +183,10 @@ constexpr CommandTexts kEnglishCommandTexts = {
     "logo",                                                                   // 69
     "no-signal screen",                                                       // 70
     "language",                                                               // 71
-    "not sent: %1",                                                           // 72
-    "cancelled after %1 of %2 bytes",                                         // 73
+    "%1 not sent: %2",                                                        // 72
+    "%1 cancelled after %2 of %3 bytes",                                      // 73
     "sent %1 of %2 bytes",                                                    // 74
-    "failed after %1 of %2 bytes: %3",                                        // 75
+    "%1 failed after %2 of %3 bytes: %4",                                     // 75
     "%1 is busy",                                                             // 76
     "cannot open %1",                                                         // 77
     "A send is on its way. Cancel it, or wait and then close?",               // 78

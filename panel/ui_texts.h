@@ -28,10 +28,10 @@ enum UiTextIndex : int {
     UI_TEXT_NAME_LOGO = 69,
     UI_TEXT_NAME_NO_SIGNAL = 70,
     UI_TEXT_NAME_LANGUAGE = 71,
-    UI_TEXT_NOT_SENT = 72,           // "not sent: %1"
-    UI_TEXT_CANCELLED_AFTER = 73,    // "cancelled after %1 of %2 bytes"
+    UI_TEXT_NOT_SENT = 72,           // "%1 not sent: %2"
+    UI_TEXT_CANCELLED_AFTER = 73,    // "%1 cancelled after %2 of %3 bytes"
     UI_TEXT_PROGRESS = 74,           // "sent %1 of %2 bytes"
-    UI_TEXT_FAILED_AFTER = 75,       // "failed after %1 of %2 bytes: %3"
+    UI_TEXT_FAILED_AFTER = 75,       // "%1 failed after %2 of %3 bytes: %4"
     UI_TEXT_PORT_BUSY = 76,          // "%1 is busy"
     UI_TEXT_PORT_NOT_OPENED = 77,    // "cannot open %1"
     UI_TEXT_CLOSE_DURING_SEND = 78,  // cancel the send, or wait and then close?

@@ -283,7 +283,7 @@ TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
     present_ = false;
     Send(PanelCommand::PictureMessage);
     EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
-    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+    EXPECT_EQ(model_.Status(), "picture message not sent: COM1: no such device");
 }
 
 TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
@@ -298,15 +298,15 @@ TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
          [](PanelModel& m) {
              m.Values().clock = {"14-04-31", "12:00:00"};
          },
-         PanelCommand::Clock, true, "not sent: day 31 is not in month 4"},
+         PanelCommand::Clock, true, "clock not sent: day 31 is not in month 4"},
         {kLanguageChinese, [](PanelModel& m) { m.Values().displayMode.spacing = "300"; },
-         PanelCommand::DisplayMode, true, "未发送：spacing 300 is not 0-64"},
-        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "未发送：无法打开 COM1"},
+         PanelCommand::DisplayMode, true, "显示模式未发送：spacing 300 is not 0-64"},
+        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "通讯设置未发送：无法打开 COM1"},
         {kLanguageEnglish,
          [](PanelModel& m) {
              m.Values().link.pcBaud = {-1, "1"};
          },
-         PanelCommand::LinkSettings, true, "not sent: no PC baud rate chosen"},
+         PanelCommand::LinkSettings, true, "link settings not sent: no PC baud rate chosen"},
     };
     for (const auto& c : cases) {
         model_.ShowLanguage(c.language);
@@ -317,6 +317,43 @@ TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
         present_ = c.present;
         Send(c.command);
         EXPECT_EQ(model_.Status(), c.status);
+    }
+}
+
+TEST(PanelWordingTest, EveryOutcomeNamesItsCommand) {
+    const auto outcome = [](SessionOutcome::Stage stage, PortErrorKind kind,
+                            const std::string& message) {
+        SessionOutcome o;
+        o.stage = stage;
+        o.error = {kind, message};
+        o.bytesWritten = 256;
+        o.frameLength = 847;
+        return o;
+    };
+    using Stage = SessionOutcome::Stage;
+    const struct {
+        int language;
+        int command;
+        SessionOutcome outcome;
+        const char* status;
+    } cases[] = {
+        {kLanguageEnglish, UI_TEXT_NAME_LOGO, outcome(Stage::Cancelled, PortErrorKind::None, ""),
+         "logo cancelled after 256 of 847 bytes"},
+        {kLanguageChinese, UI_TEXT_NAME_LOGO, outcome(Stage::Cancelled, PortErrorKind::None, ""),
+         "LOGO已取消：847 字节中已发送 256 字节"},
+        {kLanguageEnglish, UI_TEXT_NAME_PICTURE_MESSAGE,
+         outcome(Stage::WriteFailed, PortErrorKind::DeviceLost, "COM1: the device went away"),
+         "picture message failed after 256 of 847 bytes: COM1: the device went away"},
+        {kLanguageEnglish, UI_TEXT_NAME_CLOCK,
+         outcome(Stage::NotOpened, PortErrorKind::BadName,
+                 "not a port name: tcp://scale (no port number)"),
+         "clock not sent: not a port name: tcp://scale (no port number)"},
+    };
+    for (const auto& c : cases) {
+        SendResult result;
+        result.outcome = c.outcome;
+        result.cancelled = c.outcome.cancelled();
+        EXPECT_EQ(DescribeSend(c.language, c.command, result, "COM1"), c.status);
     }
 }
 
@@ -348,13 +385,17 @@ TEST_F(ModelTest, LinkSettingsGoOutOnlyWithItemsOfBothLists) {
          {0, "odd"},
          kLanguageEnglish,
          nullptr,
-         "not sent: the screen's baud rate \"1234\" is not one of its list"},
+         "link settings not sent: the screen's baud rate \"1234\" is not one of its list"},
         {{0, "600"},
          {-1, "x"},
          kLanguageEnglish,
          nullptr,
-         "not sent: the screen's parity \"x\" is not one of its list"},
-        {{-1, ""}, {0, "偶校验"}, kLanguageChinese, nullptr, "未发送：大屏幕波特率“”不在列表中"},
+         "link settings not sent: the screen's parity \"x\" is not one of its list"},
+        {{-1, ""},
+         {0, "偶校验"},
+         kLanguageChinese,
+         nullptr,
+         "通讯设置未发送：大屏幕波特率“”不在列表中"},
     };
     for (const auto& c : cases) {
         model_.Values() = StartupValues(c.language);
@@ -378,7 +419,7 @@ TEST_F(ModelTest, ALanguageChangeTheScreenHeardRelabelsAndKeepsEveryChoice) {
     present_ = false;
     Send(PanelCommand::Language, kLanguageChinese);
     EXPECT_EQ(model_.Language(), kLanguageEnglish);  // not heard: the panel stays
-    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+    EXPECT_EQ(model_.Status(), "language not sent: COM1: no such device");
 
     present_ = true;
     Send(PanelCommand::Language, kLanguageChinese);
@@ -503,7 +544,7 @@ TEST_F(HeldSendTest, CancelStopsAfterThePieceOnTheLineAndInputDuringASendIsDisca
     held_.ReleaseAll();
     ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
     EXPECT_FALSE(model.Sending());
-    EXPECT_EQ(model.Status(), "cancelled after 128 of 8,023 bytes");
+    EXPECT_EQ(model.Status(), "text message cancelled after 128 of 8,023 bytes");
     EXPECT_EQ(device_.Received().size(), 128u);
     EXPECT_FALSE(device_.Held());
     EXPECT_TRUE(model.MessageChanged());  // not sent whole: closing still asks
