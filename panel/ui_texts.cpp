@@ -311,6 +311,31 @@ constexpr PanelTexts kChinesePanelTexts = {
     "virtual screen (demo)",            // DemoPortTip
     "大屏幕波特率“%1”不在列表中",       // ScreenBaudNotListed
     "大屏幕校验“%1”不在列表中",         // ScreenParityNotListed
+    "%1：无此设备",                     // PortNoSuchDevice
+    "%1：无权打开",                     // PortPermissionDenied
+    "%1：设备不接受线路设置",           // PortUnsupported
+    "%1：写入失败",                     // PortWriteFailed
+    "%1：设备已断开",                   // PortDeviceLost
+    "%1（%2）",                         // WithDetail
+    "不是端口名：%1（%2）",             // NotAPortName
+    "连接被拒绝",                       // ConnectionRefused
+    "不是串口设备",                     // NotASerialDevice
+    "缺少端口号",                       // NoPortNumber
+    "未选择 PC 波特率",                 // NoPcBaud
+    "日期需要三个数字",                 // DateNeedsNumbers
+    "时间需要三个数字",                 // TimeNeedsNumbers
+    "%1 %2 超过 %3",                    // RefusalExceeds
+    "%1 %2 不在 %3～%4 之间",           // RefusalNotInRange
+    "%2 月没有 %1 日",                  // RefusalDayNotInMonth
+    "%3 年 %2 月没有 %1 日",            // RefusalDayNotInMonthOfYear
+    "年",                               // FieldYear
+    "月",                               // FieldMonth
+    "日",                               // FieldDay
+    "时",                               // FieldHour
+    "分",                               // FieldMinute
+    "秒",                               // FieldSecond
+    "滚动速度",                         // FieldScrollSpeed
+    "间隔",                             // FieldSpacing
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -335,6 +360,31 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "virtual screen (demo)",                                 // DemoPortTip
     "the screen's baud rate \"%1\" is not one of its list",  // ScreenBaudNotListed
     "the screen's parity \"%1\" is not one of its list",     // ScreenParityNotListed
+    "%1: no such device",                                    // PortNoSuchDevice
+    "%1: permission denied",                                 // PortPermissionDenied
+    "%1: the device refuses the line settings",              // PortUnsupported
+    "%1: write failed",                                      // PortWriteFailed
+    "%1: the device was disconnected",                       // PortDeviceLost
+    "%1 (%2)",                                               // WithDetail
+    "not a port name: %1 (%2)",                              // NotAPortName
+    "connection refused",                                    // ConnectionRefused
+    "not a serial device",                                   // NotASerialDevice
+    "no port number",                                        // NoPortNumber
+    "no PC baud rate chosen",                                // NoPcBaud
+    "the date needs three numbers",                          // DateNeedsNumbers
+    "the time needs three numbers",                          // TimeNeedsNumbers
+    "%1 %2 exceeds %3",                                      // RefusalExceeds
+    "%1 %2 is not %3-%4",                                    // RefusalNotInRange
+    "day %1 is not in month %2",                             // RefusalDayNotInMonth
+    "day %1 is not in month %2 of %3",                       // RefusalDayNotInMonthOfYear
+    "year",                                                  // FieldYear
+    "month",                                                 // FieldMonth
+    "day",                                                   // FieldDay
+    "hour",                                                  // FieldHour
+    "minute",                                                // FieldMinute
+    "second",                                                // FieldSecond
+    "scroll speed",                                          // FieldScrollSpeed
+    "spacing",                                               // FieldSpacing
 };
 
 }  // namespace

@@ -87,6 +87,33 @@ enum class PanelText : int {
     DemoPortTip,            // the tooltip of the demo's virtual screen in the port list
     ScreenBaudNotListed,    // "the screen's baud rate %1 is not one of its list"
     ScreenParityNotListed,  // "the screen's parity %1 is not one of its list"
+    // Why a port could not be used, by the port layer's kind of failure; %1 the port.
+    PortNoSuchDevice,
+    PortPermissionDenied,
+    PortUnsupported,
+    PortWriteFailed,
+    PortDeviceLost,
+    WithDetail,    // a reason and the English detail it came with: "%1 (%2)"
+    NotAPortName,  // "not a port name: %1 (%2)"
+    // The port layer's fixed details and the core's refusals, said again in a language.
+    ConnectionRefused,
+    NotASerialDevice,
+    NoPortNumber,
+    NoPcBaud,
+    DateNeedsNumbers,
+    TimeNeedsNumbers,
+    RefusalExceeds,              // "%1 %2 exceeds %3"
+    RefusalNotInRange,           // "%1 %2 is not %3-%4"
+    RefusalDayNotInMonth,        // "day %1 is not in month %2"
+    RefusalDayNotInMonthOfYear,  // "day %1 is not in month %2 of %3"
+    FieldYear,
+    FieldMonth,
+    FieldDay,
+    FieldHour,
+    FieldMinute,
+    FieldSecond,
+    FieldScrollSpeed,
+    FieldSpacing,
     Count
 };
 

@@ -90,7 +90,7 @@ TEST(PanelPorts, ANetworkNameWithOneSlashGetsAHintInBothLanguages) {
          "clock not sent: tcp:/127.0.0.1:4001: no such device; a network port is written "
          "tcp://127.0.0.1:4001"},
         {kLanguageChinese,
-         "时间未发送：无法打开 tcp:/127.0.0.1:4001；网络端口应写作 tcp://127.0.0.1:4001"},
+         "时间未发送：tcp:/127.0.0.1:4001：无此设备；网络端口应写作 tcp://127.0.0.1:4001"},
     };
     for (const auto& c : cases) {
         panel.ShowLanguage(c.language);

@@ -103,7 +103,7 @@ TEST_F(SimulatorTest, HowARunEndedIsToldInTheChosenLanguage) {
     SetPortPresent(false);
     Click(IDC_START_SIMULATION);
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return panel().StatusText() == QStringLiteral("未启动：无法打开 COM1"); },
+        [this] { return panel().StatusText() == QStringLiteral("未启动：COM1：无此设备"); },
         kTimeoutMs))
         << panel().StatusText().toStdString();
 

@@ -231,10 +231,10 @@ TEST_F(PanelTest, StatusAndQuestionsSpeakTheChosenLanguage) {
     EXPECT_EQ(panel().StatusText().toStdString(), "语言已发送（8 字节）到 COM1");
     Edit(IDC_SPACING)->setText("300");
     Click(IDC_SET_DISPLAY_MODE);
-    EXPECT_EQ(panel().StatusText().toStdString(), "显示模式未发送：spacing 300 is not 0-64");
+    EXPECT_EQ(panel().StatusText().toStdString(), "显示模式未发送：间隔 300 不在 0～64 之间");
     SetPortPresent(false);
     Click(IDC_SET_CLOCK);
-    EXPECT_EQ(panel().StatusText().toStdString(), "时间未发送：无法打开 COM1");
+    EXPECT_EQ(panel().StatusText().toStdString(), "时间未发送：COM1：无此设备");
 }
 
 TEST_F(PanelTest, ALanguageChangeKeepsTextTypedIntoASelector) {

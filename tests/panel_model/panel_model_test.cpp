@@ -300,8 +300,8 @@ TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
          },
          PanelCommand::Clock, true, "clock not sent: day 31 is not in month 4"},
         {kLanguageChinese, [](PanelModel& m) { m.Values().displayMode.spacing = "300"; },
-         PanelCommand::DisplayMode, true, "显示模式未发送：spacing 300 is not 0-64"},
-        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "通讯设置未发送：无法打开 COM1"},
+         PanelCommand::DisplayMode, true, "显示模式未发送：间隔 300 不在 0～64 之间"},
+        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "通讯设置未发送：COM1：无此设备"},
         {kLanguageEnglish,
          [](PanelModel& m) {
              m.Values().link.pcBaud = {-1, "1"};
@@ -354,6 +354,47 @@ TEST(PanelWordingTest, EveryOutcomeNamesItsCommand) {
         result.outcome = c.outcome;
         result.cancelled = c.outcome.cancelled();
         EXPECT_EQ(DescribeSend(c.language, c.command, result, "COM1"), c.status);
+    }
+}
+
+TEST(PanelWordingTest, ChineseReasonsKeepWhatTheEnglishSays) {
+    const struct {
+        std::string said;
+        std::string chinese;
+    } refusals[] = {
+        {"spacing 65 exceeds 64", "间隔 65 超过 64"},
+        {"spacing 300 is not 0-64", "间隔 300 不在 0～64 之间"},
+        {"hour 24 exceeds 23", "时 24 超过 23"},
+        {"day 31 is not in month 4", "4 月没有 31 日"},
+        {"day 29 is not in month 2 of 2001", "2001 年 2 月没有 29 日"},
+        {"no PC baud rate chosen", "未选择 PC 波特率"},
+        {"the date needs three numbers", "日期需要三个数字"},
+        // A refusal of no known form keeps its words.
+        {"message needs 9,000 bytes", "message needs 9,000 bytes"},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EQ(RefusalText(kLanguageChinese, r.said), r.chinese);
+        EXPECT_EQ(RefusalText(kLanguageEnglish, r.said), r.said);
+    }
+    const struct {
+        PortError error;
+        std::string name;
+        std::string chinese;
+    } failures[] = {
+        {MakePortError(PortErrorKind::NotFound, "COM99"), "COM99", "COM99：无此设备"},
+        {MakePortError(PortErrorKind::Other, "tcp://127.0.0.1:1", "connection refused"),
+         "tcp://127.0.0.1:1", "无法打开 tcp://127.0.0.1:1（连接被拒绝）"},
+        {MakePortError(PortErrorKind::BadName, "tcp://scale", "no port number"), "tcp://scale",
+         "不是端口名：tcp://scale（缺少端口号）"},
+        {MakePortError(PortErrorKind::Busy, "COM1"), "COM1", "COM1 被占用"},
+        {MakePortError(PortErrorKind::DeviceLost, "COM1"), "COM1", "COM1：设备已断开"},
+        // A detail of no known form is kept inside the Chinese words.
+        {MakePortError(PortErrorKind::NotFound, "tcp://scale:1", "host scale not found"),
+         "tcp://scale:1", "tcp://scale:1：无此设备（host scale not found）"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(PortFailureText(kLanguageChinese, f.error, f.name), f.chinese);
+        EXPECT_EQ(PortFailureText(kLanguageEnglish, f.error, f.name), f.error.message);
     }
 }
 
