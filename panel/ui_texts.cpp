@@ -336,6 +336,8 @@ constexpr PanelTexts kChinesePanelTexts = {
     "秒",                               // FieldSecond
     "滚动速度",                         // FieldScrollSpeed
     "间隔",                             // FieldSpacing
+    "重量模拟正在发送到 %1",            // SimulatorStreaming
+    "重量模拟正在使用 %1",              // SimulatorHoldsPort
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -385,6 +387,8 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "second",                                                // FieldSecond
     "scroll speed",                                          // FieldScrollSpeed
     "spacing",                                               // FieldSpacing
+    "weight simulator streaming to %1",                      // SimulatorStreaming
+    "the weight simulator is using %1",                      // SimulatorHoldsPort
 };
 
 }  // namespace

@@ -114,6 +114,8 @@ enum class PanelText : int {
     FieldSecond,
     FieldScrollSpeed,
     FieldSpacing,
+    SimulatorStreaming,  // "weight simulator streaming to %1"
+    SimulatorHoldsPort,  // "the weight simulator is using %1"
     Count
 };
 

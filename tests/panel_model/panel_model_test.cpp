@@ -398,6 +398,18 @@ TEST(PanelWordingTest, ChineseReasonsKeepWhatTheEnglishSays) {
     }
 }
 
+TEST_F(ModelTest, WhileTheSimulatorStreamsTheStatusSaysSoAndABusyPortNamesIt) {
+    model_.SimulatorStreaming("COM1");
+    EXPECT_EQ(model_.Status(), "weight simulator streaming to COM1");
+    absent_.FailOpen(PortErrorKind::Busy);
+    present_ = false;
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "language not sent: the weight simulator is using COM1");
+    model_.SimulatorStreaming("");
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "language not sent: COM1 is busy");
+}
+
 TEST_F(ModelTest, LinkSettingsTakeThePcToTheScreensNewRate) {
     model_.Values().link.screenBaud = {4, "9600"};
     Send(PanelCommand::LinkSettings);
