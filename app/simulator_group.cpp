@@ -55,6 +55,11 @@ void CScreenSetupDlg::SimulationEnded(const SimulationOutcome& outcome) {
 
 void CScreenSetupDlg::ShowRunning(bool running) {
     simulatorRunning_ = running;
+    model_->SimulatorStreaming(running && !simulatorPorts_.empty() ? simulatorPorts_.back()
+                                                                   : std::string());
+    if (running) {
+        SetStatus(FromUtf8(model_->Status()));
+    }
     QPushButton* start = Button(IDC_START_SIMULATION);
     QPushButton* stop = Button(IDC_STOP_SIMULATION);
     // The button about to be disabled hands the focus to its partner rather than to the

@@ -220,6 +220,13 @@ void PanelModel::Cancel() {
     }
 }
 
+void PanelModel::SimulatorStreaming(const std::string& port) {
+    simulatorPort_ = port;
+    if (!port.empty()) {
+        status_ = FillText(UiText(Language(), PanelText::SimulatorStreaming), {port});
+    }
+}
+
 std::string PanelModel::ProgressText(std::size_t written, std::size_t total) const {
     return ProgressLine(values_.language, written, total);
 }
@@ -264,6 +271,14 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
         }
     }
     status_ = DescribeSend(Language(), CommandNameText(command), result, sentPort_);
+    if (!simulatorPort_.empty() && simulatorPort_ == sentPort_ &&
+        result.outcome.error.kind == PortErrorKind::Busy) {
+        // The lock on the port is the panel's own: its simulator holds the port.
+        status_ =
+            FillText(UiText(Language(), UI_TEXT_NOT_SENT),
+                     {UiText(Language(), CommandNameText(command)),
+                      FillText(UiText(Language(), PanelText::SimulatorHoldsPort), {sentPort_})});
+    }
     if (command == PanelCommand::TextMessage && result.outcome.sent()) {
         settledMessage_ = values_.message.text;
         status_ += SentBlankNote(Language(), *sentText_);

@@ -118,6 +118,9 @@ class PanelModel {
     bool Sending() const { return sending_; }
     // Stops the send after the piece on the line; nothing when none runs.
     void Cancel();
+    // The weight simulator streams to port (empty: it stopped). While it streams the
+    // status says so, and a command that finds that port busy says the simulator holds it.
+    void SimulatorStreaming(const std::string& port);
     // The progress line in the panel's language.
     std::string ProgressText(std::size_t written, std::size_t total) const;
 
@@ -193,6 +196,7 @@ class PanelModel {
     std::shared_ptr<TextFrameOutcome> sentText_;
     int languageChoice_ = -1;
     std::string sentPort_;
+    std::string simulatorPort_;
     // Calls posted to the front end find the model gone once it has been destroyed.
     std::shared_ptr<PanelModel*> self_;
 };

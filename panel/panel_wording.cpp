@@ -1,6 +1,8 @@
 #include "panel/panel_wording.h"
 
 #include <cstddef>
+#include <optional>
+#include <regex>
 #include <vector>
 
 #include "link/number_text.h"
@@ -43,7 +45,66 @@ std::vector<std::string> BlankGlyphPhrases(int language, const TextFrameOutcome&
     return phrases;
 }
 
+// The port layer's and the core's reasons are English; in another language a reason of a
+// known form is said again in that language with its figures, and a detail of no known
+// form is kept as written inside the language's own words.
+std::string KnownPhrase(int language, std::string_view english) {
+    for (const PanelText text :
+         {PanelText::ConnectionRefused, PanelText::NotASerialDevice, PanelText::NoPortNumber,
+          PanelText::NoPcBaud, PanelText::DateNeedsNumbers, PanelText::TimeNeedsNumbers}) {
+        if (english == PanelTextOf(kLanguageEnglish, text)) {
+            return UiText(language, text);
+        }
+    }
+    return std::string(english);
+}
+
+std::string FieldName(int language, const std::string& english) {
+    for (const PanelText text :
+         {PanelText::FieldYear, PanelText::FieldMonth, PanelText::FieldDay, PanelText::FieldHour,
+          PanelText::FieldMinute, PanelText::FieldSecond, PanelText::FieldScrollSpeed,
+          PanelText::FieldSpacing}) {
+        if (english == PanelTextOf(kLanguageEnglish, text)) {
+            return UiText(language, text);
+        }
+    }
+    return english;
+}
+
+// text without prefix when it starts with it; none when it does not.
+std::optional<std::string> After(std::string_view text, std::string_view prefix) {
+    if (text.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    return std::string(text.substr(prefix.size()));
+}
+
 }  // namespace
+
+std::string RefusalText(int language, const std::string& refusal) {
+    if (language != kLanguageChinese) {
+        return refusal;
+    }
+    static const std::regex exceeds(R"(^([a-z ]+) (-?\d+) exceeds (\d+)$)");
+    static const std::regex notIn(R"(^([a-z ]+) (-?\d+) is not (\d+)-(\d+)$)");
+    static const std::regex day(R"(^day (\d+) is not in month (\d+)(?: of (\d+))?$)");
+    std::smatch m;
+    if (std::regex_match(refusal, m, day)) {
+        return m[3].matched ? FillText(UiText(language, PanelText::RefusalDayNotInMonthOfYear),
+                                       {m[1].str(), m[2].str(), m[3].str()})
+                            : FillText(UiText(language, PanelText::RefusalDayNotInMonth),
+                                       {m[1].str(), m[2].str()});
+    }
+    if (std::regex_match(refusal, m, exceeds)) {
+        return FillText(UiText(language, PanelText::RefusalExceeds),
+                        {FieldName(language, m[1].str()), m[2].str(), m[3].str()});
+    }
+    if (std::regex_match(refusal, m, notIn)) {
+        return FillText(UiText(language, PanelText::RefusalNotInRange),
+                        {FieldName(language, m[1].str()), m[2].str(), m[3].str(), m[4].str()});
+    }
+    return KnownPhrase(language, refusal);
+}
 
 std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> arguments) {
     std::string filled;
@@ -73,32 +134,31 @@ std::string UiText(int language, PanelText text) {
 
 std::string DescribeSend(int language, int commandName, const SendResult& sent,
                          const std::string& portName) {
+    // Every outcome starts with the command it tells of.
     const SessionOutcome& outcome = sent.outcome;
+    const std::string command = UiText(language, commandName);
     if (sent.cancelled) {
         return FillText(UiText(language, UI_TEXT_CANCELLED_AFTER),
-                        {Count(outcome.bytesWritten), Count(outcome.frameLength)});
+                        {command, Count(outcome.bytesWritten), Count(outcome.frameLength)});
     }
     switch (outcome.stage) {
         case SessionOutcome::Stage::Sent:
             return FillText(UiText(language, UI_TEXT_COMMAND_SENT),
-                            {UiText(language, commandName), Count(outcome.bytesWritten), portName});
+                            {command, Count(outcome.bytesWritten), portName});
         case SessionOutcome::Stage::Refused:
-            return FillText(UiText(language, UI_TEXT_NOT_SENT), {outcome.refusal});
+            return FillText(UiText(language, UI_TEXT_NOT_SENT),
+                            {command, RefusalText(language, outcome.refusal)});
         case SessionOutcome::Stage::WriteFailed:
-            return FillText(
-                UiText(language, UI_TEXT_FAILED_AFTER),
-                {Count(outcome.bytesWritten), Count(outcome.frameLength), outcome.error.message});
+            return FillText(UiText(language, UI_TEXT_FAILED_AFTER),
+                            {command, Count(outcome.bytesWritten), Count(outcome.frameLength),
+                             PortFailureText(language, outcome.error, portName)});
         case SessionOutcome::Stage::Cancelled:  // told above
         case SessionOutcome::Stage::NotOpened:
         case SessionOutcome::Stage::NotConfigured:
             break;
     }
-    // A name that names no port is the operator's slip, said as it is.
-    if (outcome.error.kind == PortErrorKind::BadName) {
-        return outcome.error.message;
-    }
     return FillText(UiText(language, UI_TEXT_NOT_SENT),
-                    {PortFailureText(language, outcome.error, portName)});
+                    {command, PortFailureText(language, outcome.error, portName)});
 }
 
 std::string ProgressLine(int language, std::size_t written, std::size_t total) {
@@ -106,14 +166,69 @@ std::string ProgressLine(int language, std::size_t written, std::size_t total) {
 }
 
 std::string PortFailureText(int language, const PortError& error, const std::string& portName) {
-    // The port layer words its errors in English; in Chinese the kind of error is told.
+    // The port layer words its errors in English: "NAME: no such device", "NAME is busy",
+    // "not a port name: NAME (problem)". In Chinese the kind of error is told, with the
+    // detail the port layer gave when it is more than the kind's own words.
     if (language != kLanguageChinese) {
         return error.message;
     }
-    std::string failure =
-        FillText(UiText(language, error.kind == PortErrorKind::Busy ? UI_TEXT_PORT_BUSY
-                                                                    : UI_TEXT_PORT_NOT_OPENED),
-                 {portName});
+    const std::string& message = error.message;
+    if (error.kind == PortErrorKind::BadName) {
+        std::optional<std::string> problem = After(message, "not a port name: " + portName + " (");
+        if (problem && !problem->empty() && problem->back() == ')') {
+            problem->pop_back();
+            return FillText(UiText(language, PanelText::NotAPortName),
+                            {portName, KnownPhrase(language, *problem)});
+        }
+        return FillText(UiText(language, PanelText::NotAPortName), {portName, message});
+    }
+    PanelText phrase = PanelText::Count;
+    int tableText = UI_TEXT_PORT_NOT_OPENED;
+    std::string_view generic = "cannot be used";
+    switch (error.kind) {
+        case PortErrorKind::NotFound:
+            phrase = PanelText::PortNoSuchDevice;
+            generic = "no such device";
+            break;
+        case PortErrorKind::Busy:
+            tableText = UI_TEXT_PORT_BUSY;
+            generic = "";
+            break;
+        case PortErrorKind::PermissionDenied:
+            phrase = PanelText::PortPermissionDenied;
+            generic = "permission denied: add your user to the group that owns the device";
+            break;
+        case PortErrorKind::Unsupported:
+            phrase = PanelText::PortUnsupported;
+            generic = "the device refuses the line settings";
+            break;
+        case PortErrorKind::WriteFailed:
+            phrase = PanelText::PortWriteFailed;
+            generic = "write failed";
+            break;
+        case PortErrorKind::DeviceLost:
+            phrase = PanelText::PortDeviceLost;
+            generic = "the device was disconnected";
+            break;
+        default:
+            break;
+    }
+    std::string failure = FillText(
+        phrase == PanelText::Count ? UiText(language, tableText) : UiText(language, phrase),
+        {portName});
+    // The detail: what follows the port's name, less the network name's hint told below.
+    std::string detail = After(message, portName + ": ").value_or("");
+    if (error.kind == PortErrorKind::Busy) {
+        detail = After(message, portName + " is busy: ").value_or("");
+    }
+    if (const std::size_t hint = detail.find("; a network port is written ");
+        hint != std::string::npos) {
+        detail.erase(hint);
+    }
+    if (!detail.empty() && detail != generic) {
+        failure = FillText(UiText(language, PanelText::WithDetail),
+                           {failure, KnownPhrase(language, detail)});
+    }
     if (const std::string meant = MeantNetworkName(portName); !meant.empty()) {
         failure +=
             "；" + FillText(std::string(ExtraUiText(language, EXTRA_TEXT_NETWORK_PORT)), {meant});
@@ -135,15 +250,13 @@ std::string DescribeSimulation(int language, const SimulationOutcome& outcome,
         case SimulationOutcome::End::WriteFailed:
             return FillText(
                 UiText(language, one ? PanelText::SimulatorFailedOne : PanelText::SimulatorFailed),
-                {Count(frames), outcome.error.message});
+                {Count(frames), PortFailureText(language, outcome.error, portName)});
         case SimulationOutcome::End::Refused:
-            return FillText(UiText(language, PanelText::SimulatorNotStarted), {outcome.refusal});
+            return FillText(UiText(language, PanelText::SimulatorNotStarted),
+                            {RefusalText(language, outcome.refusal)});
         case SimulationOutcome::End::NotOpened:
         case SimulationOutcome::End::NotConfigured:
             break;
-    }
-    if (outcome.error.kind == PortErrorKind::BadName) {
-        return outcome.error.message;
     }
     return FillText(UiText(language, PanelText::SimulatorNotStarted),
                     {PortFailureText(language, outcome.error, portName)});

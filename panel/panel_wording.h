@@ -39,6 +39,9 @@ std::string DescribeSend(int language, int commandName, const SendResult& sent,
 std::string ProgressLine(int language, std::size_t written, std::size_t total);
 // Why a port could not be used: the port layer's reason, or in Chinese its kind.
 std::string PortFailureText(int language, const PortError& error, const std::string& portName);
+// A refusal of the core ("spacing 65 exceeds 64") in a language: a refusal of a known form
+// is said again with its figures, any other kept as written.
+std::string RefusalText(int language, const std::string& refusal);
 // How a run of the weight simulator ended: "sent 59 frames to /dev/pts/0".
 std::string DescribeSimulation(int language, const SimulationOutcome& outcome,
                                const std::string& portName);

@@ -158,10 +158,10 @@ constexpr CommandTexts kChineseCommandTexts = {
     "LOGO",                                                // 69
     "无信号画面",                                          // 70
     "语言",                                                // 71
-    "未发送：%1",                                          // 72 %1 the reason
-    "已取消：%2 字节中已发送 %1 字节",                     // 73
+    "%1未发送：%2",                                        // 72 %2 the reason
+    "%1已取消：%3 字节中已发送 %2 字节",                   // 73
     "已发送 %1 / %2 字节",                                 // 74 the progress window
-    "%2 字节中发送 %1 字节后失败：%3",                     // 75
+    "%1在 %3 字节中发送 %2 字节后失败：%4",                // 75
     "%1 被占用",                                           // 76 a port held elsewhere
     "无法打开 %1",                                         // 77 any other port failure
     "正在发送。取消发送，还是等发送完再关闭？",            // 78 closing during a send
@@ -183,10 +183,10 @@ constexpr CommandTexts kEnglishCommandTexts = {
     "logo",                                                                   // 69
     "no-signal screen",                                                       // 70
     "language",                                                               // 71
-    "not sent: %1",                                                           // 72
-    "cancelled after %1 of %2 bytes",                                         // 73
+    "%1 not sent: %2",                                                        // 72
+    "%1 cancelled after %2 of %3 bytes",                                      // 73
     "sent %1 of %2 bytes",                                                    // 74
-    "failed after %1 of %2 bytes: %3",                                        // 75
+    "%1 failed after %2 of %3 bytes: %4",                                     // 75
     "%1 is busy",                                                             // 76
     "cannot open %1",                                                         // 77
     "A send is on its way. Cancel it, or wait and then close?",               // 78
@@ -311,6 +311,33 @@ constexpr PanelTexts kChinesePanelTexts = {
     "virtual screen (demo)",            // DemoPortTip
     "大屏幕波特率“%1”不在列表中",       // ScreenBaudNotListed
     "大屏幕校验“%1”不在列表中",         // ScreenParityNotListed
+    "%1：无此设备",                     // PortNoSuchDevice
+    "%1：无权打开",                     // PortPermissionDenied
+    "%1：设备不接受线路设置",           // PortUnsupported
+    "%1：写入失败",                     // PortWriteFailed
+    "%1：设备已断开",                   // PortDeviceLost
+    "%1（%2）",                         // WithDetail
+    "不是端口名：%1（%2）",             // NotAPortName
+    "连接被拒绝",                       // ConnectionRefused
+    "不是串口设备",                     // NotASerialDevice
+    "缺少端口号",                       // NoPortNumber
+    "未选择 PC 波特率",                 // NoPcBaud
+    "日期需要三个数字",                 // DateNeedsNumbers
+    "时间需要三个数字",                 // TimeNeedsNumbers
+    "%1 %2 超过 %3",                    // RefusalExceeds
+    "%1 %2 不在 %3～%4 之间",           // RefusalNotInRange
+    "%2 月没有 %1 日",                  // RefusalDayNotInMonth
+    "%3 年 %2 月没有 %1 日",            // RefusalDayNotInMonthOfYear
+    "年",                               // FieldYear
+    "月",                               // FieldMonth
+    "日",                               // FieldDay
+    "时",                               // FieldHour
+    "分",                               // FieldMinute
+    "秒",                               // FieldSecond
+    "滚动速度",                         // FieldScrollSpeed
+    "间隔",                             // FieldSpacing
+    "重量模拟正在发送到 %1",            // SimulatorStreaming
+    "重量模拟正在使用 %1",              // SimulatorHoldsPort
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -335,6 +362,33 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "virtual screen (demo)",                                 // DemoPortTip
     "the screen's baud rate \"%1\" is not one of its list",  // ScreenBaudNotListed
     "the screen's parity \"%1\" is not one of its list",     // ScreenParityNotListed
+    "%1: no such device",                                    // PortNoSuchDevice
+    "%1: permission denied",                                 // PortPermissionDenied
+    "%1: the device refuses the line settings",              // PortUnsupported
+    "%1: write failed",                                      // PortWriteFailed
+    "%1: the device was disconnected",                       // PortDeviceLost
+    "%1 (%2)",                                               // WithDetail
+    "not a port name: %1 (%2)",                              // NotAPortName
+    "connection refused",                                    // ConnectionRefused
+    "not a serial device",                                   // NotASerialDevice
+    "no port number",                                        // NoPortNumber
+    "no PC baud rate chosen",                                // NoPcBaud
+    "the date needs three numbers",                          // DateNeedsNumbers
+    "the time needs three numbers",                          // TimeNeedsNumbers
+    "%1 %2 exceeds %3",                                      // RefusalExceeds
+    "%1 %2 is not %3-%4",                                    // RefusalNotInRange
+    "day %1 is not in month %2",                             // RefusalDayNotInMonth
+    "day %1 is not in month %2 of %3",                       // RefusalDayNotInMonthOfYear
+    "year",                                                  // FieldYear
+    "month",                                                 // FieldMonth
+    "day",                                                   // FieldDay
+    "hour",                                                  // FieldHour
+    "minute",                                                // FieldMinute
+    "second",                                                // FieldSecond
+    "scroll speed",                                          // FieldScrollSpeed
+    "spacing",                                               // FieldSpacing
+    "weight simulator streaming to %1",                      // SimulatorStreaming
+    "the weight simulator is using %1",                      // SimulatorHoldsPort
 };
 
 }  // namespace

@@ -28,10 +28,10 @@ enum UiTextIndex : int {
     UI_TEXT_NAME_LOGO = 69,
     UI_TEXT_NAME_NO_SIGNAL = 70,
     UI_TEXT_NAME_LANGUAGE = 71,
-    UI_TEXT_NOT_SENT = 72,           // "not sent: %1"
-    UI_TEXT_CANCELLED_AFTER = 73,    // "cancelled after %1 of %2 bytes"
+    UI_TEXT_NOT_SENT = 72,           // "%1 not sent: %2"
+    UI_TEXT_CANCELLED_AFTER = 73,    // "%1 cancelled after %2 of %3 bytes"
     UI_TEXT_PROGRESS = 74,           // "sent %1 of %2 bytes"
-    UI_TEXT_FAILED_AFTER = 75,       // "failed after %1 of %2 bytes: %3"
+    UI_TEXT_FAILED_AFTER = 75,       // "%1 failed after %2 of %3 bytes: %4"
     UI_TEXT_PORT_BUSY = 76,          // "%1 is busy"
     UI_TEXT_PORT_NOT_OPENED = 77,    // "cannot open %1"
     UI_TEXT_CLOSE_DURING_SEND = 78,  // cancel the send, or wait and then close?
@@ -87,6 +87,35 @@ enum class PanelText : int {
     DemoPortTip,            // the tooltip of the demo's virtual screen in the port list
     ScreenBaudNotListed,    // "the screen's baud rate %1 is not one of its list"
     ScreenParityNotListed,  // "the screen's parity %1 is not one of its list"
+    // Why a port could not be used, by the port layer's kind of failure; %1 the port.
+    PortNoSuchDevice,
+    PortPermissionDenied,
+    PortUnsupported,
+    PortWriteFailed,
+    PortDeviceLost,
+    WithDetail,    // a reason and the English detail it came with: "%1 (%2)"
+    NotAPortName,  // "not a port name: %1 (%2)"
+    // The port layer's fixed details and the core's refusals, said again in a language.
+    ConnectionRefused,
+    NotASerialDevice,
+    NoPortNumber,
+    NoPcBaud,
+    DateNeedsNumbers,
+    TimeNeedsNumbers,
+    RefusalExceeds,              // "%1 %2 exceeds %3"
+    RefusalNotInRange,           // "%1 %2 is not %3-%4"
+    RefusalDayNotInMonth,        // "day %1 is not in month %2"
+    RefusalDayNotInMonthOfYear,  // "day %1 is not in month %2 of %3"
+    FieldYear,
+    FieldMonth,
+    FieldDay,
+    FieldHour,
+    FieldMinute,
+    FieldSecond,
+    FieldScrollSpeed,
+    FieldSpacing,
+    SimulatorStreaming,  // "weight simulator streaming to %1"
+    SimulatorHoldsPort,  // "the weight simulator is using %1"
     Count
 };
 

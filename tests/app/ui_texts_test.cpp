@@ -71,7 +71,7 @@ TEST(UiTexts, TextsAsTheOperatorReadsThem) {
         {kLanguageChinese, 62, "语言设置"},
         {kLanguageEnglish, 62, "Language Select"},
         {kLanguageChinese, 63, "%1已发送（%2 字节）到 %3"},
-        {kLanguageEnglish, 73, "cancelled after %1 of %2 bytes"},
+        {kLanguageEnglish, 73, "%1 cancelled after %2 of %3 bytes"},
         {kLanguageChinese, 85, "已导入 %1"},
         {kLanguageEnglish, 89, "not imported: %1 is %2 × %3, larger than 64 × 16 (use Fit)"},
         {kLanguageEnglish, 99, "not saved: %1 cannot be written"},
@@ -113,7 +113,7 @@ TEST(UiTexts, BothLanguagesLeaveTheSamePlacesForValues) {
         EXPECT_EQ(Placeholders(chinese[i]), Placeholders(english[i])) << "index " << i;
     }
     EXPECT_EQ(Placeholders(english[UI_TEXT_COMMAND_SENT]), "123");
-    EXPECT_EQ(Placeholders(english[UI_TEXT_CANCELLED_AFTER]), "12");
+    EXPECT_EQ(Placeholders(english[UI_TEXT_CANCELLED_AFTER]), "123");
 }
 
 TEST(UiTexts, AnyLanguageIndexButZeroIsEnglish) {

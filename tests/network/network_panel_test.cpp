@@ -33,12 +33,15 @@ TEST(PanelOnTheNetwork, SendsToATypedNetworkPortAndSaysWhatIsWrongWithOthers) {
         std::string status;
     } cases[] = {
         {reachable, "link settings sent (9 bytes) to " + reachable},
-        {"tcp://scale", "not a port name: tcp://scale (no port number)"},
-        {"rfc2217://scale:0", "not a port name: rfc2217://scale:0 (port 0 cannot be connected to)"},
+        {"tcp://scale", "link settings not sent: not a port name: tcp://scale (no port number)"},
+        {"rfc2217://scale:0",
+         "link settings not sent: not a port name: rfc2217://scale:0 (port 0 cannot be connected "
+         "to)"},
         {"serial://scale:4001",
-         "not a port name: serial://scale:4001 (unknown scheme \"serial\": use tcp:// or "
+         "link settings not sent: not a port name: serial://scale:4001 (unknown scheme \"serial\": "
+         "use tcp:// or "
          "rfc2217://)"},
-        {refused, "not sent: " + refused + ": connection refused"},
+        {refused, "link settings not sent: " + refused + ": connection refused"},
     };
     CScreenSetupDlg panel;
     for (const auto& c : cases) {

@@ -143,18 +143,18 @@ struct RefusalCase {
 TEST_F(PanelTest, OutOfRangeValuesOpenAndCloseThePortAndSendNothing) {
     const RefusalCase cases[] = {
         {[](PanelTest& t) { SetTexts(t, IDC_DATE, "14-04-31"); }, IDC_SET_CLOCK,
-         "not sent: day 31 is not in month 4"},
+         "clock not sent: day 31 is not in month 4"},
         {[](PanelTest& t) { SetTexts(t, IDC_DATE, "2014-05-06"); }, IDC_SET_CLOCK,
-         "not sent: year 2014 is not 0-99"},
+         "clock not sent: year 2014 is not 0-99"},
         {[](PanelTest& t) { SetTexts(t, IDC_DATE, "300-01-01"); }, IDC_SET_CLOCK,
-         "not sent: year 300 is not 0-99"},
+         "clock not sent: year 300 is not 0-99"},
         {[](PanelTest& t) { SetTexts(t, IDC_TIME, "24:00:00"); }, IDC_SET_CLOCK,
-         "not sent: hour 24 exceeds 23"},
+         "clock not sent: hour 24 exceeds 23"},
         {[](PanelTest& t) { t.Edit(IDC_SPACING)->setText("65"); }, IDC_SET_DISPLAY_MODE,
-         "not sent: spacing 65 exceeds 64"},
+         "display mode not sent: spacing 65 exceeds 64"},
         // 300 used to go out as 44 dots
         {[](PanelTest& t) { t.Edit(IDC_SPACING)->setText("300"); }, IDC_SET_DISPLAY_MODE,
-         "not sent: spacing 300 is not 0-64"},
+         "display mode not sent: spacing 300 is not 0-64"},
     };
     std::size_t sessions = 0;
     for (const RefusalCase& refusal : cases) {
@@ -190,7 +190,7 @@ TEST_F(PanelTest, PcBaudKeepsItsItemWhenThePortCannotOpen) {
     Click(IDC_SET_LINK_SETTINGS);
 
     EXPECT_EQ(SelectorOf(IDC_PC_BAUD)->currentText().toStdString(), "1200");
-    EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
+    EXPECT_EQ(panel().StatusText().toStdString(), "link settings not sent: COM1: no such device");
 }
 
 TEST_F(PanelTest, TypedScreenBaudIsRefusedAndThePcKeepsItsRate) {
@@ -200,7 +200,7 @@ TEST_F(PanelTest, TypedScreenBaudIsRefusedAndThePcKeepsItsRate) {
 
     Click(IDC_SET_LINK_SETTINGS);
     EXPECT_EQ(panel().StatusText().toStdString(),
-              "not sent: the screen's baud rate \"57600\" is not one of its list");
+              "link settings not sent: the screen's baud rate \"57600\" is not one of its list");
     Click(IDC_SET_DISPLAY_MODE);
 
     EXPECT_EQ(Sessions(),

@@ -87,10 +87,10 @@ TEST(PanelPorts, ANetworkNameWithOneSlashGetsAHintInBothLanguages) {
         const char* status;
     } cases[] = {
         {kLanguageEnglish,
-         "not sent: tcp:/127.0.0.1:4001: no such device; a network port is written "
+         "clock not sent: tcp:/127.0.0.1:4001: no such device; a network port is written "
          "tcp://127.0.0.1:4001"},
         {kLanguageChinese,
-         "未发送：无法打开 tcp:/127.0.0.1:4001；网络端口应写作 tcp://127.0.0.1:4001"},
+         "时间未发送：tcp:/127.0.0.1:4001：无此设备；网络端口应写作 tcp://127.0.0.1:4001"},
     };
     for (const auto& c : cases) {
         panel.ShowLanguage(c.language);

@@ -62,7 +62,8 @@ TEST_F(SimulatorTest, StreamingHoldsTheSetButtonsAndThePortUntilStopped) {
 
     // A language change finds the port busy and relabels nothing.
     ChooseLanguage(0);
-    EXPECT_EQ(panel().StatusText().toStdString(), "not sent: /dev/ttyUSB7 is busy");
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "language not sent: the weight simulator is using /dev/ttyUSB7");
     EXPECT_EQ(Button(IDC_SET_LINK_SETTINGS)->text().toStdString(), "apply");
 
     Click(IDC_STOP_SIMULATION);
@@ -103,7 +104,7 @@ TEST_F(SimulatorTest, HowARunEndedIsToldInTheChosenLanguage) {
     SetPortPresent(false);
     Click(IDC_START_SIMULATION);
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return panel().StatusText() == QStringLiteral("未启动：无法打开 COM1"); },
+        [this] { return panel().StatusText() == QStringLiteral("未启动：COM1：无此设备"); },
         kTimeoutMs))
         << panel().StatusText().toStdString();
 

@@ -181,7 +181,7 @@ TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     EXPECT_EQ(SelectorOf(IDC_PC_PARITY)->currentIndex(), 2);
     EXPECT_EQ(SelectorOf(IDC_UNIT)->currentIndex(), 1);
     EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentIndex(), 2);
-    EXPECT_EQ(panel().StatusText().toStdString(), "not sent: COM1: no such device");
+    EXPECT_EQ(panel().StatusText().toStdString(), "language not sent: COM1: no such device");
 }
 
 TEST_F(PanelTest, TheWheelOverAnUnfocusedSelectorChangesNothing) {

@@ -53,7 +53,8 @@ TEST_F(PanelTest, CancelStopsTheSendAfterThePieceOnTheLineAndClosesThePort) {
     });
     Click(IDC_SET_TEXT_MESSAGE);
 
-    EXPECT_EQ(panel().StatusText().toStdString(), "cancelled after 1,024 of 8,023 bytes");
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "text message cancelled after 1,024 of 8,023 bytes");
     ASSERT_EQ(Sessions().size(), 1u);
     EXPECT_EQ(Sessions().front(), FormatHex(Hex("FF FF FF 81 1F 57") + Repeat(0x00, 1024 - 6)));
     EXPECT_EQ(Events().back().kind, PortEvent::Kind::Close);
@@ -230,10 +231,10 @@ TEST_F(PanelTest, StatusAndQuestionsSpeakTheChosenLanguage) {
     EXPECT_EQ(panel().StatusText().toStdString(), "语言已发送（8 字节）到 COM1");
     Edit(IDC_SPACING)->setText("300");
     Click(IDC_SET_DISPLAY_MODE);
-    EXPECT_EQ(panel().StatusText().toStdString(), "未发送：spacing 300 is not 0-64");
+    EXPECT_EQ(panel().StatusText().toStdString(), "显示模式未发送：间隔 300 不在 0～64 之间");
     SetPortPresent(false);
     Click(IDC_SET_CLOCK);
-    EXPECT_EQ(panel().StatusText().toStdString(), "未发送：无法打开 COM1");
+    EXPECT_EQ(panel().StatusText().toStdString(), "时间未发送：COM1：无此设备");
 }
 
 TEST_F(PanelTest, ALanguageChangeKeepsTextTypedIntoASelector) {

@@ -283,7 +283,7 @@ TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
     present_ = false;
     Send(PanelCommand::PictureMessage);
     EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
-    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+    EXPECT_EQ(model_.Status(), "picture message not sent: COM1: no such device");
 }
 
 TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
@@ -298,15 +298,15 @@ TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
          [](PanelModel& m) {
              m.Values().clock = {"14-04-31", "12:00:00"};
          },
-         PanelCommand::Clock, true, "not sent: day 31 is not in month 4"},
+         PanelCommand::Clock, true, "clock not sent: day 31 is not in month 4"},
         {kLanguageChinese, [](PanelModel& m) { m.Values().displayMode.spacing = "300"; },
-         PanelCommand::DisplayMode, true, "未发送：spacing 300 is not 0-64"},
-        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "未发送：无法打开 COM1"},
+         PanelCommand::DisplayMode, true, "显示模式未发送：间隔 300 不在 0～64 之间"},
+        {kLanguageChinese, {}, PanelCommand::LinkSettings, false, "通讯设置未发送：COM1：无此设备"},
         {kLanguageEnglish,
          [](PanelModel& m) {
              m.Values().link.pcBaud = {-1, "1"};
          },
-         PanelCommand::LinkSettings, true, "not sent: no PC baud rate chosen"},
+         PanelCommand::LinkSettings, true, "link settings not sent: no PC baud rate chosen"},
     };
     for (const auto& c : cases) {
         model_.ShowLanguage(c.language);
@@ -318,6 +318,96 @@ TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
         Send(c.command);
         EXPECT_EQ(model_.Status(), c.status);
     }
+}
+
+TEST(PanelWordingTest, EveryOutcomeNamesItsCommand) {
+    const auto outcome = [](SessionOutcome::Stage stage, PortErrorKind kind,
+                            const std::string& message) {
+        SessionOutcome o;
+        o.stage = stage;
+        o.error = {kind, message};
+        o.bytesWritten = 256;
+        o.frameLength = 847;
+        return o;
+    };
+    using Stage = SessionOutcome::Stage;
+    const struct {
+        int language;
+        int command;
+        SessionOutcome outcome;
+        const char* status;
+    } cases[] = {
+        {kLanguageEnglish, UI_TEXT_NAME_LOGO, outcome(Stage::Cancelled, PortErrorKind::None, ""),
+         "logo cancelled after 256 of 847 bytes"},
+        {kLanguageChinese, UI_TEXT_NAME_LOGO, outcome(Stage::Cancelled, PortErrorKind::None, ""),
+         "LOGO已取消：847 字节中已发送 256 字节"},
+        {kLanguageEnglish, UI_TEXT_NAME_PICTURE_MESSAGE,
+         outcome(Stage::WriteFailed, PortErrorKind::DeviceLost, "COM1: the device went away"),
+         "picture message failed after 256 of 847 bytes: COM1: the device went away"},
+        {kLanguageEnglish, UI_TEXT_NAME_CLOCK,
+         outcome(Stage::NotOpened, PortErrorKind::BadName,
+                 "not a port name: tcp://scale (no port number)"),
+         "clock not sent: not a port name: tcp://scale (no port number)"},
+    };
+    for (const auto& c : cases) {
+        SendResult result;
+        result.outcome = c.outcome;
+        result.cancelled = c.outcome.cancelled();
+        EXPECT_EQ(DescribeSend(c.language, c.command, result, "COM1"), c.status);
+    }
+}
+
+TEST(PanelWordingTest, ChineseReasonsKeepWhatTheEnglishSays) {
+    const struct {
+        std::string said;
+        std::string chinese;
+    } refusals[] = {
+        {"spacing 65 exceeds 64", "间隔 65 超过 64"},
+        {"spacing 300 is not 0-64", "间隔 300 不在 0～64 之间"},
+        {"hour 24 exceeds 23", "时 24 超过 23"},
+        {"day 31 is not in month 4", "4 月没有 31 日"},
+        {"day 29 is not in month 2 of 2001", "2001 年 2 月没有 29 日"},
+        {"no PC baud rate chosen", "未选择 PC 波特率"},
+        {"the date needs three numbers", "日期需要三个数字"},
+        // A refusal of no known form keeps its words.
+        {"message needs 9,000 bytes", "message needs 9,000 bytes"},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EQ(RefusalText(kLanguageChinese, r.said), r.chinese);
+        EXPECT_EQ(RefusalText(kLanguageEnglish, r.said), r.said);
+    }
+    const struct {
+        PortError error;
+        std::string name;
+        std::string chinese;
+    } failures[] = {
+        {MakePortError(PortErrorKind::NotFound, "COM99"), "COM99", "COM99：无此设备"},
+        {MakePortError(PortErrorKind::Other, "tcp://127.0.0.1:1", "connection refused"),
+         "tcp://127.0.0.1:1", "无法打开 tcp://127.0.0.1:1（连接被拒绝）"},
+        {MakePortError(PortErrorKind::BadName, "tcp://scale", "no port number"), "tcp://scale",
+         "不是端口名：tcp://scale（缺少端口号）"},
+        {MakePortError(PortErrorKind::Busy, "COM1"), "COM1", "COM1 被占用"},
+        {MakePortError(PortErrorKind::DeviceLost, "COM1"), "COM1", "COM1：设备已断开"},
+        // A detail of no known form is kept inside the Chinese words.
+        {MakePortError(PortErrorKind::NotFound, "tcp://scale:1", "host scale not found"),
+         "tcp://scale:1", "tcp://scale:1：无此设备（host scale not found）"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(PortFailureText(kLanguageChinese, f.error, f.name), f.chinese);
+        EXPECT_EQ(PortFailureText(kLanguageEnglish, f.error, f.name), f.error.message);
+    }
+}
+
+TEST_F(ModelTest, WhileTheSimulatorStreamsTheStatusSaysSoAndABusyPortNamesIt) {
+    model_.SimulatorStreaming("COM1");
+    EXPECT_EQ(model_.Status(), "weight simulator streaming to COM1");
+    absent_.FailOpen(PortErrorKind::Busy);
+    present_ = false;
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "language not sent: the weight simulator is using COM1");
+    model_.SimulatorStreaming("");
+    Send(PanelCommand::Language, kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "language not sent: COM1 is busy");
 }
 
 TEST_F(ModelTest, LinkSettingsTakeThePcToTheScreensNewRate) {
@@ -348,13 +438,17 @@ TEST_F(ModelTest, LinkSettingsGoOutOnlyWithItemsOfBothLists) {
          {0, "odd"},
          kLanguageEnglish,
          nullptr,
-         "not sent: the screen's baud rate \"1234\" is not one of its list"},
+         "link settings not sent: the screen's baud rate \"1234\" is not one of its list"},
         {{0, "600"},
          {-1, "x"},
          kLanguageEnglish,
          nullptr,
-         "not sent: the screen's parity \"x\" is not one of its list"},
-        {{-1, ""}, {0, "偶校验"}, kLanguageChinese, nullptr, "未发送：大屏幕波特率“”不在列表中"},
+         "link settings not sent: the screen's parity \"x\" is not one of its list"},
+        {{-1, ""},
+         {0, "偶校验"},
+         kLanguageChinese,
+         nullptr,
+         "通讯设置未发送：大屏幕波特率“”不在列表中"},
     };
     for (const auto& c : cases) {
         model_.Values() = StartupValues(c.language);
@@ -378,7 +472,7 @@ TEST_F(ModelTest, ALanguageChangeTheScreenHeardRelabelsAndKeepsEveryChoice) {
     present_ = false;
     Send(PanelCommand::Language, kLanguageChinese);
     EXPECT_EQ(model_.Language(), kLanguageEnglish);  // not heard: the panel stays
-    EXPECT_EQ(model_.Status(), "not sent: COM1: no such device");
+    EXPECT_EQ(model_.Status(), "language not sent: COM1: no such device");
 
     present_ = true;
     Send(PanelCommand::Language, kLanguageChinese);
@@ -503,7 +597,7 @@ TEST_F(HeldSendTest, CancelStopsAfterThePieceOnTheLineAndInputDuringASendIsDisca
     held_.ReleaseAll();
     ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
     EXPECT_FALSE(model.Sending());
-    EXPECT_EQ(model.Status(), "cancelled after 128 of 8,023 bytes");
+    EXPECT_EQ(model.Status(), "text message cancelled after 128 of 8,023 bytes");
     EXPECT_EQ(device_.Received().size(), 128u);
     EXPECT_FALSE(device_.Held());
     EXPECT_TRUE(model.MessageChanged());  // not sent whole: closing still asks
