@@ -3,10 +3,11 @@
 #                                             holding what the installer installs
 #   screensetup-VERSION-setup.exe             the installer (NSIS), under Program Files
 # Both hold:
+#   screensetup.exe       the panel
 #   screenctl.exe
 #   fonts/TrueType*.txt   the default glyph font files, found beside the program
 #   README.md, LICENSE, copyright, THIRD-PARTY-NOTICES.txt
-install(TARGETS screenctl RUNTIME DESTINATION .)
+install(TARGETS screensetup_win screenctl RUNTIME DESTINATION .)
 if(TARGET screensetup_default_fonts)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/fonts/ DESTINATION fonts
           FILES_MATCHING PATTERN "TrueType*.txt")
@@ -37,7 +38,7 @@ add_custom_command(
   COMMAND ${SCREENSETUP_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${screensetup_stage}
           -DOUTFILE=${SCREENSETUP_WINDOWS_INSTALLER}
           ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
-  DEPENDS screenctl screensetup_default_fonts ${PROJECT_SOURCE_DIR}/README.md
+  DEPENDS screensetup_win screenctl screensetup_default_fonts ${PROJECT_SOURCE_DIR}/README.md
           ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
           ${PROJECT_SOURCE_DIR}/packaging/windows/THIRD-PARTY-NOTICES.txt
   COMMENT "Making the Windows zip and installer"

@@ -1,8 +1,9 @@
-// Windows version of named_serial_port.cpp: local devices through Win32SerialPort. This
-// build has no network ports yet: a network name is refused with that reason, without
-// touching anything.
+// Windows version of named_serial_port.cpp: local devices through Win32SerialPort, screens
+// on the network through NetworkSerialPort (Winsock), as on Linux.
 #include "port/named_serial_port.h"
+#include "port/network_serial_port.h"
 #include "port/port_name.h"
+#include "port/port_trace.h"
 #include "port/win32_serial_port.h"
 
 namespace screensetup {
@@ -21,13 +22,15 @@ PortError NamedSerialPort::Open(const std::string& name) {
             port_.reset();
             return MakePortError(PortErrorKind::BadName, name, parsed.problem);
         case PortName::Kind::Network:
-            port_.reset();
-            return MakePortError(PortErrorKind::Unsupported, name,
-                                 "network ports are not available in the Windows build yet");
+            port_ = std::make_unique<NetworkSerialPort>();
+            break;
         case PortName::Kind::Device:
             port_ = std::make_unique<Win32SerialPort>();
             break;
     }
+    name_ = name;
+    network_ = parsed.kind == PortName::Kind::Network;
+    port_->CancelOn(stop_);
     return port_->Open(name);
 }
 
@@ -49,8 +52,17 @@ PortError NamedSerialPort::Drain() {
     return port_ != nullptr ? port_->Drain() : PortError{};
 }
 
-void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+void NamedSerialPort::CancelOn(std::stop_token stop) {
+    stop_ = std::move(stop);
     if (port_ != nullptr) {
+        port_->CancelOn(stop_);
+    }
+}
+
+void NamedSerialPort::PieceTransmitted(const TransmittedPiece& piece) {
+    if (port_ != nullptr && network_) {
+        TracePiece(name_, piece);
+    } else if (port_ != nullptr) {
         port_->PieceTransmitted(piece);
     }
 }

@@ -1,4 +1,4 @@
-; The Windows installer: screenctl.exe, its font files and documents under Program Files,
+; The Windows installer: screensetup.exe (the panel), screenctl.exe, their font files and documents under Program Files,
 ; a Start-menu folder, and an uninstaller beside the program that removes exactly what was
 ; installed. Built by cmake/packaging_windows.cmake with
 ;   makensis -DVERSION=... -DSTAGE=<folder of the files> -DOUTFILE=<installer> installer.nsi
@@ -24,6 +24,7 @@ UninstPage instfiles
 Section "screensetup"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
+  File "${STAGE}\screensetup.exe"
   File "${STAGE}\screenctl.exe"
   File "${STAGE}\README.md"
   File "${STAGE}\LICENSE"
@@ -33,8 +34,10 @@ Section "screensetup"
   File "${STAGE}\fonts\TrueType*.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; A command prompt in the program's folder, showing what screenctl does.
   CreateDirectory "$SMPROGRAMS\screensetup"
+  CreateShortcut "$SMPROGRAMS\screensetup\screensetup.lnk" "$INSTDIR\screensetup.exe" "" \
+    "$INSTDIR\screensetup.exe" 0 SW_SHOWNORMAL "" "Configure the LED screen"
+  ; A command prompt in the program's folder, showing what screenctl does.
   CreateShortcut "$SMPROGRAMS\screensetup\screenctl.lnk" "$SYSDIR\cmd.exe" \
     '/k "$INSTDIR\screenctl.exe" --help' "$SYSDIR\cmd.exe" 0 SW_SHOWNORMAL "" \
     "screenctl, in a command prompt"
@@ -53,11 +56,13 @@ SectionEnd
 ; Removes the installed files by name, never the folder's other contents.
 Section "Uninstall"
   SetShellVarContext all
+  Delete "$SMPROGRAMS\screensetup\screensetup.lnk"
   Delete "$SMPROGRAMS\screensetup\screenctl.lnk"
   Delete "$SMPROGRAMS\screensetup\Uninstall screensetup.lnk"
   RMDir "$SMPROGRAMS\screensetup"
   Delete "$INSTDIR\fonts\TrueType*.txt"
   RMDir "$INSTDIR\fonts"
+  Delete "$INSTDIR\screensetup.exe"
   Delete "$INSTDIR\screenctl.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer as a user runs it, under wine in a fresh prefix of its own: a silent
 # install (/S) puts the files of the portable zip under Program Files with a Start-menu
-# folder; the installed screenctl.exe draws a text frame byte for byte as the Linux build
+# folder holding the panel and a screenctl prompt; the installed screenctl.exe draws a text frame byte for byte as the Linux build
 # does, from the fonts installed beside it; a silent uninstall leaves no file, folder,
 # shortcut or registry entry behind.
 # Usage: package_wine_test.sh LINUX_BUILD WINDOWS_BUILD
@@ -28,7 +28,10 @@ installed=$(cd "$folder" && find . -type f | sed 's|^\./||' | sort)
 zipped=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
 [ "$installed" = "$(printf '%s\nuninstall.exe' "$zipped" | sort)" ] ||
   fail "installed files differ from the zip: $installed"
-[ -f "$menu/screenctl.lnk" ] || fail "no Start-menu entry"
+for entry in screensetup.lnk screenctl.lnk; do
+  [ -f "$menu/$entry" ] || fail "no Start-menu entry $entry"
+done
+[ -f "$folder/screensetup.exe" ] || fail "no screensetup.exe installed"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\screensetup' \
   >/dev/null 2>&1 || fail "no uninstall entry in the registry"
 

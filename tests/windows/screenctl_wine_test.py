@@ -8,6 +8,9 @@
    in wine's registry, and `screenctl.exe send` of every command and `simulate --frames 5`:
    each frame decoded byte for byte as the Linux build makes it, at 600 baud 8N1, with
    pacing "ok"; Ctrl-C stops a long send after the piece on the line (exit 130).
+3. Network: `virtual-screen --headless --listen` on a free local TCP port and
+   `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
+   for byte as the Linux build makes it.
 
 Runs in a wine prefix of its own inside the Windows build, and ends only the processes
 it started.
@@ -220,6 +223,29 @@ def main():
     finally:
         screen.terminate()
         screen.wait(timeout=10)
+        run(["wineserver", "-k"], env=env)
+
+    # --- sending to a screen on the network ---
+    listener = subprocess.Popen([virtual_screen, "--headless", "--listen", "127.0.0.1:0"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        first = listener.stdout.readline().decode().strip()
+        url = first.rsplit(" ", 1)[-1]
+        if check(url.startswith("tcp://127.0.0.1:"), f"listening screen: {first!r}"):
+            for case in (["language", "1"], ["text", "--text", "Hello 你好 Ü"]):
+                expected = run([screenctl, "frame"] + case)[1].decode().strip()
+                code, _, err = run(wine + ["send", case[0], "--port", url] + case[1:], env=env)
+                name = "send over tcp " + " ".join(case)
+                if not check(code == 0, f"{name}: exit {code}: {err.decode(errors='replace')}"):
+                    continue
+                ready = select.select([listener.stdout], [], [], 60)[0]
+                line = listener.stdout.readline() if ready else b""
+                event = json.loads(line) if line else {}
+                check(event.get("hex") == expected and event.get("checksum_ok") is True,
+                      f"{name}: decoded {event.get('hex')}, Linux frame {expected}")
+    finally:
+        listener.terminate()
+        listener.wait(timeout=10)
         run(["wineserver", "-k"], env=env)
 
     print("screenctl_wine_test: " + ("passed" if not failures else f"{len(failures)} failures"))
