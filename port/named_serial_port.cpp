@@ -3,7 +3,11 @@
 #include "port/network_serial_port.h"
 #include "port/port_name.h"
 #include "port/port_trace.h"
+#if defined(_WIN32)
+#include "port/win32_serial_port.h"
+#else
 #include "port/qt_serial_port.h"
+#endif
 
 namespace screensetup {
 
@@ -24,7 +28,11 @@ PortError NamedSerialPort::Open(const std::string& name) {
             port_ = std::make_unique<NetworkSerialPort>();
             break;
         case PortName::Kind::Device:
+#if defined(_WIN32)
+            port_ = std::make_unique<Win32SerialPort>();
+#else
             port_ = std::make_unique<QtSerialPort>();
+#endif
             break;
     }
     name_ = name;
