@@ -140,6 +140,7 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     Fill(unit_, table, kUnitTexts);
     Fill(stableDelay_, table, kStableDelayTexts);
     Fill(protocol_, table, kProtocolTexts);
+    LabelProfileButtons();
     // The previews' captions follow the language too.
     ShowPicturePreviews();
     ShowTextPreview();

@@ -177,6 +177,7 @@ void CScreenSetupDlg::CreateControls() {
     connect(protocol_, &Selector::selectionChanged, this,
             [this](int index) { protocolIndex_.store(index); });
     readingIndex_.store(reading_->SelectionIndex());  // its items came before the connection
+    connect(reading_, &QComboBox::currentTextChanged, this, &CScreenSetupDlg::OnReadingTyped);
     QGroupBox* simulator = Group(IDC_SIMULATOR_GROUP);
     auto* simulatorLayout = new QVBoxLayout(simulator);
     simulatorLayout->addLayout(
@@ -354,7 +355,10 @@ void CScreenSetupDlg::CreateControls() {
     auto* panel = new QVBoxLayout(this);
     panel->addLayout(languageLine);
     panel->addLayout(body, 1);
-    panel->addWidget(status_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addLayout(CreateProfileButtons());
+    panel->addLayout(bottom);
     // The panel grows when a language needs more room and never shrinks below its texts.
     panel->setSizeConstraint(QLayout::SetMinimumSize);
 

@@ -92,6 +92,7 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     listener.sendEnded = [this](PanelCommand command, const SendResult& result) {
         OnSendEnded(command, result);
     };
+    listener.sendAllEnded = [this](const ScreenReport&) { OnSendAllEnded(); };
     listener.closeNow = [this] { CloseAfterSend(); };
     model_->SetListener(std::move(listener));
     if (!setup_.ask) {
@@ -268,24 +269,32 @@ void CScreenSetupDlg::ShowPicturePreviews() {
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
     // Each kind of file has its own folder, the one last used for it in this run.
     const bool picture = choice == FileChoice::OpenPicture || choice == FileChoice::SavePicture;
-    QString& folder = picture ? pictureFolder_ : messageFolder_;
+    const bool profile = choice == FileChoice::OpenProfile || choice == FileChoice::SaveProfile;
+    QString& folder = picture ? pictureFolder_ : profile ? profileFolder_ : messageFolder_;
     QString file;
     if (setup_.chooseFile) {
         file = setup_.chooseFile(choice, this, folder);
     } else {
-        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture;
-        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
-                               : choice == FileChoice::SavePicture
-                                   ? QStringLiteral("BMP (*.bmp)")
+        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture ||
+                          choice == FileChoice::SaveProfile;
+        const QString filter = choice == FileChoice::OpenPicture   ? PictureFilter()
+                               : choice == FileChoice::SavePicture ? QStringLiteral("BMP (*.bmp)")
+                               : profile
+                                   ? UiText(PanelText::ProfileFiles) + QStringLiteral(" (*.toml)")
                                    : MessageFileFilter(ShownLanguage());
         QFileDialog dialog(this,
-                           UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
-                                  : save                            ? UI_TEXT_SAVE
-                                                                    : UI_TEXT_IMPORT),
+                           profile
+                               ? UiText(choice == FileChoice::OpenProfile ? PanelText::OpenProfile
+                                                                          : PanelText::SaveProfile)
+                               : UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
+                                        : save                            ? UI_TEXT_SAVE
+                                                                          : UI_TEXT_IMPORT),
                            folder, filter);
         SetUpFileDialog(dialog, save, ShownLanguage());
         if (choice == FileChoice::SavePicture) {
             dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        } else if (choice == FileChoice::SaveProfile) {
+            dialog.setDefaultSuffix(QStringLiteral("toml"));
         } else if (save) {
             dialog.setDefaultSuffix(QStringLiteral("txt"));
         }

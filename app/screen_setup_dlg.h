@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,7 +49,14 @@ class PortSelector;
 class Selector;
 
 // The files the panel asks the operator for.
-enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
+enum class FileChoice {
+    OpenPicture,
+    OpenMessage,
+    SaveMessage,
+    SavePicture,
+    OpenProfile,
+    SaveProfile,
+};
 // Returns the chosen file's full path, or an empty string when the operator cancels.
 // folder: where the dialog starts, the folder last used for that kind of file.
 using FileChooser = std::function<QString(FileChoice, QWidget* parent, const QString& folder)>;
@@ -101,6 +109,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // SimulatorObserver: called from the simulator's worker.
     int ProtocolIndex() override { return protocolIndex_.load(); }
     int ReadingIndex() override { return readingIndex_.load(); }
+    std::string TypedReading() override;
     void SetRunning(bool running) override;
     void SimulationEnded(const SimulationOutcome& outcome) override;
 
@@ -124,7 +133,11 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     void OnSetNoSignal();
     void OnStartSimulation();
     void OnStopSimulation();
+    void OnReadingTyped();
     void OnAbout();
+    void OnOpenProfile();
+    void OnSaveProfile();
+    void OnSendAll();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -151,6 +164,12 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     void OnSendProgress(std::size_t written, std::size_t total);
     void OnSendEnded(PanelCommand command, const SendResult& result);
     void CloseAfterSend();
+    // Takes the progress window down and gives the input and the focus back.
+    void EndSendView();
+    // Profiles (profile_view.cpp): the buttons' row, their labels, Send all's end.
+    QLayout* CreateProfileButtons();
+    void LabelProfileButtons();
+    void OnSendAllEnded();
     // Whether event is input to the panel, which a send drops.
     bool DropsDuringSend(QObject* watched, QEvent* event) const;
     int ShownLanguage() const { return model_->Language(); }
@@ -217,8 +236,11 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QTimer* textPreviewDelay_ = nullptr;
     QAction* loadMessage_ = nullptr;  // command 1034
     QAction* saveMessage_ = nullptr;  // command 1033
-    QTimer* clock_ = nullptr;         // the clock timer
-    QList<QPushButton*> buttons_;     // every button of the panel
+    QPushButton* openProfile_ = nullptr;
+    QPushButton* saveProfile_ = nullptr;
+    QPushButton* sendAll_ = nullptr;
+    QTimer* clock_ = nullptr;      // the clock timer
+    QList<QPushButton*> buttons_;  // every button of the panel
     // Qt's own texts in Chinese (standard dialogs, context menus), installed while the
     // panel shows Chinese.
     QTranslator* qtChinese_ = nullptr;
@@ -230,11 +252,14 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QWidget* sendFocus_ = nullptr;
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
+    QString profileFolder_;
     bool simulatorRunning_ = false;
 
     // Read by the simulator's worker before every frame.
     std::atomic<int> protocolIndex_{-1};
     std::atomic<int> readingIndex_{-1};
+    std::mutex typedReadingMutex_;
+    std::string typedReading_;                // a reading typed instead of chosen
     std::deque<std::string> simulatorPorts_;  // the port of each run not yet ended
     std::unique_ptr<WeightSimulator> simulator_;
 };

@@ -93,7 +93,7 @@ void CScreenSetupDlg::OnSendProgress(std::size_t written, std::size_t total) {
     progress_->setLabelText(FromUtf8(model_->ProgressText(written, total)));
 }
 
-void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result) {
+void CScreenSetupDlg::EndSendView() {
     qApp->removeEventFilter(this);
     delete showProgress_;
     showProgress_ = nullptr;
@@ -108,6 +108,10 @@ void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result
     if (focus != time_ && focus != date_) {
         clock_->start(kClockPeriodMs);
     }
+}
+
+void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result) {
+    EndSendView();
 
     switch (command) {
         case PanelCommand::LinkSettings:

@@ -24,9 +24,30 @@ void CScreenSetupDlg::OnStartSimulation() {
     // The port the selector shows now: the stored name may be a tick, or a whole pause of
     // the clock, behind what the operator typed.
     const std::string portName = port_->currentText().toStdString();
+    // A typed reading goes out only when the protocol can carry it.
+    SimulatorGroup& values = model_->Values().simulator;
+    values.protocol = {protocol_->SelectionIndex(), protocol_->currentText().toStdString()};
+    values.reading = {reading_->SelectionIndex(), reading_->currentText().toStdString()};
+    if (!model_->SimulatorReadingAccepted()) {
+        SetStatus(FromUtf8(model_->Status()));
+        return;
+    }
+    OnReadingTyped();
     if (simulator_->Start(portName, pcBaud_->SelectionIndex())) {
         simulatorPorts_.push_back(portName);
     }
+}
+
+void CScreenSetupDlg::OnReadingTyped() {
+    model_->Values().simulator.reading = {reading_->SelectionIndex(),
+                                          reading_->currentText().toStdString()};
+    std::lock_guard lock(typedReadingMutex_);
+    typedReading_ = model_->TypedReading();
+}
+
+std::string CScreenSetupDlg::TypedReading() {
+    std::lock_guard lock(typedReadingMutex_);
+    return typedReading_;
 }
 
 void CScreenSetupDlg::OnStopSimulation() {

@@ -4,6 +4,7 @@
 
 #include "link/settings_frames.h"
 #include "picture/picture_slots.h"
+#include "simulator/reading_limits.h"
 
 namespace screensetup {
 namespace {
@@ -225,6 +226,26 @@ void PanelModel::SimulatorStreaming(const std::string& port) {
     if (!port.empty()) {
         status_ = FillText(UiText(Language(), PanelText::SimulatorStreaming), {port});
     }
+}
+
+std::string PanelModel::TypedReading() const {
+    const SelectorValue& reading = values_.simulator.reading;
+    return reading.index >= 0 ? std::string() : reading.text;
+}
+
+bool PanelModel::SimulatorReadingAccepted() {
+    const std::string typed = TypedReading();
+    // An empty selector sends nothing until a reading is chosen, as before.
+    if (typed.empty()) {
+        return true;
+    }
+    const std::string refusal = IndicatorReadingRefusal(values_.simulator.protocol.index, typed);
+    if (refusal.empty()) {
+        return true;
+    }
+    status_ = FillText(UiText(Language(), PanelText::SimulatorNotStarted),
+                       {RefusalText(Language(), refusal)});
+    return false;
 }
 
 std::string PanelModel::ProgressText(std::size_t written, std::size_t total) const {

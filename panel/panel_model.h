@@ -14,6 +14,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "link/clock_format.h"
@@ -21,6 +22,8 @@
 #include "panel/panel_wording.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
+#include "profile/profile_send.h"
+#include "profile/profile_text.h"
 #include "text/text_frame.h"
 
 namespace screensetup {
@@ -92,6 +95,9 @@ class PanelModel {
         std::function<void(std::size_t written, std::size_t total)> sendProgress;
         // The send has ended and the port is closed; Status() says how it went.
         std::function<void(PanelCommand command, const SendResult& result)> sendEnded;
+        // Send all has ended and the port is closed: every group may have changed (the
+        // PC's rate, the picture slots); Status() says what went out and what did not.
+        std::function<void(const ScreenReport& report)> sendAllEnded;
         // The panel was asked to close during the send, and the send has now ended.
         std::function<void()> closeNow;
     };
@@ -121,8 +127,36 @@ class PanelModel {
     // The weight simulator streams to port (empty: it stopped). While it streams the
     // status says so, and a command that finds that port busy says the simulator holds it.
     void SimulatorStreaming(const std::string& port);
+    // The reading typed into the simulator's reading selector when it names none of the
+    // five fixed ones, streamed in their place; empty when one of them is chosen.
+    std::string TypedReading() const;
+    // Before a simulator run: true when the protocol carries the reading; otherwise the
+    // status names the protocol's limit, and the run is not to start.
+    bool SimulatorReadingAccepted();
     // The progress line in the panel's language.
     std::string ProgressText(std::size_t written, std::size_t total) const;
+
+    // ---- profiles ----
+    // Fills every group from the profile in file, the language first, and says so in the
+    // status. A refused profile (unreadable, of a later format, an unknown or out-of-range
+    // value, or a message held as dots only, which the panel cannot edit) changes nothing,
+    // and the status says why. False while a send is on its way, or when refused.
+    bool OpenProfile(const std::filesystem::path& file);
+    bool OpenProfileText(std::string_view text, const std::string& fileName);
+    // Writes the panel's values as a profile (the same values always give the same file),
+    // or says in the status why it could not.
+    bool SaveProfile(const std::filesystem::path& file);
+    // The panel's values as a profile: what Save profile… writes and Send all sends. A
+    // date or time the operator typed makes a fixed clock; otherwise the PC's time.
+    ProfileReadOutcome CurrentProfile() const;
+    // Sends every group on the worker in one run of sessions, in kProfileSendOrder (the
+    // link settings last, so the screen stays reachable until then), with one progress
+    // for the whole run and Cancel stopping it after the piece on the line. False,
+    // starting nothing, while a send is on its way or when a group's values cannot be
+    // sent (the status says why). When it ends the groups that went out are settled as
+    // their own Set buttons settle them, and the status names what went out and what
+    // did not.
+    bool SendAll();
 
     // ---- the language ----
     // Shows the panel in a language without telling the screen (screenshots): every
@@ -176,6 +210,8 @@ class PanelModel {
 
   private:
     void Finish(PanelCommand command, const SendResult& result);
+    void FinishAll(const ScreenReport& report);
+    void FillFromProfile(const ScreenProfile& profile);
 
     Setup setup_;
     std::unique_ptr<Pause> ownPause_;
@@ -195,6 +231,7 @@ class PanelModel {
     std::shared_ptr<PictureSlot> sentSlot_;
     std::shared_ptr<TextFrameOutcome> sentText_;
     int languageChoice_ = -1;
+    std::shared_ptr<const PreparedProfile> sentProfile_;  // Send all's
     std::string sentPort_;
     std::string simulatorPort_;
     // Calls posted to the front end find the model gone once it has been destroyed.

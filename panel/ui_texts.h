@@ -116,6 +116,17 @@ enum class PanelText : int {
     FieldSpacing,
     SimulatorStreaming,  // "weight simulator streaming to %1"
     SimulatorHoldsPort,  // "the weight simulator is using %1"
+    // Profiles: the buttons, the file filter, and how opening and Send all ended.
+    OpenProfile,         // "Open profile..."
+    SaveProfile,         // "Save profile..."
+    SendAll,             // "Send all"
+    ProfileFiles,        // the profile files' filter
+    ProfileRefused,      // "profile %1 refused: %2"
+    ProfileMessageDots,  // a profile whose message is held as dots only
+    AllGroups,           // what a refusal before Send all names: "all groups"
+    SendAllSent,         // "all sent (%1 parts, %2 bytes) to %3"
+    SendAllStopped,      // "%1; sent: %2; not sent: %3"
+    NothingSent,         // the empty list of sent parts
     Count
 };
 

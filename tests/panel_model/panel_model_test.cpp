@@ -8,15 +8,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "link/hex.h"
+#include "link/number_text.h"
+#include "picture/picture_dots.h"
+#include "profile/profile_frames.h"
+#include "profile/profile_text.h"
 #include "tests/support/held_pause.h"
 #include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
@@ -542,6 +549,34 @@ TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharacters) {
     EXPECT_EQ(model_.BuildTextPreview().line, "帧长 39 字节，2 个字符不在任何字库文件中");
 }
 
+TEST_F(ModelTest, ATypedReadingIsRefusedNamingTheProtocolsLimit) {
+    const struct {
+        int protocol;
+        SelectorValue reading;
+        const char* typed;   // what the simulator streams in place of a fixed reading
+        const char* status;  // empty: accepted
+    } cases[] = {
+        {0, {2, "1.230"}, "", ""},
+        {0, {-1, "-12.5"}, "-12.5", ""},
+        {0,
+         {-1, "-1234.56"},
+         "-1234.56",
+         "not started: protocol 1 shows at most 7 characters, sign and point included: "
+         "-1234.56 has 8"},
+        {1, {-1, "1.234567"}, "1.234567", "not started: protocol 2 "},
+        {2, {-1, "12a"}, "12a", "not started: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading.text);
+        model_.SetStatus("");
+        model_.Values().simulator.protocol.index = c.protocol;
+        model_.Values().simulator.reading = c.reading;
+        EXPECT_EQ(model_.TypedReading(), c.typed);
+        EXPECT_EQ(model_.SimulatorReadingAccepted(), std::string(c.status).empty());
+        EXPECT_THAT(model_.Status(), ::testing::StartsWith(c.status));
+    }
+}
+
 TEST_F(ModelTest, SimulationOutcomesInBothLanguages) {
     SimulationOutcome stopped;
     stopped.framesSent = 1;
@@ -571,6 +606,8 @@ class HeldSendTest : public ModelTest {
         // 501 blank characters: 7 + 501 x 16 = 8,023 bytes in 63 pieces.
         held_model_->Values().message.text = std::u16string(501, u'x');
     }
+    // A test that failed while a send was held lets it end before the model joins it.
+    ~HeldSendTest() override { held_.ReleaseAll(); }
     bool WaitForPause(int n) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (held_.Entered() < n) {
@@ -629,6 +666,229 @@ TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {
     }
     // Sent whole: the message is settled.
     EXPECT_EQ(model.WhenClosing(), Closing::Close);
+}
+
+// ---- profiles ----
+
+// A picture with a lit frame around its edge.
+MonoPicture FramedPicture() {
+    MonoPicture picture;
+    picture.fill(0xFF);
+    for (int column = 0; column < kPictureColumns; ++column) {
+        for (int row = 0; row < kPictureRows; ++row) {
+            if (row == 0 || row == 15 || column == 0 || column == 63) {
+                picture[static_cast<std::size_t>(2 * column + (row >= 8))] &=
+                    static_cast<std::uint8_t>(~(1u << (row % 8)));
+            }
+        }
+    }
+    return picture;
+}
+
+// Every value the panel holds away from its start-up value.
+ScreenProfile EveryValueChanged() {
+    ScreenProfile p;
+    p.screenBaudIndex = 6;
+    p.screenParityIndex = 2;
+    p.clockRule = ClockRule::Fixed;
+    p.date = "26-02-28";
+    p.time = "23:59:07";
+    p.scrollSeconds = 9;
+    p.stableDelayIndex = 5;
+    p.unitIndex = 0;
+    p.spacing = 0;
+    p.showDate = p.showTime = p.showCalendar = true;
+    p.directionIndex = 1;
+    p.messageText = u"鲜鱼\r\nfish";
+    p.pictureMessage = {0, 1, 5, FramedPicture()};
+    p.logo = {LOGO_PICTURE, 250, 1, FramedPicture()};
+    p.noSignal = {NO_SIGNAL_ZERO_KG, 7, 2, std::nullopt};
+    p.languageIndex = 0;
+    return p;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+TEST_F(ModelTest, OpenProfileFillsEveryGroupAndSaveWritesTheSameFileEachTime) {
+    const ScreenProfile profile = EveryValueChanged();
+    const std::string text = WriteProfileText(profile);
+    ASSERT_TRUE(model_.OpenProfile(fonts_.Write("site.toml", text))) << model_.Status();
+    const PanelValues& v = model_.Values();
+    EXPECT_EQ(model_.Language(), kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "已导入 site.toml");
+    EXPECT_EQ(v.link.screenBaud, (SelectorValue{6, "19200"}));
+    EXPECT_EQ(v.link.screenParity.index, 2);
+    EXPECT_EQ(v.clock.date, "26-02-28");
+    EXPECT_TRUE(model_.ClockDateEdited() && model_.ClockTimeEdited());
+    EXPECT_EQ(v.displayMode.scrollSpeed, (SelectorValue{-1, "9"}));
+    EXPECT_EQ(v.displayMode.stableDelay.text, "常显");
+    EXPECT_EQ(v.displayMode.spacing, "0");
+    EXPECT_EQ(v.message.text, u"鲜鱼\r\nfish");
+    EXPECT_FALSE(model_.MessageChanged());
+    EXPECT_EQ(v.logo.mode, LOGO_PICTURE);
+    EXPECT_EQ(v.logo.picture.contrast, "250");
+    EXPECT_TRUE(v.logo.picture.slot.ready);
+    EXPECT_EQ(v.logo.picture.slot.picture, FramedPicture());
+    EXPECT_FALSE(v.noSignal.picture.slot.ready);
+
+    // Panel -> profile gives back the profile it was filled from, byte for byte, twice.
+    for (const char* name : {"one.toml", "two.toml"}) {
+        ASSERT_TRUE(model_.SaveProfile(fonts_ / name)) << model_.Status();
+        EXPECT_EQ(FileText(fonts_ / name), text) << name;
+    }
+    EXPECT_EQ(model_.Status(), "已保存 two.toml");
+
+    // A profile of the PC's time gives the clock back to the clock.
+    clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+    ScreenProfile pcTime = profile;
+    pcTime.clockRule = ClockRule::PcTime;
+    pcTime.date.clear();
+    pcTime.time.clear();
+    ASSERT_TRUE(model_.OpenProfileText(WriteProfileText(pcTime), "pc.toml"));
+    EXPECT_FALSE(model_.ClockDateEdited() || model_.ClockTimeEdited());
+    EXPECT_EQ(model_.CurrentProfile().profile, pcTime);
+}
+
+TEST_F(ModelTest, ARefusedProfileSaysWhyAndChangesNothing) {
+    ScreenProfile dots;
+    dots.messageColumns = std::vector<std::uint8_t>(4, 0);
+    const struct {
+        const char* text;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"later format", "format = 2\n", "newer version"},
+        {"unknown key", "format = 1\n[display]\nblink = true\n", "blink"},
+        {"out of range", "format = 1\n[display]\nspacing = 65\n", "65"},
+        {"message as dots", WriteProfileText(dots), "dots only"},
+    };
+    model_.Values().message.text = u"kept";
+    model_.Values().displayMode.spacing = "12";
+    const ScreenProfile before = model_.CurrentProfile().profile;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(model_.OpenProfile(fonts_.Write("bad.toml", c.file)));
+        EXPECT_THAT(model_.Status(), ::testing::StartsWith("profile bad.toml refused: "));
+        EXPECT_THAT(model_.Status(), ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(model_.CurrentProfile().profile, before);
+    }
+    EXPECT_FALSE(model_.OpenProfile(fonts_ / "missing.toml"));
+    EXPECT_THAT(model_.Status(), ::testing::StartsWith("profile missing.toml refused: "));
+    // A panel value no profile can hold is not saved.
+    model_.Values().displayMode.spacing = "abc";
+    EXPECT_FALSE(model_.SaveProfile(fonts_ / "out.toml"));
+    EXPECT_FALSE(std::filesystem::exists(fonts_ / "out.toml"));
+    EXPECT_THAT(model_.Status(), ::testing::HasSubstr("whole numbers"));
+}
+
+// Send all, reported to the test through the listener.
+class SendAllTest : public ModelTest {
+  protected:
+    SendAllTest() {
+        PanelModel::Listener listener;
+        listener.sendStarted = [this] { ++started_; };
+        listener.sendProgress = [this](std::size_t written, std::size_t total) {
+            sofar_.push_back({written, total});
+        };
+        listener.sendAllEnded = [this](const ScreenReport& report) { reports_.push_back(report); };
+        model_.SetListener(std::move(listener));
+        clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+        // A typed clock: the frames are known before they are sent.
+        model_.Values().clock = {"26-02-28", "23:59:07"};
+        model_.Values().message.text = u"ab";
+        model_.Values().link.screenBaud =
+            ChosenItem(SelectorItems(SelectorId::ScreenBaud, kLanguageEnglish), 4);  // 9600
+        model_.Picture(SlotKind::Logo).slot = {FramedPicture(), true};
+        model_.ChooseLogoMode(LOGO_PICTURE);
+    }
+    bool SendAll() {
+        const std::size_t before = reports_.size();
+        return model_.SendAll() && ui_.RunUntil([&] { return reports_.size() > before; });
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> sofar_;
+    std::vector<ScreenReport> reports_;
+};
+
+TEST_F(SendAllTest, SendsEveryGroupInOrderWithTheLinkSettingsLast) {
+    const ScreenProfile profile = model_.CurrentProfile().profile;
+    ASSERT_EQ(profile.clockRule, ClockRule::Fixed);
+    const ProfileFrames frames = BuildProfileFrames(profile, fonts_.path(), std::nullopt);
+    ASSERT_TRUE(frames.built()) << frames.refusal;
+    std::vector<std::uint8_t> expected;
+    for (const ProfileFrame& frame : frames.frames) {
+        expected.insert(expected.end(), frame.frame.begin(), frame.frame.end());
+    }
+    ASSERT_EQ(frames.frames.back().part, ProfilePart::LinkSettings);
+
+    ASSERT_TRUE(SendAll());
+    EXPECT_EQ(Received(), FormatHex(expected));
+    EXPECT_EQ(model_.Status(),
+              "all sent (8 parts, " + FormatCount(expected.size()) + " bytes) to COM1");
+    EXPECT_EQ(started_, 1);
+    // One progress for the whole run, rising to its end.
+    ASSERT_FALSE(sofar_.empty());
+    EXPECT_EQ(sofar_.back(), std::make_pair(expected.size(), expected.size()));
+    EXPECT_TRUE(std::is_sorted(sofar_.begin(), sofar_.end()));
+    // Each group is settled as its own Set would settle it.
+    EXPECT_EQ(model_.Values().link.pcBaud.text, "9600");
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);
+    EXPECT_FALSE(model_.MessageChanged());
+    EXPECT_FALSE(model_.ClockDateEdited());
+}
+
+TEST_F(SendAllTest, AFailureOrARefusalSaysWhatWentOutAndWhatDidNot) {
+    // The device fails during the text message: the clock and the display mode went out.
+    const ProfileFrames frames =
+        BuildProfileFrames(model_.CurrentProfile().profile, fonts_.path(), std::nullopt);
+    device_.FailWritesAfter(frames.frames[0].frame.size() + frames.frames[1].frame.size());
+    ASSERT_TRUE(SendAll());
+    EXPECT_THAT(model_.Status(),
+                ::testing::MatchesRegex("text message failed after 0 of [0-9]+ bytes: .*; "
+                                        "sent: clock, display mode; not sent: text message, "
+                                        "picture message, logo, no-signal screen, language, "
+                                        "link settings"));
+    EXPECT_EQ(model_.Values().link.pcBaud.text, "600");  // the screen kept its rate
+    EXPECT_TRUE(model_.Picture(SlotKind::Logo).slot.ready);
+
+    present_ = false;
+    model_.ShowLanguage(kLanguageChinese);
+    ASSERT_TRUE(SendAll());
+    EXPECT_THAT(model_.Status(), ::testing::EndsWith("；已发送：无；未发送：时间，显示模式，"
+                                                     "文本信息，图片信息，LOGO，无信号画面，"
+                                                     "语言，通讯设置"));
+
+    // A value no frame can carry: nothing is sent at all.
+    present_ = true;
+    model_.ShowLanguage(kLanguageEnglish);
+    const std::size_t received = device_.Received().size();
+    model_.Values().displayMode.spacing = "65";
+    EXPECT_FALSE(model_.SendAll());
+    EXPECT_EQ(model_.Status(), "all groups not sent: display.spacing 65 is outside 0-64");
+    EXPECT_EQ(device_.Received().size(), received);
+    EXPECT_EQ(started_, 2);
+}
+
+TEST_F(HeldSendTest, CancelStopsSendAllAfterThePieceOnTheLine) {
+    PanelModel& model = *held_model_;
+    std::string status;
+    PanelModel::Listener listener;
+    listener.sendAllEnded = [&](const ScreenReport&) { status = model.Status(); };
+    model.SetListener(std::move(listener));
+    clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+    ASSERT_TRUE(model.SendAll());
+    EXPECT_FALSE(model.Press(PanelCommand::Clock));  // one send at a time
+    ASSERT_TRUE(WaitForPause(1));                    // the text message's first piece has gone out
+    model.Cancel();
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !status.empty(); }));
+    EXPECT_FALSE(model.Sending());
+    EXPECT_THAT(status, ::testing::MatchesRegex("text message cancelled after 128 of 8,023 bytes; "
+                                                "sent: clock, display mode; not sent: text "
+                                                "message, .*"));
+    EXPECT_TRUE(model.MessageChanged());
 }
 
 }  // namespace
