@@ -290,64 +290,64 @@ using PanelTexts = std::array<std::string_view, kPanelTextCount>;
 
 // In the order of PanelText.
 constexpr PanelTexts kChinesePanelTexts = {
-    "无图片",                             // NoPicture
-    "帧长 %1 字节",                       // FrameOfBytes
-    "%1 个字符不在任何字库文件中",        // MissingGlyph
-    "%1 个字符不在任何字库文件中",        // MissingGlyphs
-    "%1 个字符的字模在 %2 中无法使用",    // UnusableGlyph
-    "%1 个字符的字模在 %2 中无法使用",    // UnusableGlyphs
-    "，",                                 // ListSeparator
-    "（%1，以空白发送）",                 // SentBlank
-    "无法发送：%1",                       // NotSendable
-    "未导入：%1",                         // NotImported
-    "已发送 %1 帧到 %2",                  // SimulatorSentOne
-    "已发送 %1 帧到 %2",                  // SimulatorSent
-    "发送 %1 帧后失败：%2",               // SimulatorFailedOne
-    "发送 %1 帧后失败：%2",               // SimulatorFailed
-    "未启动：%1",                         // SimulatorNotStarted
-    "关于 VORANT",                        // AboutTitle
-    "VORANT 1.0 版",                      // AboutText
-    "确定",                               // AboutOk
-    "virtual screen (demo)",              // DemoPortTip
-    "大屏幕波特率“%1”不在列表中",         // ScreenBaudNotListed
-    "大屏幕校验“%1”不在列表中",           // ScreenParityNotListed
-    "%1：无此设备",                       // PortNoSuchDevice
-    "%1：无权打开",                       // PortPermissionDenied
-    "%1：设备不接受线路设置",             // PortUnsupported
-    "%1：写入失败",                       // PortWriteFailed
-    "%1：设备已断开",                     // PortDeviceLost
-    "%1（%2）",                           // WithDetail
-    "不是端口名：%1（%2）",               // NotAPortName
-    "连接被拒绝",                         // ConnectionRefused
-    "不是串口设备",                       // NotASerialDevice
-    "缺少端口号",                         // NoPortNumber
-    "未选择 PC 波特率",                   // NoPcBaud
-    "日期需要三个数字",                   // DateNeedsNumbers
-    "时间需要三个数字",                   // TimeNeedsNumbers
-    "%1 %2 超过 %3",                      // RefusalExceeds
-    "%1 %2 不在 %3～%4 之间",             // RefusalNotInRange
-    "%2 月没有 %1 日",                    // RefusalDayNotInMonth
-    "%3 年 %2 月没有 %1 日",              // RefusalDayNotInMonthOfYear
-    "年",                                 // FieldYear
-    "月",                                 // FieldMonth
-    "日",                                 // FieldDay
-    "时",                                 // FieldHour
-    "分",                                 // FieldMinute
-    "秒",                                 // FieldSecond
-    "滚动速度",                           // FieldScrollSpeed
-    "间隔",                               // FieldSpacing
-    "重量模拟正在发送到 %1",              // SimulatorStreaming
-    "重量模拟正在使用 %1",                // SimulatorHoldsPort
-    "打开配置...",                        // OpenProfile
-    "保存配置...",                        // SaveProfile
-    "全部发送",                           // SendAll
-    "屏幕配置文件",                       // ProfileFiles
-    "配置文件 %1 被拒绝：%2",             // ProfileRefused
-    "消息只有点阵，没有文字",             // ProfileMessageDots
-    "全部设置",                           // AllGroups
-    "全部已发送（%1 项，%2 字节）到 %3",  // SendAllSent
-    "%1；已发送：%2；未发送：%3",         // SendAllStopped
-    "无",                                 // NothingSent
+    "无图片",                           // NoPicture
+    "帧长 %1 字节",                     // FrameOfBytes
+    "%1 个字符不在任何字库文件中",      // MissingGlyph
+    "%1 个字符不在任何字库文件中",      // MissingGlyphs
+    "%1 个字符的字模在 %2 中无法使用",  // UnusableGlyph
+    "%1 个字符的字模在 %2 中无法使用",  // UnusableGlyphs
+    "，",                               // ListSeparator
+    "（%1，以空白发送）",               // SentBlank
+    "无法发送：%1",                     // NotSendable
+    "未导入：%1",                       // NotImported
+    "已发送 %1 帧到 %2",                // SimulatorSentOne
+    "已发送 %1 帧到 %2",                // SimulatorSent
+    "发送 %1 帧后失败：%2",             // SimulatorFailedOne
+    "发送 %1 帧后失败：%2",             // SimulatorFailed
+    "未启动：%1",                       // SimulatorNotStarted
+    "关于 VORANT",                      // AboutTitle
+    "VORANT 1.0 版",                    // AboutText
+    "确定",                             // AboutOk
+    "virtual screen (demo)",            // DemoPortTip
+    "大屏幕波特率“%1”不在列表中",       // ScreenBaudNotListed
+    "大屏幕校验“%1”不在列表中",         // ScreenParityNotListed
+    "%1：无此设备",                     // PortNoSuchDevice
+    "%1：无权打开",                     // PortPermissionDenied
+    "%1：设备不接受线路设置",           // PortUnsupported
+    "%1：写入失败",                     // PortWriteFailed
+    "%1：设备已断开",                   // PortDeviceLost
+    "%1（%2）",                         // WithDetail
+    "不是端口名：%1（%2）",             // NotAPortName
+    "连接被拒绝",                       // ConnectionRefused
+    "不是串口设备",                     // NotASerialDevice
+    "缺少端口号",                       // NoPortNumber
+    "未选择 PC 波特率",                 // NoPcBaud
+    "日期需要三个数字",                 // DateNeedsNumbers
+    "时间需要三个数字",                 // TimeNeedsNumbers
+    "%1 %2 超过 %3",                    // RefusalExceeds
+    "%1 %2 不在 %3～%4 之间",           // RefusalNotInRange
+    "%2 月没有 %1 日",                  // RefusalDayNotInMonth
+    "%3 年 %2 月没有 %1 日",            // RefusalDayNotInMonthOfYear
+    "年",                               // FieldYear
+    "月",                               // FieldMonth
+    "日",                               // FieldDay
+    "时",                               // FieldHour
+    "分",                               // FieldMinute
+    "秒",                               // FieldSecond
+    "滚动速度",                         // FieldScrollSpeed
+    "间隔",                             // FieldSpacing
+    "重量模拟正在发送到 %1",            // SimulatorStreaming
+    "重量模拟正在使用 %1",              // SimulatorHoldsPort
+    "打开配置...",                      // OpenProfile
+    "保存配置...",                      // SaveProfile
+    "全部发送",                         // SendAll
+    "屏幕配置文件",                     // ProfileFiles
+    "配置文件 %1 被拒绝：%2",           // ProfileRefused
+    "消息只有点阵，没有文字",           // ProfileMessageDots
+    "全部设置",                         // AllGroups
+    "全部发送到 %3（%1 项 %2 字节）",   // SendAllSent
+    "%1；已发送：%2；未发送：%3",       // SendAllStopped
+    "无",                               // NothingSent
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
