@@ -56,11 +56,7 @@ void Selector::ShowText(const QString& text) {
 }
 
 void Selector::NoteSelection() {
-    const int index = SelectionIndex();
-    if (index != lastSelection_) {
-        lastSelection_ = index;
-        emit selectionChanged(index);
-    }
+    emit valueChanged();
 }
 
 PortSelector::PortSelector(PortLister listPorts, QWidget* parent)
@@ -114,6 +110,8 @@ void PortSelector::RelistDetectedPorts() {
             setEditText(shown);
         }
     }
+    // The shown item may have moved while the list was refilled.
+    NoteSelection();
 }
 
 }  // namespace screensetup
