@@ -5,6 +5,18 @@
 #include "panel/ui_texts.h"
 
 namespace screensetup {
+namespace {
+
+// The ports a port selector lists after COM30: given, or those found on this machine when
+// the list opens, with a running virtual screen's tooltip in the panel's language then.
+PortLister PortsOf(const PanelModel& model, PortLister given) {
+    if (given) {
+        return given;
+    }
+    return [&model] { return DetectedPortChoices(model.Language()); };
+}
+
+}  // namespace
 
 LanguageView::LanguageView(PanelModel& model)
     : GroupView(model), language(NamedControl(new Selector, IDC_LANGUAGE)) {
@@ -17,7 +29,7 @@ LanguageView::LanguageView(PanelModel& model)
 
 LinkView::LinkView(PanelModel& model, PortLister listPorts)
     : GroupView(model),
-      port(NamedControl(new PortSelector(std::move(listPorts)), IDC_PORT)),
+      port(NamedControl(new PortSelector(PortsOf(model, std::move(listPorts))), IDC_PORT)),
       pcBaud(NamedControl(new Selector, IDC_PC_BAUD)),
       pcParity(NamedControl(new Selector, IDC_PC_PARITY)),
       screenBaud(NamedControl(new Selector, IDC_SCREEN_BAUD)),

@@ -62,7 +62,7 @@ void Selector::NoteSelection() {
 PortSelector::PortSelector(PortLister listPorts, QWidget* parent)
     : Selector(parent), listPorts_(std::move(listPorts)) {
     if (!listPorts_) {
-        listPorts_ = DetectedPortChoices;
+        listPorts_ = [] { return DetectedPortChoices(); };
     }
     for (int n = 1; n <= kComPortCount; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
