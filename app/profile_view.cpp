@@ -3,11 +3,10 @@
 // model reads, writes and sends; the panel adds the buttons and the file dialogs.
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 
+#include "app/panel_groups.h"
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
-#include "app/selector.h"
 
 namespace screensetup {
 
@@ -41,19 +40,9 @@ void CScreenSetupDlg::OnOpenProfile() {
     if (file.isEmpty()) {
         return;
     }
-    // The port and the PC's line settings are not in a profile: they keep what the
-    // operator chose since the last tick.
-    UpdateData(true);
-    const int language = ShownLanguage();
     if (model_->OpenProfile(ToPath(file))) {
-        if (ShownLanguage() != language) {
-            ShowLanguage(ShownLanguage());
-        }
-        UpdateData(false);
-        Button(IDC_IMPORT_LOGO)->setEnabled(model_->ImportAllowed(SlotKind::Logo));
-        Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(model_->ImportAllowed(SlotKind::NoSignal));
-        ShowPicturePreviews();
-        ShowTextPreview();
+        // Every group shows the profile's values, in the profile's language.
+        ApplyUiTexts();
     }
     SetStatus(FromUtf8(model_->Status()));
 }
@@ -66,7 +55,6 @@ void CScreenSetupDlg::OnSaveProfile() {
     if (file.isEmpty()) {
         return;
     }
-    UpdateData(true);
     model_->SaveProfile(ToPath(file));
     SetStatus(FromUtf8(model_->Status()));
 }
@@ -75,14 +63,14 @@ void CScreenSetupDlg::OnSendAll() {
     if (Sending()) {
         return;
     }
-    UpdateData(true);
     model_->SetFontFolder(FontFolder());
     sendFocus_ = sendAll_;
-    clock_->stop();
+    // No tick may change the values while the groups are on their way.
+    clock_->Pause();
     if (!model_->SendAll()) {
         // Refused before anything went out.
         sendFocus_ = nullptr;
-        clock_->start(kClockPeriodMs);
+        clock_->Resume();
         SetStatus(FromUtf8(model_->Status()));
     }
 }
@@ -90,8 +78,7 @@ void CScreenSetupDlg::OnSendAll() {
 void CScreenSetupDlg::OnSendAllEnded() {
     EndSendView();
     // Any group may have changed: the PC's rate, the picture slots sent once.
-    UpdateData(false);
-    ShowPicturePreviews();
+    ApplyUiTexts();
     SetStatus(FromUtf8(model_->Status()));
 }
 
