@@ -338,6 +338,8 @@ constexpr PanelTexts kChinesePanelTexts = {
     "间隔",                             // FieldSpacing
     "重量模拟正在发送到 %1",            // SimulatorStreaming
     "重量模拟正在使用 %1",              // SimulatorHoldsPort
+    "确定",                             // DialogOk
+    "取消",                             // DialogCancel
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -389,6 +391,8 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "spacing",                                               // FieldSpacing
     "weight simulator streaming to %1",                      // SimulatorStreaming
     "the weight simulator is using %1",                      // SimulatorHoldsPort
+    "OK",                                                    // DialogOk
+    "Cancel",                                                // DialogCancel
 };
 
 }  // namespace

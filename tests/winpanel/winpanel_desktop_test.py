@@ -13,7 +13,10 @@ With --port (a build with the Win32 serial port), COM1 is mapped in wine's regis
 pseudo-terminal the test reads, and every Set button must put exactly one well-formed frame
 of its command on the line: the preamble, the command's code, a length that counts the
 whole frame and the checksum (the sum of the bytes before it); a long text message shows
-a progress window whose Cancel stops it short of the whole frame.
+a progress window whose Cancel stops it short of the whole frame. A PNG too large for the
+screen is imported into the picture message through the import window (Fit) and sent: the
+frame carries exactly its dots, which the preview shows lit; a fast drag across the preview
+lights every dot between the pointer's positions, and that goes out too.
 
 Uses its own Xvfb, window manager and wine prefix (WINEPREFIX_DIR), and ends only what it
 started.
@@ -23,6 +26,7 @@ Exit 0 passed, 1 failed, 77 skipped (wine, Xvfb, openbox, xdotool or x11-utils m
 """
 import os
 import select
+import struct
 import shutil
 import subprocess
 import sys
@@ -30,6 +34,7 @@ import tempfile
 import threading
 import time
 import tty
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panel"))
 from panel_desktop_test import LIMIT, SCREEN, TITLE, Desktop, wait_for  # noqa: E402
@@ -42,12 +47,54 @@ MESSAGE = (573, 98)
 SET_BUTTONS = {
     "link settings": ((199, 91), 0x87),
     "clock": ((313, 91), 0x88),
-    "display mode": ((197, 301), 0x86),
-    "no-signal screen": ((313, 301), 0x8A),
-    "logo": ((427, 301), 0x89),
+    "display mode": ((137, 301), 0x86),
+    "no-signal screen": ((281, 301), 0x8A),
+    "logo": ((425, 301), 0x89),
     "text message": ((649, 207), 0x81),
     "picture message": ((649, 295), 0x82),  # a blank picture when nothing was imported
 }
+# The picture message's Import button, and its preview: left, top, width, height.
+PICTURE_IMPORT = (649, 277)
+PICTURE_PREVIEW = (472, 254, 128, 32)
+LIT_DOT = (255, 64, 32)  # the colour of a lit dot in the previews
+
+
+def picture_dots(column, row):
+    """The test picture: a checkerboard of 4 x 4 dots and a shallow diagonal."""
+    return ((column // 4) + (row // 4)) % 2 == 0 or column == 4 * row
+
+
+def write_png(path, width, height, black):
+    """A plain RGB PNG, black where black(x, y)."""
+    rows = b"".join(b"\x00" + b"".join(b"\x00\x00\x00" if black(x, y) else b"\xff\xff\xff"
+                                       for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def picture_frame(lit):
+    """The picture message frame of the dots lit(column, row): a lit dot is a 1 bit, the
+    column's rows 0-7 in its first byte (row 0 lowest), rows 8-15 in its second."""
+    payload = bytearray(128)
+    for column in range(64):
+        for row in range(16):
+            if lit(column, row):
+                payload[2 * column + row // 8] |= 1 << (row % 8)
+    head = b"\xff\xff\xff\x82\x00\x88" + bytes(payload) + b"\x00"
+    return head + bytes([sum(head) % 256])
+
+
+def frame_dots(frame):
+    """The lit dots of a picture message frame, as (column, row)."""
+    payload = frame[6:134]
+    return {(column, row) for column in range(64) for row in range(16)
+            if payload[2 * column + row // 8] >> (row % 8) & 1}
 
 
 class Line:
@@ -147,6 +194,23 @@ class WinePanel:
         self.desktop.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
         time.sleep(0.3)
 
+    def place(self, window, units):
+        """A point of the template in dialog units, in pixels of the window."""
+        size = self.desktop.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in size.splitlines() if "=" in line)
+        return (int(units[0] * int(values["WIDTH"]) / DIALOG_UNITS[0]),
+                int(units[1] * int(values["HEIGHT"]) / DIALOG_UNITS[1]))
+
+    def lit_pixels(self, window, area):
+        """How many pixels of area (dialog units, with a margin) show a lit dot's colour."""
+        left, top = self.place(window, (area[0] - 4, area[1] - 4))
+        right, bottom = self.place(window, (area[0] + area[2] + 4, area[1] + area[3] + 4))
+        raw = subprocess.run(["import", "-window", window, "-crop",
+                              f"{right - left}x{bottom - top}+{left}+{top}", "-depth", "8", "rgb:-"],
+                             env=self.desktop.env, capture_output=True, timeout=30).stdout
+        lit = bytes(LIT_DOT)
+        return sum(1 for at in range(0, len(raw) - 2, 3) if raw[at:at + 3] == lit)
+
     def keys(self, window, *keys):
         # wine takes keys from the X input only, not events sent to one window: the
         # window is made the active one first.
@@ -180,6 +244,70 @@ def check_cancel(panel, window, line, check):
     whole = sent[4] << 8 | sent[5] if len(sent) >= 6 else 0
     check(bool(ended) and 0 < len(sent) < whole,
           f"Cancel ends the send short of the frame: {len(sent)} of {whole} bytes")
+
+
+def check_picture_import(panel, window, line, folder, check):
+    """A 128 x 32 PNG into the picture message: the import window offers Fit, OK takes it,
+    the preview lights its dots, and Set sends exactly them. Then a fast drag across the
+    preview, reported far apart, lights every dot between, and Set sends that line."""
+    png = os.path.join(folder, "pattern.png")
+    write_png(png, 128, 32, lambda x, y: picture_dots(x // 2, y // 2))
+    dark_pixels = panel.lit_pixels(window, PICTURE_PREVIEW)
+    panel.click(window, PICTURE_IMPORT)
+    chooser = wait_for(lambda: panel.desktop.xdotool("getactivewindow") not in ("", window),
+                       timeout=20)
+    check(bool(chooser), "Import opens a file dialog")
+    if not chooser:
+        return
+    time.sleep(1.0)
+    panel.desktop.xdotool("key", "--clearmodifiers", "ctrl+a")
+    panel.desktop.xdotool("type", "--delay", "40", "Z:" + png.replace("/", "\\"))
+    panel.desktop.xdotool("key", "Return")
+    importing = wait_for(lambda: panel.desktop.windows(0, "^Import picture$"), timeout=20)
+    check(bool(importing), "a picture too large as it is opens the import window")
+    if not importing:
+        return
+    time.sleep(1.0)
+    if os.environ.get("WINPANEL_SHOT"):
+        panel.desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
+    panel.keys(importing[0], "Return")  # OK, with Fit ticked
+    wait_for(lambda: not panel.desktop.windows(0, "^Import picture$"), timeout=10)
+    time.sleep(0.5)
+    lit_dots = sum(1 for c in range(64) for r in range(16) if picture_dots(c, r))
+    shown = panel.lit_pixels(window, PICTURE_PREVIEW)
+    # At 3 pixels a dot, each lit dot is a square of 2 x 2 lit pixels.
+    check(dark_pixels == 0 and shown >= 4 * lit_dots,
+          f"the preview lights the imported dots ({shown} pixels for {lit_dots} dots)")
+    panel.click(window, SET_BUTTONS["picture message"][0])
+    sent = line.take_frame()
+    expected = picture_frame(picture_dots)
+    check(sent == expected, "Set picture message sends the imported PNG's dots byte for byte"
+          + ("" if sent == expected else f": {sorted(frame_dots(sent) ^ frame_dots(expected))[:8]}"
+             f" differ in {len(sent)} bytes"))
+
+    # The slot went out: the preview is "no picture" again, and a drag starts a dark
+    # picture. Along the middle of the preview, reported every 40 pixels (13 dots).
+    left, top = panel.place(window, PICTURE_PREVIEW[:2])
+    right, bottom = panel.place(window, (PICTURE_PREVIEW[0] + PICTURE_PREVIEW[2],
+                                         PICTURE_PREVIEW[1] + PICTURE_PREVIEW[3]))
+    middle = (top + bottom) // 2 - 2
+    panel.desktop.xdotool("mousemove", "--window", window, str(left + 24), str(middle))
+    panel.desktop.xdotool("mousedown", "1")
+    for x in range(left + 24, right - 24, 40):
+        panel.desktop.xdotool("mousemove", "--window", window, str(x), str(middle))
+        time.sleep(0.1)
+    panel.desktop.xdotool("mousemove", "--window", window, str(right - 24), str(middle))
+    panel.desktop.xdotool("mouseup", "1")
+    time.sleep(0.3)
+    panel.click(window, SET_BUTTONS["picture message"][0])
+    drawn = line.take_frame()
+    dots = frame_dots(drawn) if len(drawn) == 136 else set()
+    rows = {row for _, row in dots}
+    columns = sorted(column for column, _ in dots)
+    whole = (len(rows) == 1 and len(columns) >= 56 and
+             columns == list(range(columns[0], columns[-1] + 1)))
+    check(not frame_faults(drawn, 0x82) and whole,
+          f"a fast drag lights every dot on its way: {len(columns)} dots in rows {sorted(rows)}")
 
 
 def main():
@@ -241,6 +369,7 @@ def main():
                     check(not fault, f"Set {name}: one whole frame on COM1 ({len(sent)} bytes)"
                           + (f": {fault}" if fault else ""))
             if line:
+                check_picture_import(panel, window, line, runtime_dir, check)
                 check_cancel(panel, window, line, check)
 
             if os.environ.get("WINPANEL_SHOT"):
