@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "link/clock_format.h"
+#include "panel/panel_captions.h"
 #include "picture/picture_dots.h"
 #include "text/message_file.h"
 #include "winapp/message_edit.h"
@@ -30,67 +31,6 @@ enum Timer : UINT_PTR {
 constexpr UINT kClockPeriodMs = 600;     // as the Qt panel
 constexpr UINT kProgressDelayMs = 1000;  // a send still on its way shows its progress
 constexpr UINT kTextPreviewDelayMs = 300;
-
-struct Caption {
-    int id;         // the control
-    int textIndex;  // its text in the table
-};
-
-// The same captions as the Qt panel's, from the same text table.
-constexpr Caption kCaptions[] = {
-    {IDC_PC_PORT_GROUP, 2},
-    {IDC_SCREEN_TIME_GROUP, 3},
-    {IDC_SCREEN_PORT_GROUP, 4},
-    {IDC_DISPLAY_MODE_GROUP, 5},
-    {IDC_SIMULATOR_GROUP, 6},
-    {IDC_LOOPED_GROUP, 7},
-    {IDC_SET_LINK_SETTINGS, 8},
-    {IDC_SET_CLOCK, 8},
-    {IDC_SET_DISPLAY_MODE, 8},
-    {IDC_SET_TEXT_MESSAGE, 8},
-    {IDC_SET_PICTURE_MESSAGE, 8},
-    {IDC_SET_LOGO, 8},
-    {IDC_SET_NO_SIGNAL, 8},
-    {IDC_START_SIMULATION, 10},
-    {IDC_STOP_SIMULATION, 11},
-    {IDC_PORT_LABEL, 14},
-    {IDC_PC_PARITY_LABEL, 15},
-    {IDC_PC_BAUD_LABEL, 16},
-    {IDC_TIME_LABEL, 17},
-    {IDC_DATE_LABEL, 18},
-    {IDC_SCREEN_BAUD_LABEL, 16},
-    {IDC_SCREEN_PARITY_LABEL, 15},
-    {IDC_SCROLL_SPEED_LABEL, 19},
-    {IDC_STABLE_DELAY_LABEL, 20},
-    {IDC_UNIT_LABEL, 21},
-    {IDC_SPACING_LABEL, 22},
-    {IDC_LOGO_EFFECT_LABEL, 23},
-    {IDC_NO_SIGNAL_EFFECT_LABEL, 23},
-    {IDC_PICTURE_EFFECT_LABEL, 23},
-    {IDC_LOGO_AREA_LABEL, 24},
-    {IDC_NO_SIGNAL_AREA_LABEL, 24},
-    {IDC_PICTURE_AREA_LABEL, 24},
-    {IDC_READING_LABEL, 25},
-    {IDC_PROTOCOL_LABEL, 26},
-    {IDC_TEXT_GROUP, 28},
-    {IDC_PICTURE_GROUP, 29},
-    {IDC_SHOW_DATE, 31},
-    {IDC_SHOW_TIME, 32},
-    {IDC_SHOW_CALENDAR, 33},
-    {IDC_NO_SIGNAL_GROUP, 34},
-    {IDC_LOGO_GROUP, 39},
-    {IDC_IMPORT_LOGO, 43},
-    {IDC_IMPORT_NO_SIGNAL, 43},
-    {IDC_IMPORT_PICTURE, 43},
-    {IDC_DIRECTION_LABEL, 61},
-    {IDC_NO_SIGNAL_WELCOME, 35},
-    {IDC_NO_SIGNAL_DASHES, 36},
-    {IDC_NO_SIGNAL_ZERO_KG, 37},
-    {IDC_NO_SIGNAL_PICTURE, 38},
-    {IDC_LOGO_MAKER, 40},
-    {IDC_LOGO_NONE, 41},
-    {IDC_LOGO_PICTURE, 42},
-};
 
 struct SelectorControl {
     int id;
@@ -470,7 +410,7 @@ void PanelDialog::ApplyTexts() {
     const int language = model_->Language();
     const UiTextTable table = LoadUiTextTable(language);
     SetWindowTextW(dialog_, Widen(table[1]).c_str());
-    for (const Caption& caption : kCaptions) {
+    for (const Caption& caption : kCaptionTable) {
         SetControlText(dialog_, caption.id, table[static_cast<std::size_t>(caption.textIndex)]);
     }
     SetControlText(dialog_, IDC_LANGUAGE_LABEL, kLanguageLabelText);
