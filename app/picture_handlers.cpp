@@ -4,77 +4,28 @@
 // menu (clear, invert, save as BMP, import).
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
-#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/picture_import_dlg.h"
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
-#include "link/number_text.h"
+#include "panel/panel_wording.h"
 #include "panel/ui_texts.h"
-#include "picture/mono_bitmap.h"
 #include "picture/qt/picture_file.h"
 #include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
 
-// Texts 85-99 of the table: the picture texts.
-enum PictureText : int {
-    PICTURE_TEXT_IMPORTED = 85,
-    PICTURE_TEXT_UNREADABLE = 86,
-    PICTURE_TEXT_NOT_PICTURE = 87,
-    PICTURE_TEXT_CUT_SHORT = 88,
-    PICTURE_TEXT_TOO_LARGE = 89,
-    PICTURE_TEXT_UNSUPPORTED = 90,
-    PICTURE_TEXT_DAMAGED = 91,
-    PICTURE_TEXT_PICTURES = 92,
-    PICTURE_TEXT_INVERT = 95,
-    PICTURE_TEXT_CLEAR = 96,
-    PICTURE_TEXT_SAVE_AS_BMP = 97,
-    PICTURE_TEXT_SAVED = 98,
-    PICTURE_TEXT_NOT_SAVED = 99,
-    PICTURE_TEXT_IMPORT = 43,  // the import buttons' own label
-};
-
 QString Text(int language, int index) {
     const std::string_view text = LoadUiTextTable(language)[static_cast<std::size_t>(index)];
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Why file was not imported, in the panel's language. The particulars of an unsupported
-// or damaged file stay as the reader words them.
-QString ImportRefusal(int language, const QString& file, const PictureFault& fault) {
-    const QString name = FileName(file);
-    const QString detail = QString::fromStdString(fault.detail);
-    switch (fault.kind) {
-        case PictureFaultKind::Unreadable:
-            return Text(language, PICTURE_TEXT_UNREADABLE).arg(name);
-        case PictureFaultKind::NotPicture:
-            return Text(language, PICTURE_TEXT_NOT_PICTURE).arg(name);
-        case PictureFaultKind::CutShort: {
-            QString where = QString::number(fault.fileSize);
-            if (fault.needed > 0) {
-                where += QStringLiteral("/") + QString::number(fault.needed);
-            }
-            return Text(language, PICTURE_TEXT_CUT_SHORT).arg(name, where);
-        }
-        case PictureFaultKind::TooLarge:
-            return Text(language, PICTURE_TEXT_TOO_LARGE)
-                .arg(name, QString::number(fault.width), QString::number(fault.height));
-        case PictureFaultKind::Unsupported:
-            return Text(language, PICTURE_TEXT_UNSUPPORTED).arg(name, detail);
-        case PictureFaultKind::Corrupt:
-        case PictureFaultKind::None:
-            break;
-    }
-    return Text(language, PICTURE_TEXT_DAMAGED).arg(name, detail);
 }
 
 int ImportButtonId(SlotKind kind) {
@@ -108,52 +59,44 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
         return;
     }
     // The values as the last tick or command left them: the import copies no control.
-    const std::string contrast = model_->Picture(kind).contrast;
-    const std::string fineness = model_->Picture(kind).fineness;
-    if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(FromUtf8(screensetup::ImportRefusal(ShownLanguage(), refusal)));
+    std::string refusal;
+    std::optional<PictureOptions> options = model_->ImportOptions(kind, &refusal);
+    if (!options) {
+        SetStatus(FromUtf8(refusal));
         return;
     }
     const QString file = ChooseFile(FileChoice::OpenPicture);
     if (file.isEmpty()) {
         return;
     }
-    PictureOptions options;
-    options.contrast = static_cast<int>(LeadingInteger(contrast));
-    options.fineness = static_cast<int>(LeadingInteger(fineness));
+    const std::string name = FileName(file).toStdString();
     PictureSource source = PictureSource::Load(file);
     PictureImport import;
     if (!source.Fault() && !source.FitsAsItIs()) {
         // Too large as it is: the import window offers fitting, and the operator's
         // contrast and fineness go back to the group's edits.
-        options.fit = true;
+        options->fit = true;
         const QSize size = source.Size();
-        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(ShownLanguage()),
+        CPictureImportDlg window(std::move(source), *options, LoadUiTextTable(ShownLanguage()),
                                  this);
         model_->SetDialogOpen(true);
         const int answer = window.exec();
         model_->SetDialogOpen(false);
         if (answer != QDialog::Accepted) {
-            SetStatus(
-                ImportRefusal(ShownLanguage(), file, TooLargeFault(size.width(), size.height())));
+            SetStatus(FromUtf8(
+                PictureRefusal(ShownLanguage(), name, TooLargeFault(size.width(), size.height()))));
             return;
         }
-        options = window.Options();
+        model_->KeepImportOptions(kind, window.Options());
         import = window.Import();
         const auto [effectEdit, areaEdit] = ImportEdits(kind);
-        effectEdit->setText(QString::number(options.contrast));
-        areaEdit->setText(QString::number(options.fineness));
+        effectEdit->setText(QString::fromStdString(model_->Picture(kind).contrast));
+        areaEdit->setText(QString::fromStdString(model_->Picture(kind).fineness));
         UpdateData(true);
     } else {
-        import = source.Import(options);
+        import = source.Import(*options);
     }
-    if (import.result != PICTURE_READ_OK) {
-        SetStatus(ImportRefusal(ShownLanguage(), file, import.fault));
-        return;
-    }
-    Slot(kind).picture = PackPicture(import.image);
-    Slot(kind).ready = true;
-    SetStatus(Text(ShownLanguage(), PICTURE_TEXT_IMPORTED).arg(FileName(file)));
+    SetStatus(FromUtf8(model_->TakeImport(kind, name, import)));
     ShowPicturePreviews();
 }
 
@@ -197,31 +140,22 @@ void CScreenSetupDlg::ConnectPictureEditing() {
 }
 
 bool CScreenSetupDlg::PictureEditable(SlotKind kind) const {
-    // A slot takes a picture only while its import would: not during a send, and for the
-    // logo and no-signal slots only with their picture mode chosen.
-    return !Sending() && Button(ImportButtonId(kind))->isEnabled();
+    // As the group's import: the model's rule, and the import button a streaming
+    // simulator holds disabled.
+    return model_->PictureEditable(kind) && Button(ImportButtonId(kind))->isEnabled();
 }
 
 void CScreenSetupDlg::OnPictureEdited(SlotKind kind) {
     if (PictureEditable(kind)) {
-        Slot(kind).picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
-        Slot(kind).ready = true;
+        model_->DrawPicture(kind, picturePreviews_[static_cast<std::size_t>(kind)]->Picture());
     }
     ShowPicturePreviews();
 }
 
-void CScreenSetupDlg::ChangePicture(SlotKind kind,
-                                    const std::function<void(MonoPicture&)>& change) {
-    if (!PictureEditable(kind)) {
-        return;
+void CScreenSetupDlg::ChangePicture(SlotKind kind, PanelModel::PictureChange change) {
+    if (PictureEditable(kind) && model_->ChangePicture(kind, change)) {
+        ShowPicturePreviews();
     }
-    PictureSlot& slot = Slot(kind);
-    if (!slot.ready) {
-        slot.picture.fill(0xFF);  // no dot lit
-    }
-    change(slot.picture);
-    slot.ready = true;
-    ShowPicturePreviews();
 }
 
 void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
@@ -229,36 +163,23 @@ void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
     if (file.isEmpty()) {
         return;
     }
-    MonoPicture picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
-    const std::vector<std::uint8_t> bytes = EncodeMonoBitmap(picture);
-    QFile out(file);
-    const bool saved =
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-            static_cast<qint64>(bytes.size()) &&
-        out.flush();
-    SetStatus(Text(ShownLanguage(), saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
-                  .arg(FileName(file)));
+    SetStatus(FromUtf8(
+        model_->SavePicture(kind, std::filesystem::path(QFile::encodeName(file).toStdString()))));
 }
 
 std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
     auto menu = std::make_unique<QMenu>(this);
     const bool editable = PictureEditable(kind);
-    QAction* clear = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_CLEAR), this, [this, kind] {
-        ChangePicture(kind, [](MonoPicture& picture) { picture.fill(0xFF); });
+    QAction* clear = menu->addAction(Text(ShownLanguage(), UI_TEXT_CLEAR), this, [this, kind] {
+        ChangePicture(kind, PanelModel::PictureChange::Clear);
     });
-    QAction* invert =
-        menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_INVERT), this, [this, kind] {
-            ChangePicture(kind, [](MonoPicture& picture) {
-                for (std::uint8_t& byte : picture) {
-                    byte = static_cast<std::uint8_t>(~byte);
-                }
-            });
-        });
+    QAction* invert = menu->addAction(Text(ShownLanguage(), UI_TEXT_INVERT), this, [this, kind] {
+        ChangePicture(kind, PanelModel::PictureChange::Invert);
+    });
     menu->addSeparator();
-    menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_SAVE_AS_BMP), this,
+    menu->addAction(Text(ShownLanguage(), UI_TEXT_SAVE_AS_BMP), this,
                     [this, kind] { OnSavePicture(kind); });
-    QAction* load = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_IMPORT), this,
+    QAction* load = menu->addAction(Text(ShownLanguage(), UI_TEXT_IMPORT_PICTURE), this,
                                     [this, kind] { OnImportPicture(kind); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
@@ -272,7 +193,7 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
 
 QString CScreenSetupDlg::PictureFilter() const {
     const std::string_view allFiles = ExtraUiText(ShownLanguage(), EXTRA_TEXT_ALL_FILES);
-    return PictureFileFilter(Text(ShownLanguage(), PICTURE_TEXT_PICTURES),
+    return PictureFileFilter(Text(ShownLanguage(), UI_TEXT_PICTURES),
                              QString::fromUtf8(allFiles.data(), std::ssize(allFiles)));
 }
 

@@ -172,7 +172,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     void ConnectPictureEditing();
     bool PictureEditable(SlotKind kind) const;
     void OnPictureEdited(SlotKind kind);
-    void ChangePicture(SlotKind kind, const std::function<void(MonoPicture&)>& change);
+    void ChangePicture(SlotKind kind, PanelModel::PictureChange change);
     void OnSavePicture(SlotKind kind);
     QString PictureFilter() const;
 

@@ -281,9 +281,12 @@ def check_picture_import(panel, window, line, folder, check):
     panel.click(window, SET_BUTTONS["picture message"][0])
     sent = line.take_frame()
     expected = picture_frame(picture_dots)
-    check(sent == expected, "Set picture message sends the imported PNG's dots byte for byte"
-          + ("" if sent == expected else f": {sorted(frame_dots(sent) ^ frame_dots(expected))[:8]}"
-             f" differ in {len(sent)} bytes"))
+    differ = ""
+    if sent != expected:
+        differ = (f": dots {sorted(frame_dots(sent) ^ frame_dots(expected))[:8]} differ"
+                  if len(sent) == len(expected) else f": {len(sent)} bytes arrived")
+    check(sent == expected,
+          "Set picture message sends the imported PNG's dots byte for byte" + differ)
 
     # The slot went out: the preview is "no picture" again, and a drag starts a dark
     # picture. Along the middle of the preview, reported every 40 pixels (13 dots).
