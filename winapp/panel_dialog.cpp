@@ -300,7 +300,7 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PanelDialog::OnCommand(int id, int notification) {
-    if (SlotKind kind; IsImportCommand(id, kind)) {
+    if (SlotKind kind; notification == BN_CLICKED && IsImportCommand(id, kind)) {
         OnImportPicture(kind);
         return;
     }
