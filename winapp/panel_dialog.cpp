@@ -13,7 +13,9 @@
 #include "text/message_file.h"
 #include "winapp/message_edit.h"
 #include "winapp/panel_font.h"
+#include "winapp/port_list.h"
 #include "winapp/resource.h"
+#include "winapp/text_strip.h"
 #include "winapp/wide_text.h"
 #include "winapp/windows_port.h"
 
@@ -165,6 +167,7 @@ PanelDialog::~PanelDialog() {
 }
 
 int PanelDialog::Run() {
+    RegisterTextStrip(GetModuleHandleW(nullptr));
     dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PANEL), nullptr,
                                  Procedure, reinterpret_cast<LPARAM>(this));
     if (dialog_ == nullptr) {
@@ -205,7 +208,10 @@ void PanelDialog::Initialise() {
     HMENU system = GetSystemMenu(dialog_, FALSE);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(system, MF_STRING, IDM_ABOUT, Widen(kAboutMenuText).c_str());
-    KeepMessageKeys(GetDlgItem(dialog_, IDC_MESSAGE));
+    KeepMessageKeys(GetDlgItem(dialog_, IDC_MESSAGE), &messageMenu_);
+    // Detected ports' names are long: the list is wider than the selector.
+    SendDlgItemMessageW(dialog_, IDC_PORT, CB_SETDROPPEDWIDTH, 320, 0);
+    previewTip_.Attach(dialog_, GetDlgItem(dialog_, IDC_TEXT_PREVIEW_INFO));
 
     PanelModel::Setup setup;
     setup.makePort = MakeWindowsPortFactory();
@@ -370,6 +376,9 @@ void PanelDialog::OnCommand(int id, int notification) {
                 (id == IDC_PROTOCOL ? protocolIndex_ : readingIndex_).store(index);
             }
             return;
+        case IDC_PORT:
+            OnPortNotification(notification);
+            return;
         case ID_LOAD_MESSAGE_TEXT:
             OnLoadMessageText();
             return;
@@ -414,6 +423,8 @@ void PanelDialog::ApplyTexts() {
         SetControlText(dialog_, caption.id, table[static_cast<std::size_t>(caption.textIndex)]);
     }
     SetControlText(dialog_, IDC_LANGUAGE_LABEL, kLanguageLabelText);
+    messageMenu_ = {Widen(table[UI_TEXT_IMPORT]) + L"\tCtrl+O",
+                    Widen(table[UI_TEXT_SAVE]) + L"\tCtrl+S"};
 }
 
 void PanelDialog::ShowValues() {
@@ -430,6 +441,7 @@ void PanelDialog::ShowValues() {
         SendMessageW(languages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     }
     SendMessageW(languages, CB_SETCURSEL, language == kLanguageChinese ? 0 : 1, 0);
+    RelistDetectedPorts(GetDlgItem(dialog_, IDC_PORT));
 
     SetControlText(dialog_, IDC_TIME, values.clock.time);
     SetControlText(dialog_, IDC_DATE, values.clock.date);
@@ -492,7 +504,18 @@ void PanelDialog::SetStatus(const std::string& status) {
 
 void PanelDialog::ShowTextPreview() {
     model_->Values().message.text = MessageText(GetDlgItem(dialog_, IDC_MESSAGE));
-    SetControlText(dialog_, IDC_TEXT_PREVIEW_INFO, model_->BuildTextPreview().line);
+    const PanelModel::TextPreview preview = model_->BuildTextPreview();
+    const CommandFrame& frame = preview.built.outcome.frame;
+    HWND strip = GetDlgItem(dialog_, IDC_TEXT_PREVIEW);
+    if (preview.built.outcome.built() && frame.size() >= kFrameOverhead) {
+        // The cells lie between the header and the checksum, two bytes a column.
+        ShowTextStripColumns(strip, frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
+    } else {
+        ShowTextStripColumns(strip, nullptr, 0);
+    }
+    SetControlText(dialog_, IDC_TEXT_PREVIEW_INFO, preview.line);
+    // The tooltip also says what is wrong with the first unusable glyph record.
+    previewTip_.Set(preview.tooltip);
 }
 
 void PanelDialog::ShowPictureControls() {
@@ -587,6 +610,20 @@ void PanelDialog::Post(std::function<void()> call) {
     }
 }
 
+void PanelDialog::OnPortNotification(int notification) {
+    HWND ports = GetDlgItem(dialog_, IDC_PORT);
+    if (notification == CBN_DROPDOWN) {
+        RelistDetectedPorts(ports);
+    } else if (notification == CBN_SELCHANGE) {
+        const auto chosen = static_cast<int>(SendMessageW(ports, CB_GETCURSEL, 0, 0));
+        if (chosen >= kComPortCount) {
+            // After the combo box has put the whole item into its edit.
+            Post(
+                [ports, name = PortOfItem(ports, chosen)] { SetWindowTextW(ports, name.c_str()); });
+        }
+    }
+}
+
 // ---- message files --------------------------------------------------------------------------
 
 std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
@@ -658,6 +695,9 @@ void PanelDialog::OnTick() {
     if (!model_->ClockMayTick()) {
         return;
     }
+    // What the fields show now: a field the operator edited keeps its text.
+    model_->Values().clock.time = Text(dialog_, IDC_TIME);
+    model_->Values().clock.date = Text(dialog_, IDC_DATE);
     if (model_->Tick(FormatClockTextsNow())) {
         SetControlText(dialog_, IDC_TIME, model_->Values().clock.time);
         SetControlText(dialog_, IDC_DATE, model_->Values().clock.date);
@@ -796,6 +836,12 @@ void PanelDialog::SimulationEnded(const SimulationOutcome& outcome) {
 
 void PanelDialog::ShowRunning(bool running) {
     simulatorRunning_ = running;
+    // While it streams the status line says so, in the model's words.
+    model_->SimulatorStreaming(running && !simulatorPorts_.empty() ? simulatorPorts_.back()
+                                                                   : std::string());
+    if (running) {
+        SetStatus(model_->Status());
+    }
     HWND start = GetDlgItem(dialog_, IDC_START_SIMULATION);
     HWND stop = GetDlgItem(dialog_, IDC_STOP_SIMULATION);
     HWND leaving = running ? start : stop;
