@@ -7,7 +7,9 @@
 // user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "picture/picture_options.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
+#include "simulator/weight_simulator.h"
 #include "text/text_frame.h"
 
 namespace screensetup {
@@ -79,9 +82,12 @@ class PanelModel {
     using PostToUi = std::function<void(std::function<void()> call)>;
 
     struct Setup {
-        PortFactory makePort;         // the port of each session
-        Pause* pause = nullptr;       // the waits between pieces; SleepPause when none
-        PostToUi post;                // required
+        PortFactory makePort;    // the port of each session
+        Pause* pause = nullptr;  // the waits between pieces; SleepPause when none
+        PostToUi post;           // required
+        // The weight simulator's wait between frames; without one it waits on its own,
+        // and Stop cuts the wait short.
+        Pause* simulatorPause = nullptr;
         std::filesystem::path fonts;  // the folder the text is drawn from
         // The clock's texts now; FormatClockTextsNow when none is given.
         std::function<std::optional<ClockTexts>()> now;
@@ -96,10 +102,14 @@ class PanelModel {
         std::function<void(PanelCommand command, const SendResult& result)> sendEnded;
         // The panel was asked to close during the send, and the send has now ended.
         std::function<void()> closeNow;
+        // The weight simulator started or stopped streaming (SimulatorRunning()).
+        std::function<void(bool running)> simulatorRunning;
+        // A run of the weight simulator ended; Status() says how.
+        std::function<void()> simulatorEnded;
     };
 
     explicit PanelModel(Setup setup);
-    ~PanelModel();  // cancels a send and waits for its worker
+    ~PanelModel();  // ends the simulator, cancels a send and waits for its worker
     PanelModel(const PanelModel&) = delete;
     PanelModel& operator=(const PanelModel&) = delete;
 
@@ -111,6 +121,13 @@ class PanelModel {
     int Language() const { return values_.language; }
     const std::string& Status() const { return status_; }
     void SetStatus(std::string status) { status_ = std::move(status); }
+
+    // ---- the selectors ----
+    // What a selector holds (the language selector: the language shown), and the
+    // operator's choice or typed text for it. The language changes only by a send
+    // (PanelCommand::Language) or ShowLanguage, never by Choose.
+    SelectorValue Selection(SelectorId selector) const;
+    void Choose(SelectorId selector, SelectorValue value);
 
     // ---- sending ----
     // Starts the command's send on a worker and returns at once; false, starting
@@ -125,6 +142,17 @@ class PanelModel {
     void SimulatorStreaming(const std::string& port);
     // The progress line in the panel's language.
     std::string ProgressText(std::size_t written, std::size_t total) const;
+
+    // ---- the weight simulator ----
+    // Starts streaming the chosen reading in the chosen protocol on the link group's port
+    // at its PC baud rate; false, starting nothing, while a run streams unstopped. The
+    // listener hears the start and, once the run has ended, how it ended.
+    bool StartSimulator();
+    // Asks the run to stop; it ends after the frame on the line.
+    void StopSimulator();
+    // Ends the simulator for good: the listener hears nothing more of it.
+    void ShutdownSimulator();
+    bool SimulatorRunning() const { return simulatorRunning_; }
 
     // ---- the language ----
     // Shows the panel in a language without telling the screen (screenshots): every
@@ -201,7 +229,13 @@ class PanelModel {
     void AnswerCloseDuringSend(bool cancel);
 
   private:
+    // What the simulator's worker reads and reports, handed on to the model's thread.
+    class SimulatorLink;
+
     void Finish(PanelCommand command, const SendResult& result);
+    SelectorValue* SelectionOf(SelectorId selector);
+    void SimulatorChanged(bool running);
+    void SimulationEnded(const SimulationOutcome& outcome);
 
     Setup setup_;
     std::unique_ptr<Pause> ownPause_;
@@ -225,6 +259,11 @@ class PanelModel {
     std::string simulatorPort_;
     // Calls posted to the front end find the model gone once it has been destroyed.
     std::shared_ptr<PanelModel*> self_;
+
+    bool simulatorRunning_ = false;
+    std::deque<std::string> simulatorRuns_;  // the port of each run not yet ended
+    std::unique_ptr<SimulatorLink> simulatorLink_;
+    std::unique_ptr<WeightSimulator> simulator_;
 };
 
 }  // namespace screensetup
