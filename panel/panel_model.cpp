@@ -4,7 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#include "files/path_text.h"
+#include "link/number_text.h"
 #include "link/settings_frames.h"
+#include "picture/mono_bitmap.h"
 #include "picture/picture_slots.h"
 #include "simulator/reading_limits.h"
 
@@ -544,6 +547,89 @@ std::string PanelModel::PreviewCaption(SlotKind kind) {
     // A slot's bytes mean nothing once its flag is down: after a Set, or a radio that
     // dropped the import.
     return Picture(kind).slot.ready ? std::string() : UiText(Language(), PanelText::NoPicture);
+}
+
+MonoPicture PanelModel::PreviewDots(SlotKind kind) {
+    const PictureSlot& slot = Picture(kind).slot;
+    if (slot.ready) {
+        return slot.picture;
+    }
+    MonoPicture dark;
+    dark.fill(kImageFillByte);
+    return dark;
+}
+
+bool PanelModel::PictureEditable(SlotKind kind) const {
+    const bool held = kind == SlotKind::Message && !simulatorPort_.empty();
+    return !sending_ && !held && ImportAllowed(kind);
+}
+
+bool PanelModel::DrawPicture(SlotKind kind, const MonoPicture& picture) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = picture;
+    slot.ready = true;
+    return true;
+}
+
+bool PanelModel::ChangePicture(SlotKind kind, PictureChange change) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    if (!slot.ready) {
+        slot.picture.fill(kImageFillByte);  // no dot lit
+    }
+    for (std::uint8_t& byte : slot.picture) {
+        byte = change == PictureChange::Clear ? kImageFillByte : static_cast<std::uint8_t>(~byte);
+    }
+    slot.ready = true;
+    return true;
+}
+
+std::optional<PictureOptions> PanelModel::ImportOptions(SlotKind kind, std::string* refusal) {
+    const PictureGroup& group = Picture(kind);
+    if (const std::string why = CheckImportParameters(group.contrast, group.fineness);
+        !why.empty()) {
+        if (refusal != nullptr) {
+            *refusal = ImportRefusal(Language(), why);
+        }
+        return std::nullopt;
+    }
+    PictureOptions options;
+    options.contrast = static_cast<int>(LeadingInteger(group.contrast));
+    options.fineness = static_cast<int>(LeadingInteger(group.fineness));
+    return options;
+}
+
+void PanelModel::KeepImportOptions(SlotKind kind, const PictureOptions& options) {
+    PictureGroup& group = Picture(kind);
+    group.contrast = std::to_string(options.contrast);
+    group.fineness = std::to_string(options.fineness);
+}
+
+std::string PanelModel::TakeImport(SlotKind kind, std::string_view fileName,
+                                   const PictureImport& import) {
+    if (import.result != PICTURE_READ_OK) {
+        PictureFault fault = import.fault;
+        if (!fault) {
+            fault.kind = PictureFaultKind::Corrupt;  // a failure the reader did not explain
+        }
+        return PictureRefusal(Language(), fileName, fault);
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = PackPicture(import.image);
+    slot.ready = true;
+    return FillText(UiText(Language(), UI_TEXT_PICTURE_IMPORTED), {fileName});
+}
+
+std::string PanelModel::SavePicture(SlotKind kind, const std::filesystem::path& file) {
+    const std::string name = PathToUtf8(file.filename());
+    const bool saved = SaveMonoBitmap(file, PreviewDots(kind));
+    return FillText(UiText(Language(), saved ? UI_TEXT_PICTURE_SAVED : UI_TEXT_PICTURE_NOT_SAVED),
+                    {name});
 }
 
 PanelModel::TextPreview PanelModel::BuildTextPreview() const {

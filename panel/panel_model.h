@@ -22,6 +22,7 @@
 #include "link/clock_format.h"
 #include "panel/panel_values.h"
 #include "panel/panel_wording.h"
+#include "picture/picture_options.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
 #include "profile/profile_send.h"
@@ -220,6 +221,30 @@ class PanelModel {
     bool ImportAllowed(SlotKind kind) const;
     // The preview's caption when the slot holds nothing to send; empty when it does.
     std::string PreviewCaption(SlotKind kind);
+    // The dots a preview shows and Save as BMP writes: the slot's picture while it is
+    // ready, else no dot lit.
+    MonoPicture PreviewDots(SlotKind kind);
+    // Whether the group's picture takes dots by hand, a Clear or an Invert now: as its
+    // import would (a streaming simulator also holds the picture message's), and never
+    // during a send.
+    bool PictureEditable(SlotKind kind) const;
+    // The dots as the operator drew them in the preview: the slot takes them, ready to
+    // send. False, changing nothing, when the picture is not editable.
+    bool DrawPicture(SlotKind kind, const MonoPicture& picture);
+    // Clear darkens every dot, Invert swaps the lit and dark ones; a slot with nothing
+    // ready starts from no dot lit. False, changing nothing, when not editable.
+    enum class PictureChange { Clear, Invert };
+    bool ChangePicture(SlotKind kind, PictureChange change);
+    // The options an import into the group starts from: its contrast and fineness. None
+    // when either is out of range, with the status line that says so in refusal.
+    std::optional<PictureOptions> ImportOptions(SlotKind kind, std::string* refusal);
+    // The import window's contrast and fineness become the group's.
+    void KeepImportOptions(SlotKind kind, const PictureOptions& options);
+    // The import of the file named fileName: the slot takes its picture, ready, when it
+    // was read. The status line either way.
+    std::string TakeImport(SlotKind kind, std::string_view fileName, const PictureImport& import);
+    // Save as BMP: the preview's dots into file. The status line.
+    std::string SavePicture(SlotKind kind, const std::filesystem::path& file);
 
     // ---- the text preview ----
     struct TextPreview {

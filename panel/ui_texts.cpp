@@ -349,6 +349,8 @@ constexpr PanelTexts kChinesePanelTexts = {
     "全部发送到 %3（%1 项 %2 字节）",   // SendAllSent
     "%1；已发送：%2；未发送：%3",       // SendAllStopped
     "无",                               // NothingSent
+    "确定",                             // DialogOk
+    "取消",                             // DialogCancel
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -411,6 +413,8 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "all sent (%1 parts, %2 bytes) to %3",                   // SendAllSent
     "%1; sent: %2; not sent: %3",                            // SendAllStopped
     "nothing",                                               // NothingSent
+    "OK",                                                    // DialogOk
+    "Cancel",                                                // DialogCancel
 };
 
 constexpr std::size_t kCommandLineTextCount = static_cast<std::size_t>(CommandLineText::Count);

@@ -143,10 +143,8 @@ bool DotMatrix::DotAt(QPointF point, int& column, int& row) const {
     return column >= 0 && column < kPictureColumns && row >= 0 && row < kRows;
 }
 
-bool DotMatrix::SetDot(QPointF point) {
-    int column = 0;
-    int row = 0;
-    if (!DotAt(point, column, row) || IsLit(column, row) == paintLit_) {
+bool DotMatrix::SetDot(int column, int row) {
+    if (IsLit(column, row) == paintLit_) {
         return false;
     }
     std::uint8_t& byte = lit_[static_cast<std::size_t>(2 * column + row / 8)];
@@ -158,14 +156,15 @@ bool DotMatrix::SetDot(QPointF point) {
 
 void DotMatrix::PaintAlong(QPointF from, QPointF to) {
     // The pointer reports where it is now and then, far apart in a fast drag: every dot
-    // on the straight line between two reports is passed, at steps of a quarter dot.
+    // on the straight line between two reports is passed.
     const double pitch = Pitch();
-    const QPointF step = to - from;
-    const double length = std::hypot(step.x(), step.y());
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / (pitch / 4))));
+    const QPointF corner = DotCentre(0, 0) - QPointF(pitch / 2, pitch / 2);
+    const auto inDots = [&](QPointF point) {
+        return DotPosition{(point.x() - corner.x()) / pitch, (point.y() - corner.y()) / pitch};
+    };
     bool changed = false;
-    for (int i = 1; i <= steps; ++i) {
-        changed = SetDot(from + step * (static_cast<double>(i) / steps)) || changed;
+    for (const Dot& dot : DotsAlongLine(inDots(from), inDots(to))) {
+        changed = SetDot(dot.column, dot.row) || changed;
     }
     lastPoint_ = to;
     if (changed) {

@@ -74,8 +74,8 @@ class DotMatrix : public QWidget {
     double Pitch() const;
     // The dot under a point of the widget; false when there is none.
     bool DotAt(QPointF point, int& column, int& row) const;
-    // Gives the dot under point the drag's state; true when that changed it.
-    bool SetDot(QPointF point);
+    // Gives the dot the drag's state; true when that changed it.
+    bool SetDot(int column, int row);
     // Gives every dot on the line from one pointer position to the next the drag's state.
     void PaintAlong(QPointF from, QPointF to);
 

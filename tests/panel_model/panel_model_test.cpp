@@ -23,7 +23,9 @@
 
 #include "link/hex.h"
 #include "link/number_text.h"
+#include "picture/mono_bitmap.h"
 #include "picture/picture_dots.h"
+#include "picture/picture_packing.h"
 #include "profile/profile_frames.h"
 #include "profile/profile_text.h"
 #include "simulator/indicator_frames.h"
@@ -294,6 +296,116 @@ TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
     Send(PanelCommand::PictureMessage);
     EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
     EXPECT_EQ(model_.Status(), "picture message not sent: COM1: no such device");
+}
+
+TEST_F(ModelTest, DotsByHandClearAndInvertGoIntoTheSlotOnlyWhereAnImportWould) {
+    MonoPicture drawn;
+    drawn.fill(0xFF);
+    drawn[0] = 0xFE;  // the top-left dot lit
+    // The logo takes dots only with its picture mode; the picture message always, but
+    // not while the weight simulator streams.
+    EXPECT_FALSE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_FALSE(model_.ChangePicture(SlotKind::Logo, PanelModel::PictureChange::Invert));
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);
+    model_.SimulatorStreaming("COM1");
+    EXPECT_FALSE(model_.PictureEditable(SlotKind::Message));
+    model_.SimulatorStreaming("");
+    EXPECT_TRUE(model_.PictureEditable(SlotKind::Message));
+
+    // Invert with nothing ready starts from no dot lit: every dot lit.
+    MonoPicture dark;
+    dark.fill(0xFF);
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), dark);
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Invert));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), MonoPicture{});
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Clear));
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Message, drawn));
+    Send(PanelCommand::PictureMessage);
+    const std::vector<std::uint8_t> sent = device_.Received();
+    ASSERT_EQ(sent.size(), 136u);
+    EXPECT_EQ(sent[6], 0x01);  // the lit dot is a 1 bit on the wire
+    EXPECT_EQ(sent[7], 0x00);
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "no picture");  // sent once
+}
+
+TEST_F(ModelTest, ImportsTakeTheGroupsOptionsAndSayHowTheyWent) {
+    PictureGroup& group = model_.Picture(SlotKind::NoSignal);
+    group.contrast = "250";
+    group.fineness = "1";
+    std::string refusal;
+    const std::optional<PictureOptions> options =
+        model_.ImportOptions(SlotKind::NoSignal, &refusal);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->contrast, 250);
+    EXPECT_EQ(options->fineness, 1);
+    group.fineness = "6";
+    EXPECT_FALSE(model_.ImportOptions(SlotKind::NoSignal, &refusal).has_value());
+    EXPECT_EQ(refusal, "not imported: fineness 6 is outside 1-5");
+    model_.KeepImportOptions(SlotKind::NoSignal, {120, 2, true, false});
+    EXPECT_EQ(group.contrast, "120");
+    EXPECT_EQ(group.fineness, "2");
+
+    PictureImport read;
+    read.result = PICTURE_READ_OK;
+    read.image.fill(0xFF);
+    read.image[0] = 0x7F;  // the top-left pixel of the bottom row dark
+    EXPECT_EQ(model_.TakeImport(SlotKind::Message, "logo.png", read), "imported logo.png");
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, PackPicture(read.image));
+
+    // A refused file leaves the slot as it was, and the status names file and reason.
+    const MonoPicture before = model_.Picture(SlotKind::Message).slot.picture;
+    const struct {
+        PictureFault fault;
+        int language;
+        const char* status;
+    } refusals[] = {
+        {FaultWithDetail(PictureFaultKind::Unreadable, "no such file"), kLanguageEnglish,
+         "not imported: a.gif is missing or unreadable"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageEnglish,
+         "not imported: a.gif is not a picture file"},
+        {CutShortFault(3000, 3126), kLanguageEnglish,
+         "not imported: a.gif is cut short (at byte 3000/3126)"},
+        {TooLargeFault(128, 32), kLanguageEnglish,
+         "not imported: a.gif is 128 × 32, larger than 64 × 16 (use Fit)"},
+        {FaultWithDetail(PictureFaultKind::Unsupported, "BMP with JPEG compression"),
+         kLanguageEnglish,
+         "not imported: a.gif is of an unsupported kind (BMP with JPEG compression)"},
+        {FaultWithDetail(PictureFaultKind::Corrupt, "GIF: bad code"), kLanguageEnglish,
+         "not imported: a.gif is damaged (GIF: bad code)"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageChinese,
+         "未导入：a.gif 不是图片文件"},
+        {TooLargeFault(128, 32), kLanguageChinese,
+         "未导入：a.gif 为 128 × 32，大于 64 × 16（可缩放适应）"},
+    };
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(refused.status);
+        model_.ShowLanguage(refused.language);
+        PictureImport failed;
+        failed.result = refused.fault.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE
+                                                                         : PICTURE_READ_FAILED;
+        failed.fault = refused.fault;
+        EXPECT_EQ(model_.TakeImport(SlotKind::Message, "a.gif", failed), refused.status);
+        EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, before);
+    }
+}
+
+TEST_F(ModelTest, SaveAsBmpWritesThePreviewsDotsAndSaysWhetherItDid) {
+    TempDir folder;
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    MonoPicture drawn;
+    drawn.fill(0x0F);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "logo.bmp"), "saved logo.bmp");
+    EXPECT_EQ(ReadAll(folder / "logo.bmp"), EncodeMonoBitmap(drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "gone" / "logo.bmp"),
+              "not saved: logo.bmp cannot be written");
+    // A slot with nothing ready saves the dark picture its preview shows.
+    model_.ChooseLogoMode(LOGO_NONE);
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "none.bmp"), "saved none.bmp");
+    EXPECT_EQ(ReadAll(folder / "none.bmp"), EncodeMonoBitmap(model_.PreviewDots(SlotKind::Logo)));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Logo)[0], 0xFF);
 }
 
 TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
