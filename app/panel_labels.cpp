@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalBlocker>
 
 #include <array>
@@ -174,6 +175,11 @@ void CScreenSetupDlg::Relabel(int languageIndex) {
         if (!typed[i].isEmpty()) {
             refilled[i]->setEditText(typed[i]);
         }
+    }
+    // The other language's texts take other room: the window follows, within its room.
+    if (room_) {
+        layout()->activate();
+        FitWithin(*room_);
     }
 }
 

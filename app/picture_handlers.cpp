@@ -151,8 +151,7 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
         SetStatus(ImportRefusal(ShownLanguage(), file, import.fault));
         return;
     }
-    Slot(kind).picture = PackPicture(import.image);
-    Slot(kind).ready = true;
+    model_->SetPicture(kind, PackPicture(import.image));
     SetStatus(Text(ShownLanguage(), PICTURE_TEXT_IMPORTED).arg(FileName(file)));
     ShowPicturePreviews();
 }
@@ -204,8 +203,7 @@ bool CScreenSetupDlg::PictureEditable(SlotKind kind) const {
 
 void CScreenSetupDlg::OnPictureEdited(SlotKind kind) {
     if (PictureEditable(kind)) {
-        Slot(kind).picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
-        Slot(kind).ready = true;
+        model_->SetPicture(kind, picturePreviews_[static_cast<std::size_t>(kind)]->Picture());
     }
     ShowPicturePreviews();
 }
@@ -215,12 +213,11 @@ void CScreenSetupDlg::ChangePicture(SlotKind kind,
     if (!PictureEditable(kind)) {
         return;
     }
-    PictureSlot& slot = Slot(kind);
-    if (!slot.ready) {
-        slot.picture.fill(0xFF);  // no dot lit
-    }
-    change(slot.picture);
-    slot.ready = true;
+    // The picture the preview shows, the last one sent included; none lit when it shows
+    // no picture.
+    MonoPicture picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
+    change(picture);
+    model_->SetPicture(kind, picture);
     ShowPicturePreviews();
 }
 

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/about_dlg.h"
@@ -262,6 +265,8 @@ void CScreenSetupDlg::ShowPicturePreviews() {
         } else {
             preview->ShowText(FromUtf8(caption));
         }
+        preview->SetNote(FromUtf8(model_->PreviewNote(kind)));
+        preview->setToolTip(preview->Note());
     }
 }
 
@@ -322,6 +327,9 @@ bool CScreenSetupDlg::MayClose() {
         case Closing::AskDuringSend:
             model_->AnswerCloseDuringSend(
                 setup_.ask(Question::CloseDuringSend, this, UiText(UI_TEXT_CLOSE_DURING_SEND)));
+            if (Sending()) {
+                ShowSendUnderWay();  // cancelling, when that was the answer
+            }
             return !Sending();  // the send may have ended while the question was up
         case Closing::AskUnsavedMessage:
             break;
@@ -342,6 +350,42 @@ void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
 void CScreenSetupDlg::setVisible(bool visible) {
     QDialog::setVisible(visible);
     ClearDefaultButton();
+}
+
+void CScreenSetupDlg::showEvent(QShowEvent* event) {
+    // The controls have their sizes now, and the window is not yet on the screen.
+    if (!room_ && screen() != nullptr) {
+        FitWithin(screen()->availableGeometry().size());
+    }
+    QDialog::showEvent(event);
+}
+
+QSize CScreenSetupDlg::FrameRoom() const {
+    const QSize measured = frameGeometry().size() - size();
+    if (isVisible() && !measured.isEmpty()) {
+        return measured;
+    }
+    // Borders and a title bar as a window manager draws them, a little generously.
+    return {16, 40};
+}
+
+void CScreenSetupDlg::FitWithin(const QSize& room) {
+    room_ = room;
+    ensurePolished();  // the sizes of the style the panel is shown in
+    // What the settings need now, the texts of this moment's language included.
+    findChild<QWidget*>(QStringLiteral("settings"))->updateGeometry();
+    const QSize most = room - FrameRoom();
+    const QSize whole = sizeHint();
+    QSize size = whole.boundedTo(most);
+    // A scroll bar in one direction takes its width from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() < whole.height()) {
+        size.setWidth(std::min(most.width(), size.width() + bar));
+    }
+    if (size.width() < whole.width()) {
+        size.setHeight(std::min(most.height(), size.height() + bar));
+    }
+    resize(size);
 }
 
 void CScreenSetupDlg::ClearDefaultButton() {

@@ -90,6 +90,15 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // keeping every selection: for screenshots.
     void ShowLanguage(int languageIndex);
 
+    // Sizes the window, its frame included, to the panel's whole size where room holds
+    // it, else to room, with the settings scrolling. Showing the panel fits it to its
+    // screen unless this was called before; a language change fits it again. Before the
+    // panel is first shown its controls have no size: call it once it is shown.
+    void FitWithin(const QSize& room);
+    const std::optional<QSize>& Room() const { return room_; }
+    // The window manager's frame around the panel: measured once shown, else a guess.
+    QSize FrameRoom() const;
+
     // Offers the demo's virtual screen after the detected ports and selects it.
     void UseDemoPort(const QString& device);
 
@@ -129,6 +138,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -148,6 +158,11 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // nothing while a send is on its way.
     void StartSend(PanelCommand command, int languageChoice = -1);
     void OnSendStarted();
+    // Draws every button disabled for the send, or gives each back the state its group
+    // gives it.
+    void HoldButtons(bool hold);
+    // The status and the progress window as the model words the send now.
+    void ShowSendUnderWay();
     void OnSendProgress(std::size_t written, std::size_t total);
     void OnSendEnded(PanelCommand command, const SendResult& result);
     void CloseAfterSend();
@@ -159,6 +174,8 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // The questions before closing; false when the panel stays open.
     bool MayClose();
     void ShowRunning(bool running);
+    // Start, Stop and the buttons a streaming simulator holds, by whether it streams.
+    void ShowSimulatorButtons();
     void SetStatus(const QString& text);
     // The previews: each picture slot as the screen will light it, and the message as
     // the font files draw it, with its frame size and the characters no font file holds.
@@ -231,6 +248,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
     bool simulatorRunning_ = false;
+    std::optional<QSize> room_;  // the room the window was last fitted to
 
     // Read by the simulator's worker before every frame.
     std::atomic<int> protocolIndex_{-1};

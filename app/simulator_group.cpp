@@ -67,13 +67,23 @@ void CScreenSetupDlg::ShowRunning(bool running) {
     QPushButton* leaving = running ? start : stop;
     QPushButton* taking = running ? stop : start;
     const bool handOver = leaving->hasFocus();
-    taking->setEnabled(true);
-    if (handOver) {
-        taking->setFocus(Qt::OtherFocusReason);
+    if (!Sending()) {
+        taking->setEnabled(true);
+        if (handOver) {
+            taking->setFocus(Qt::OtherFocusReason);
+        }
     }
-    leaving->setEnabled(false);
+    ShowSimulatorButtons();
+}
+
+void CScreenSetupDlg::ShowSimulatorButtons() {
+    if (Sending()) {
+        return;  // every button waits for the send's end, which sets them by these rules
+    }
+    Button(IDC_START_SIMULATION)->setEnabled(!simulatorRunning_);
+    Button(IDC_STOP_SIMULATION)->setEnabled(simulatorRunning_);
     for (const int id : kButtonsIdleWhileStreaming) {
-        Button(id)->setEnabled(!running);
+        Button(id)->setEnabled(!simulatorRunning_);
     }
 }
 

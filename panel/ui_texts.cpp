@@ -338,6 +338,17 @@ constexpr PanelTexts kChinesePanelTexts = {
     "间隔",                             // FieldSpacing
     "重量模拟正在发送到 %1",            // SimulatorStreaming
     "重量模拟正在使用 %1",              // SimulatorHoldsPort
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",  // SentWithoutPicture
+    "LOGO 图片模式",                                                 // LogoPictureMode
+    "无信号画面图片模式",                                            // NoSignalPictureMode
+    "已发送",                                                        // PictureSentNote
+    "未发送",                                                        // PictureNotSentNote
+    "正在发送%1到 %2…",                                              // Sending
+    "正在取消%1…",                                                   // Cancelling
+    "正在打开 %1…",                                                  // ProgressOpening
+    "正在取消…",                                                     // ProgressCancelling
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -389,6 +400,17 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "spacing",                                               // FieldSpacing
     "weight simulator streaming to %1",                      // SimulatorStreaming
     "the weight simulator is using %1",                      // SimulatorHoldsPort
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1 sent without a picture: import one to send it (%2 bytes to %3)",  // SentWithoutPicture
+    "logo mode picture",                                                  // LogoPictureMode
+    "no-signal screen mode picture",                                      // NoSignalPictureMode
+    "sent",                                                               // PictureSentNote
+    "not sent",                                                           // PictureNotSentNote
+    "sending %1 to %2…",                                                  // Sending
+    "cancelling %1…",                                                     // Cancelling
+    "opening %1…",                                                        // ProgressOpening
+    "cancelling…",                                                        // ProgressCancelling
 };
 
 }  // namespace
