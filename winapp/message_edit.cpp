@@ -2,14 +2,18 @@
 
 #include <commctrl.h>
 
+#include "winapp/message_menu.h"
 #include "winapp/resource.h"
 
 namespace screensetup {
 namespace {
 
 LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                             DWORD_PTR) {
+                             DWORD_PTR texts) {
     switch (message) {
+        case WM_CONTEXTMENU:
+            ShowMessageMenu(edit, *reinterpret_cast<const MessageMenuTexts*>(texts), lParam);
+            return 0;
         case WM_GETDLGCODE: {
             LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
             const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -50,8 +54,8 @@ LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-void KeepMessageKeys(HWND edit) {
-    SetWindowSubclass(edit, MessageKeys, 1, 0);
+void KeepMessageKeys(HWND edit, const MessageMenuTexts* texts) {
+    SetWindowSubclass(edit, MessageKeys, 1, reinterpret_cast<DWORD_PTR>(texts));
 }
 
 }  // namespace screensetup

@@ -8,11 +8,14 @@
 #include <iterator>
 
 #include "link/clock_format.h"
+#include "panel/panel_captions.h"
 #include "picture/picture_dots.h"
 #include "text/message_file.h"
 #include "winapp/message_edit.h"
 #include "winapp/panel_font.h"
+#include "winapp/port_list.h"
 #include "winapp/resource.h"
+#include "winapp/text_strip.h"
 #include "winapp/wide_text.h"
 #include "winapp/windows_port.h"
 
@@ -30,67 +33,6 @@ enum Timer : UINT_PTR {
 constexpr UINT kClockPeriodMs = 600;     // as the Qt panel
 constexpr UINT kProgressDelayMs = 1000;  // a send still on its way shows its progress
 constexpr UINT kTextPreviewDelayMs = 300;
-
-struct Caption {
-    int id;         // the control
-    int textIndex;  // its text in the table
-};
-
-// The same captions as the Qt panel's, from the same text table.
-constexpr Caption kCaptions[] = {
-    {IDC_PC_PORT_GROUP, 2},
-    {IDC_SCREEN_TIME_GROUP, 3},
-    {IDC_SCREEN_PORT_GROUP, 4},
-    {IDC_DISPLAY_MODE_GROUP, 5},
-    {IDC_SIMULATOR_GROUP, 6},
-    {IDC_LOOPED_GROUP, 7},
-    {IDC_SET_LINK_SETTINGS, 8},
-    {IDC_SET_CLOCK, 8},
-    {IDC_SET_DISPLAY_MODE, 8},
-    {IDC_SET_TEXT_MESSAGE, 8},
-    {IDC_SET_PICTURE_MESSAGE, 8},
-    {IDC_SET_LOGO, 8},
-    {IDC_SET_NO_SIGNAL, 8},
-    {IDC_START_SIMULATION, 10},
-    {IDC_STOP_SIMULATION, 11},
-    {IDC_PORT_LABEL, 14},
-    {IDC_PC_PARITY_LABEL, 15},
-    {IDC_PC_BAUD_LABEL, 16},
-    {IDC_TIME_LABEL, 17},
-    {IDC_DATE_LABEL, 18},
-    {IDC_SCREEN_BAUD_LABEL, 16},
-    {IDC_SCREEN_PARITY_LABEL, 15},
-    {IDC_SCROLL_SPEED_LABEL, 19},
-    {IDC_STABLE_DELAY_LABEL, 20},
-    {IDC_UNIT_LABEL, 21},
-    {IDC_SPACING_LABEL, 22},
-    {IDC_LOGO_EFFECT_LABEL, 23},
-    {IDC_NO_SIGNAL_EFFECT_LABEL, 23},
-    {IDC_PICTURE_EFFECT_LABEL, 23},
-    {IDC_LOGO_AREA_LABEL, 24},
-    {IDC_NO_SIGNAL_AREA_LABEL, 24},
-    {IDC_PICTURE_AREA_LABEL, 24},
-    {IDC_READING_LABEL, 25},
-    {IDC_PROTOCOL_LABEL, 26},
-    {IDC_TEXT_GROUP, 28},
-    {IDC_PICTURE_GROUP, 29},
-    {IDC_SHOW_DATE, 31},
-    {IDC_SHOW_TIME, 32},
-    {IDC_SHOW_CALENDAR, 33},
-    {IDC_NO_SIGNAL_GROUP, 34},
-    {IDC_LOGO_GROUP, 39},
-    {IDC_IMPORT_LOGO, 43},
-    {IDC_IMPORT_NO_SIGNAL, 43},
-    {IDC_IMPORT_PICTURE, 43},
-    {IDC_DIRECTION_LABEL, 61},
-    {IDC_NO_SIGNAL_WELCOME, 35},
-    {IDC_NO_SIGNAL_DASHES, 36},
-    {IDC_NO_SIGNAL_ZERO_KG, 37},
-    {IDC_NO_SIGNAL_PICTURE, 38},
-    {IDC_LOGO_MAKER, 40},
-    {IDC_LOGO_NONE, 41},
-    {IDC_LOGO_PICTURE, 42},
-};
 
 struct SelectorControl {
     int id;
@@ -225,6 +167,7 @@ PanelDialog::~PanelDialog() {
 }
 
 int PanelDialog::Run() {
+    RegisterTextStrip(GetModuleHandleW(nullptr));
     dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PANEL), nullptr,
                                  Procedure, reinterpret_cast<LPARAM>(this));
     if (dialog_ == nullptr) {
@@ -265,7 +208,10 @@ void PanelDialog::Initialise() {
     HMENU system = GetSystemMenu(dialog_, FALSE);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(system, MF_STRING, IDM_ABOUT, Widen(kAboutMenuText).c_str());
-    KeepMessageKeys(GetDlgItem(dialog_, IDC_MESSAGE));
+    KeepMessageKeys(GetDlgItem(dialog_, IDC_MESSAGE), &messageMenu_);
+    // Detected ports' names are long: the list is wider than the selector.
+    SendDlgItemMessageW(dialog_, IDC_PORT, CB_SETDROPPEDWIDTH, 320, 0);
+    previewTip_.Attach(dialog_, GetDlgItem(dialog_, IDC_TEXT_PREVIEW_INFO));
 
     PanelModel::Setup setup;
     setup.makePort = MakeWindowsPortFactory();
@@ -428,6 +374,9 @@ void PanelDialog::OnCommand(int id, int notification) {
                 (id == IDC_PROTOCOL ? protocolIndex_ : readingIndex_).store(index);
             }
             return;
+        case IDC_PORT:
+            OnPortNotification(notification);
+            return;
         case ID_LOAD_MESSAGE_TEXT:
             OnLoadMessageText();
             return;
@@ -468,10 +417,12 @@ void PanelDialog::ApplyTexts() {
     const int language = model_->Language();
     const UiTextTable table = LoadUiTextTable(language);
     SetWindowTextW(dialog_, Widen(table[1]).c_str());
-    for (const Caption& caption : kCaptions) {
+    for (const Caption& caption : kCaptionTable) {
         SetControlText(dialog_, caption.id, table[static_cast<std::size_t>(caption.textIndex)]);
     }
     SetControlText(dialog_, IDC_LANGUAGE_LABEL, kLanguageLabelText);
+    messageMenu_ = {Widen(table[UI_TEXT_IMPORT]) + L"\tCtrl+O",
+                    Widen(table[UI_TEXT_SAVE]) + L"\tCtrl+S"};
 }
 
 void PanelDialog::ShowValues() {
@@ -488,6 +439,7 @@ void PanelDialog::ShowValues() {
         SendMessageW(languages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     }
     SendMessageW(languages, CB_SETCURSEL, language == kLanguageChinese ? 0 : 1, 0);
+    RelistDetectedPorts(GetDlgItem(dialog_, IDC_PORT));
 
     SetControlText(dialog_, IDC_TIME, values.clock.time);
     SetControlText(dialog_, IDC_DATE, values.clock.date);
@@ -550,7 +502,18 @@ void PanelDialog::SetStatus(const std::string& status) {
 
 void PanelDialog::ShowTextPreview() {
     model_->Values().message.text = MessageText(GetDlgItem(dialog_, IDC_MESSAGE));
-    SetControlText(dialog_, IDC_TEXT_PREVIEW_INFO, model_->BuildTextPreview().line);
+    const PanelModel::TextPreview preview = model_->BuildTextPreview();
+    const CommandFrame& frame = preview.built.outcome.frame;
+    HWND strip = GetDlgItem(dialog_, IDC_TEXT_PREVIEW);
+    if (preview.built.outcome.built() && frame.size() >= kFrameOverhead) {
+        // The cells lie between the header and the checksum, two bytes a column.
+        ShowTextStripColumns(strip, frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
+    } else {
+        ShowTextStripColumns(strip, nullptr, 0);
+    }
+    SetControlText(dialog_, IDC_TEXT_PREVIEW_INFO, preview.line);
+    // The tooltip also says what is wrong with the first unusable glyph record.
+    previewTip_.Set(preview.tooltip);
 }
 
 void PanelDialog::ShowPictureControls() {
@@ -691,6 +654,20 @@ void PanelDialog::Post(std::function<void()> call) {
     }
 }
 
+void PanelDialog::OnPortNotification(int notification) {
+    HWND ports = GetDlgItem(dialog_, IDC_PORT);
+    if (notification == CBN_DROPDOWN) {
+        RelistDetectedPorts(ports);
+    } else if (notification == CBN_SELCHANGE) {
+        const auto chosen = static_cast<int>(SendMessageW(ports, CB_GETCURSEL, 0, 0));
+        if (chosen >= kComPortCount) {
+            // After the combo box has put the whole item into its edit.
+            Post(
+                [ports, name = PortOfItem(ports, chosen)] { SetWindowTextW(ports, name.c_str()); });
+        }
+    }
+}
+
 // ---- message files --------------------------------------------------------------------------
 
 std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
@@ -762,6 +739,9 @@ void PanelDialog::OnTick() {
     if (!model_->ClockMayTick()) {
         return;
     }
+    // What the fields show now: a field the operator edited keeps its text.
+    model_->Values().clock.time = Text(dialog_, IDC_TIME);
+    model_->Values().clock.date = Text(dialog_, IDC_DATE);
     if (model_->Tick(FormatClockTextsNow())) {
         SetControlText(dialog_, IDC_TIME, model_->Values().clock.time);
         SetControlText(dialog_, IDC_DATE, model_->Values().clock.date);
@@ -895,6 +875,12 @@ void PanelDialog::SimulationEnded(const SimulationOutcome& outcome) {
 
 void PanelDialog::ShowRunning(bool running) {
     simulatorRunning_ = running;
+    // While it streams the status line says so, in the model's words.
+    model_->SimulatorStreaming(running && !simulatorPorts_.empty() ? simulatorPorts_.back()
+                                                                   : std::string());
+    if (running) {
+        SetStatus(model_->Status());
+    }
     HWND start = GetDlgItem(dialog_, IDC_START_SIMULATION);
     HWND stop = GetDlgItem(dialog_, IDC_STOP_SIMULATION);
     HWND leaving = running ? start : stop;

@@ -15,7 +15,9 @@
 
 #include "panel/panel_model.h"
 #include "simulator/weight_simulator.h"
+#include "winapp/message_edit.h"
 #include "winapp/progress_window.h"
+#include "winapp/tooltip.h"
 
 namespace screensetup {
 
@@ -63,6 +65,9 @@ class PanelDialog final : private SimulatorObserver {
     // The file the operator picks; empty when none was.
     std::filesystem::path ChooseMessageFile(bool save);
 
+    // The port selector: detected ports listed when it opens, a chosen one named.
+    void OnPortNotification(int notification);
+
     void OnTick();
     void TryClose();
     void ShowAbout();
@@ -96,6 +101,9 @@ class PanelDialog final : private SimulatorObserver {
     // The language of the selectors' items as the controls hold them: a language change
     // reads the controls in this language before the model's new one is shown.
     int shownLanguage_ = kLanguageEnglish;
+    MessageMenuTexts messageMenu_;
+    Tooltip previewTip_;  // the text preview's figures, and what is wrong with a glyph  // the
+                          // message edit's Load and Save, as ApplyTexts words them
 };
 
 }  // namespace screensetup

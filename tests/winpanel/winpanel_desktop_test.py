@@ -2,149 +2,124 @@
 """The Windows panel under wine on a real X desktop: Xvfb at laptop size, a window
 manager, and keys and clicks from xdotool, as an operator gives them.
 
-Checks that screensetup.exe starts and fits a 1366 x 768 screen, that a message with
-Chinese characters can be typed and Enter and Ctrl+Enter in it leave the panel open, that
-every Set button can be pressed and the panel stays, that Escape with unsent text asks
-(and answering no keeps the panel), and that Escape with no unsent text closes it.
-Controls are found by their place in the dialog template (dialog units scaled to the
-window), since wine's child controls are no X windows.
+COM1 is mapped in wine's registry to the pseudo-terminal of the Linux build's
+`virtual-screen --headless`, which decodes every frame the panel sends. Checks that
+screensetup.exe starts and fits a 1366 x 768 screen with its taskbar; that a message with
+Chinese characters can be typed, Enter and Ctrl+Enter leave the panel open, and its Set
+sends the frame the Linux screenctl makes of that text, decoded byte-exact; that the table
+of Set presses both front ends run (tests/panel_model/front_end_cases.json) sends each
+case's frame, decoded byte-exact with its checksum and pacing, and the status line says
+what the case says; that a long text at 600 baud shows a progress window whose Cancel stops
+the send after the piece on the line, as many bytes as the status line says; that Escape
+with unsent text asks (and answering no keeps the panel), and that Escape with no unsent
+text closes it.
 
-With --port (a build with the Win32 serial port), COM1 is mapped in wine's registry to a
-pseudo-terminal the test reads, and every Set button must put exactly one well-formed frame
-of its command on the line: the preamble, the command's code, a length that counts the
-whole frame and the checksum (the sum of the bytes before it); a long text message shows
-a progress window whose Cancel stops it short of the whole frame.
+The panel's status line and previews are drawn by wine inside its own windows, which X
+tools cannot read: winpanel_probe.exe reads and sets its controls from another wine
+process. Uses its own Xvfb, window manager and wine prefix (WINEPREFIX_DIR), and ends only
+what it started.
 
-Uses its own Xvfb, window manager and wine prefix (WINEPREFIX_DIR), and ends only what it
-started.
-
-Usage: winpanel_desktop_test.py [--port] SCREENSETUP_EXE WINEPREFIX_DIR
-Exit 0 passed, 1 failed, 77 skipped (wine, Xvfb, openbox, xdotool or x11-utils missing).
+Usage: winpanel_desktop_test.py --probe PROBE_EXE --linux-build DIR --cases JSON
+                                SCREENSETUP_EXE WINEPREFIX_DIR
+Exit 0 passed, 1 failed, 77 skipped (wine, Xvfb, openbox, xdotool, x11-utils or the Linux
+build's virtual-screen and screenctl missing).
 """
+import argparse
+import json
 import os
+import re
 import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panel"))
 from panel_desktop_test import LIMIT, SCREEN, TITLE, Desktop, wait_for  # noqa: E402
 
-# The panel's template in dialog units (winapp/screensetup.rc): its size, and the
-# middle of each control the test uses.
-DIALOG_UNITS = (690, 332)
-MESSAGE = (573, 98)
-# Each Set button and the command code of the frame it sends.
-SET_BUTTONS = {
-    "link settings": ((199, 91), 0x87),
-    "clock": ((313, 91), 0x88),
-    "display mode": ((197, 301), 0x86),
-    "no-signal screen": ((313, 301), 0x8A),
-    "logo": ((427, 301), 0x89),
-    "text message": ((649, 207), 0x81),
-    "picture message": ((649, 295), 0x82),  # a blank picture when nothing was imported
-}
+# Control identifiers (winapp/resource.h, the same as the Qt panel's).
+MESSAGE = 1005
+SET_TEXT_MESSAGE = 1020
+STATUS = 1205
+TEXT_PREVIEW_INFO = 1201
+PORT = 1001
+START_SIMULATION = 1022
+STOP_SIMULATION = 1024
+LINE_600_8N1 = {"baud": 600, "data_bits": 8, "parity": "none", "stop_bits": 1}
 
 
-class Line:
-    """A pseudo-terminal standing in for the screen: everything written to it, kept."""
+class Screen:
+    """The Linux virtual screen on a pseudo-terminal, its decoded frames one JSON line each."""
 
-    def __init__(self):
-        self.master, self.slave = os.openpty()
-        tty.setraw(self.slave)
-        self.name = os.ttyname(self.slave)
-        self.received = bytearray()
-        self.lock = threading.Lock()
-        self.running = True
-        self.reader = threading.Thread(target=self.read, daemon=True)
-        self.reader.start()
+    def __init__(self, program, folder):
+        self.process = subprocess.Popen(
+            [program, "--headless", "--announce", os.path.join(folder, "announce")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        first = self.process.stdout.readline().decode().strip()
+        self.device = first.rsplit(" ", 1)[-1]
+        self.buffered = b""
 
-    def read(self):
-        while self.running:
-            ready, _, _ = select.select([self.master], [], [], 0.1)
-            if ready:
-                try:
-                    data = os.read(self.master, 4096)
-                except OSError:
-                    continue
-                with self.lock:
-                    self.received += data
-
-    def size(self):
-        with self.lock:
-            return len(self.received)
-
-    def take_frame(self, timeout=60.0, quiet=1.0):
-        """What arrived since the last take: once as many bytes as the first frame's length
-        field counts have come (pieces are paced, seconds apart), and then nothing more for
-        quiet seconds; or whatever came within timeout."""
-        def whole():
-            with self.lock:
-                data = bytes(self.received)
-            return len(data) >= 6 and len(data) >= (data[4] << 8 | data[5])
-        wait_for(whole, timeout=timeout)
-        size = -1
-        while self.size() != size:
-            size = self.size()
-            time.sleep(quiet)
-        with self.lock:
-            taken = bytes(self.received)
-            self.received.clear()
-        return taken
+    def next_event(self, timeout):
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.buffered:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                return None
+            self.buffered += chunk
+        line, self.buffered = self.buffered.split(b"\n", 1)
+        return json.loads(line)
 
     def close(self):
-        self.running = False
-        self.reader.join()
-        os.close(self.master)
-        os.close(self.slave)
-
-
-def frame_faults(data, code):
-    """Why data is not exactly one well-formed frame of command code; empty when it is."""
-    if len(data) < 7:
-        return f"{len(data)} bytes, fewer than a frame"
-    if data[:3] != b"\xff\xff\xff":
-        return f"no preamble: {data[:3].hex(' ')}"
-    if data[3] != code:
-        return f"command {data[3]:#04x}, not {code:#04x}"
-    length = data[4] << 8 | data[5]
-    if length != len(data):
-        return f"length field {length}, {len(data)} bytes arrived"
-    if sum(data[:-1]) % 256 != data[-1]:
-        return f"checksum {data[-1]:#04x}, the bytes sum to {sum(data[:-1]) % 256:#04x}"
-    return ""
+        self.process.terminate()
+        self.process.wait(timeout=10)
 
 
 class WinePanel:
-    def __init__(self, desktop, program, prefix, com1=None):
+    def __init__(self, desktop, program, probe, prefix, com1):
         self.desktop = desktop
+        self.probe_program = probe
         self.env = dict(desktop.env, WINEPREFIX=prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         if not os.path.exists(os.path.join(prefix, "system.reg")):
             subprocess.run(["wineboot", "-i"], env=self.env, timeout=180,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if com1:
-            # A link in dosdevices alone is reset by wine; the registry entry holds.
-            subprocess.run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1",
-                            "/t", "REG_SZ", "/d", com1, "/f"], env=self.env, timeout=60,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        # A link in dosdevices alone is reset by wine; the registry entry holds.
+        subprocess.run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1",
+                        "/t", "REG_SZ", "/d", com1, "/f"], env=self.env, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        self.program = program
         self.process = desktop.start(["wine", program], env=self.env)
+
+    def set_dpi(self, dpi, start=True):
+        """Wine's screen scaling (96 = 100 %), then the panel anew."""
+        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        if start:
+            self.process = self.desktop.start(["wine", self.program], env=self.env)
+
+    def probe(self, *args):
+        result = subprocess.run(["wine", self.probe_program] + [str(a) for a in args],
+                                env=self.env, capture_output=True, timeout=60)
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def text(self, control):
+        return self.probe("text", control).rstrip("\n")
 
     def windows(self):
         return self.desktop.windows(0, f"^{TITLE}$")
 
-    def click(self, window, units):
-        size = self.desktop.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in size.splitlines() if "=" in line)
-        x = int(units[0] * int(values["WIDTH"]) / DIALOG_UNITS[0])
-        y = int(units[1] * int(values["HEIGHT"]) / DIALOG_UNITS[1])
-        self.desktop.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+    def click(self, control):
+        x, y, width, height = (int(v) for v in self.probe("rect", control).split())
+        self.desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
         time.sleep(0.3)
 
     def keys(self, window, *keys):
@@ -158,57 +133,157 @@ class WinePanel:
         self.desktop.xdotool("type", "--window", window, "--delay", "80", text)
         time.sleep(0.3)
 
+    def press(self, button):
+        """Presses a Set button and waits for the status line the send leaves."""
+        self.probe("set", STATUS, "")
+        self.click(button)
+        return wait_for(lambda: self.text(STATUS), timeout=60, step=0.5) or ""
+
     def stop(self):
         # The prefix's own wineserver ends every process of this prefix, and only those.
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=30)
 
 
-def check_cancel(panel, window, line, check):
+def check_frame(check, name, event, expected_hex):
+    """The screen decoded exactly the frame expected, whole, paced and at 600 baud 8N1."""
+    if not check(event is not None, f"{name}: the virtual screen decoded a frame"):
+        return
+    check(event.get("kind") == "command" and event.get("checksum_ok") is True,
+          f"{name}: a command with a good checksum ({event.get('kind')})")
+    check(event.get("hex") == expected_hex,
+          f"{name}: decoded {event.get('hex')}" + ("" if event.get("hex") == expected_hex
+                                                    else f", expected {expected_hex}"))
+    check(event.get("pacing") == "ok", f"{name}: pacing {event.get('pacing')}")
+
+
+def check_cases(panel, screen, cases, check):
+    """The table both front ends run: each Set's frame decoded byte-exact, or nothing sent
+    for a refused value, and the status line as the case says."""
+    for case in cases:
+        name = case["name"]
+        for control, value in case["set"].items():
+            if isinstance(value, bool):
+                panel.probe("check", control, int(value))
+            else:
+                panel.probe("set", control, value)
+        status = panel.press(case["press"])
+        if case["frame"]:
+            check_frame(check, name, screen.next_event(30), case["frame"])
+        else:
+            event = screen.next_event(3)
+            check(event is None, f"{name}: nothing sent ({event and event.get('hex')})")
+        check(status.startswith(case["status"]), f"{name}: status {status!r}")
+
+
+def check_cancel(panel, window, screen, check):
     """A long text at 600 baud: the progress window comes, and its Cancel stops the send
-    after the piece on the line, short of the whole frame."""
-    panel.click(window, MESSAGE)
-    panel.keys(window, "ctrl+a", "Delete")
-    panel.type(window, "0123456789 " * 40)
-    panel.click(window, SET_BUTTONS["text message"][0])
+    after the piece on the line, short of the whole frame; the screen got as many bytes as
+    the status line says."""
+    panel.probe("set", "1002", "600")
+    panel.probe("set", MESSAGE, "0123456789 " * 40)
+    panel.probe("set", STATUS, "")
+    panel.click(SET_TEXT_MESSAGE)
     progress = wait_for(lambda: [w for w in panel.windows() if w != window], timeout=10)
     check(bool(progress), "a long send shows a progress window")
     if not progress:
         return
     panel.keys(progress[0], "Return")  # Cancel has the focus
-    ended = wait_for(lambda: panel.windows() == [window], timeout=20)
-    sent = line.take_frame(timeout=5.0)
-    whole = sent[4] << 8 | sent[5] if len(sent) >= 6 else 0
-    check(bool(ended) and 0 < len(sent) < whole,
-          f"Cancel ends the send short of the frame: {len(sent)} of {whole} bytes")
+    ended = wait_for(lambda: panel.windows() == [window], timeout=30)
+    status = wait_for(lambda: panel.text(STATUS), timeout=30, step=0.5) or ""
+    said = re.match(r"text message cancelled after ([\d,]+) of ([\d,]+) bytes", status)
+    check(bool(ended) and said is not None, f"Cancel: the status says {status!r}")
+    event = screen.next_event(30)
+    check(event is not None and event.get("kind") == "error",
+          f"Cancel: the screen saw a cut frame ({event and event.get('kind')})")
+    if said and event:
+        sent, whole = (int(said[i].replace(",", "")) for i in (1, 2))
+        check(0 < sent < whole and event.get("length") == sent,
+              f"Cancel: {sent} of {whole} bytes said, {event.get('length')} arrived")
+
+
+def check_simulator(panel, screen, screenctl, check):
+    """Start streams the weight indicator's frames to COM1 and the status line says so;
+    Stop ends the run and the status line counts the frames."""
+    expected = subprocess.run([screenctl, "frame", "indicator", "--protocol", "0", "--reading",
+                               "0"], capture_output=True, timeout=60).stdout.decode().strip()
+    panel.probe("set", STATUS, "")
+    panel.click(START_SIMULATION)
+    status = wait_for(lambda: panel.text(STATUS), timeout=30, step=0.5) or ""
+    check(status == "weight simulator streaming to COM1", f"simulator: status {status!r}")
+    frames = [screen.next_event(30) for _ in range(3)]
+    check(all(f is not None and f.get("kind") == "indicator" and f.get("hex") == expected
+              for f in frames),
+          f"simulator: three frames decoded as {expected}: {[f and f.get('hex') for f in frames]}")
+    panel.click(STOP_SIMULATION)
+    ended = wait_for(lambda: re.fullmatch(r"sent (\d+) frames? to COM1", panel.text(STATUS)),
+                     timeout=30, step=0.5)
+    check(ended is not None and int(ended[1]) >= 3,
+          f"simulator: Stop ends the run, the status counts it: {panel.text(STATUS)!r}")
+    while screen.next_event(3) is not None:
+        pass  # the frames of the run still on their way
+
+
+def check_scaling(panel, desktop, dpi, check):
+    """The panel at a Windows scaling (wine's LogPixels): it still fits the screen with a
+    taskbar. Leaves wine at its own 96."""
+    panel.set_dpi(dpi)
+    shown = wait_for(panel.windows, timeout=90)
+    if check(bool(shown), f"the panel shows at {dpi * 100 // 96} % scaling"):
+        time.sleep(1.0)
+        frame = desktop.geometry(shown[0])
+        check(0 <= frame["X"] and frame["WIDTH"] <= LIMIT[0] and 0 <= frame["Y"] and
+              frame["Y"] + frame["HEIGHT"] <= LIMIT[1],
+              f"at {dpi * 100 // 96} % the whole panel fits {SCREEN[0]} x {SCREEN[1]} with a "
+              f"taskbar: {frame['WIDTH']} x {frame['HEIGHT']} at {frame['X']},{frame['Y']}")
+        if os.environ.get("WINPANEL_SHOT_SCALED"):
+            desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT_SCALED"])
+    panel.stop()
+    panel.set_dpi(96, start=False)
 
 
 def main():
-    arguments = sys.argv[1:]
-    with_port = "--port" in arguments
-    arguments = [a for a in arguments if a != "--port"]
-    if len(arguments) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--linux-build", required=True)
+    parser.add_argument("--cases", required=True)
+    parser.add_argument("program")
+    parser.add_argument("prefix")
+    arguments = parser.parse_args()
     for tool in ("wine", "wineserver", "Xvfb", "openbox", "xdotool", "xwininfo", "xprop"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return 77
-    program, prefix = os.path.abspath(arguments[0]), os.path.abspath(arguments[1])
+    virtual_screen = os.path.join(arguments.linux_build, "tools/virtual-screen/virtual-screen")
+    screenctl = os.path.join(arguments.linux_build, "tools/screenctl/screenctl")
+    for program in (virtual_screen, screenctl):
+        if not os.access(program, os.X_OK):
+            print(f"skipped: no {program} (scripts/test-windows builds it)")
+            return 77
+    program, prefix = os.path.abspath(arguments.program), os.path.abspath(arguments.prefix)
+    fonts = os.path.join(os.path.dirname(program), "fonts")
+    with open(arguments.cases, encoding="utf-8") as table:
+        cases = json.load(table)["cases"]
     failures = []
 
     def check(condition, what):
-        print(("ok   " if condition else "FAIL ") + what)
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
         if not condition:
             failures.append(what)
+        return condition
 
     desktop = Desktop()
     panel = None
-    line = Line() if with_port else None
+    screen = None
     with tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
         try:
+            screen = Screen(virtual_screen, runtime_dir)
+            if not check(screen.device.startswith("/dev/pts/"),
+                         f"the virtual screen is on {screen.device}"):
+                return 1
             desktop.open(runtime_dir)
-            panel = WinePanel(desktop, program, prefix, line.name if line else None)
+            panel = WinePanel(desktop, program, os.path.abspath(arguments.probe), prefix,
+                              screen.device)
             shown = wait_for(panel.windows, timeout=90)
             check(bool(shown), "screensetup.exe shows the panel under wine")
             if not shown:
@@ -221,58 +296,76 @@ def main():
                   frame["Y"] + frame["HEIGHT"] <= LIMIT[1],
                   f"the whole panel fits {SCREEN[0]} x {SCREEN[1]} with a taskbar")
 
-            panel.click(window, MESSAGE)
-            panel.type(window, "ab字幕")
+            # A typed message with both kinds of line break.
+            panel.click(MESSAGE)
+            panel.type(window, "ab")
             panel.keys(window, "Return")
             panel.type(window, "c")
             panel.keys(window, "ctrl+Return")
             panel.type(window, "d")
             check(panel.windows() == [window],
                   "Enter and Ctrl+Enter in the message edit leave the panel open, asking nothing")
+            check(panel.text(MESSAGE) == "ab\r\nc\r\nd",
+                  f"the message is kept as typed: {panel.text(MESSAGE)!r}")
+            # Chinese characters: xdotool types a character beyond the keyboard's keys by
+            # mapping a spare key for the moment, which wine reads too late as often as
+            # not, so they are put in by the probe and the last letter typed after them.
+            panel.probe("set", MESSAGE, "ab字幕\\nc\\n")
+            panel.keys(window, "ctrl+End")
+            panel.type(window, "d")
+            typed = "ab字幕\r\nc\r\nd"
+            check(panel.text(MESSAGE) == typed, f"the message holds {panel.text(MESSAGE)!r}")
+            expected = subprocess.run([screenctl, "frame", "text", "--fonts", fonts, "--text",
+                                       typed], capture_output=True, timeout=60)
+            expected_hex = expected.stdout.decode().strip()
+            size = len(expected_hex.split())
+            check(expected.returncode == 0 and size > 7, f"screenctl frames the typed text: {size} bytes")
+            counted = f"frame of {size:,} bytes"
+            wait_for(lambda: panel.text(TEXT_PREVIEW_INFO).startswith(counted), timeout=5)
+            preview = panel.text(TEXT_PREVIEW_INFO)
+            check(preview.startswith(counted),
+                  f"the text preview counts the frame: {preview!r}")
+            status = panel.press(SET_TEXT_MESSAGE)
+            check_frame(check, "typed message", screen.next_event(60), expected_hex)
+            check(status.startswith(f"text message sent ({size:,} bytes) to COM1"),
+                  f"typed message: status {status!r}")
 
-            for name, (place, code) in SET_BUTTONS.items():
-                panel.click(window, place)
-                sent = line.take_frame() if line else b""
-                # A send still on its way after a second shows its progress window.
-                wait_for(lambda: panel.windows() == [window], timeout=30)
-                check(panel.windows() == [window], f"Set {name}: the panel stays open")
-                if line:
-                    fault = frame_faults(sent, code)
-                    check(not fault, f"Set {name}: one whole frame on COM1 ({len(sent)} bytes)"
-                          + (f": {fault}" if fault else ""))
-            if line:
-                check_cancel(panel, window, line, check)
+            ports = panel.probe("items", PORT).splitlines()
+            print(f"     port list: {ports[:2]} ... {ports[28:]}")
+            check(ports[:30] == [f"COM{n}" for n in range(1, 31)],
+                  "the port selector lists COM1 ... COM30 first")
+
+            check_cases(panel, screen, cases, check)
+            check_cancel(panel, window, screen, check)
+            check_simulator(panel, screen, screenctl, check)
 
             if os.environ.get("WINPANEL_SHOT"):
                 desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
-            panel.click(window, MESSAGE)
+            panel.click(MESSAGE)
             panel.type(window, "e")  # unsent, whatever went out before
             panel.keys(window, "Escape")
             asked = wait_for(lambda: len(panel.windows()) == 2, timeout=10)
             check(bool(asked), "Escape with unsent text asks before closing")
             if asked:
                 question = [w for w in panel.windows() if w != window][0]
-                if os.environ.get("WINPANEL_SHOT"):
-                    desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
                 panel.keys(question, "Return")  # No, the question's default
                 wait_for(lambda: len(panel.windows()) == 1, timeout=10)
                 check(panel.windows() == [window], "answering no keeps the panel")
 
-            panel.click(window, MESSAGE)
-            panel.keys(window, "ctrl+a", "Delete")
-            if line:
-                # The empty message goes out, so nothing typed is unsent.
-                panel.click(window, SET_BUTTONS["text message"][0])
-                line.take_frame()
+            # The empty message goes out, so nothing typed is unsent.
+            panel.probe("set", MESSAGE, "")
+            panel.press(SET_TEXT_MESSAGE)
+            screen.next_event(30)
             panel.keys(window, "Escape")
             closed = wait_for(lambda: not panel.windows(), timeout=15)
             check(bool(closed), "Escape with no unsent text closes the panel without asking")
+            check_scaling(panel, desktop, 120, check)
         finally:
             if panel is not None:
                 panel.stop()
             desktop.close()
-            if line:
-                line.close()
+            if screen is not None:
+                screen.close()
     if failures:
         print(f"{len(failures)} check(s) failed")
         return 1

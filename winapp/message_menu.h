@@ -1,0 +1,17 @@
+// The message edit's context menu: the edit commands as Windows words them (taken from
+// the system's own edit menu, so they read as in every other edit box), then the panel's
+// Load and Save of the message in the panel's language.
+#pragma once
+
+#include <windows.h>
+
+#include "winapp/message_edit.h"
+
+namespace screensetup {
+
+// Shows the menu at the point of a WM_CONTEXTMENU (-1, -1: from the keyboard, at the
+// caret) and carries out the entry chosen: an edit command on the edit, Load and Save as
+// commands 1034 and 1033 posted to the dialog.
+void ShowMessageMenu(HWND edit, const MessageMenuTexts& texts, LPARAM where);
+
+}  // namespace screensetup
