@@ -50,12 +50,11 @@ int RenderScreenshot(const PanelOptions& options) {
     return 0;
 }
 
-// Waits a second at most for the window manager to frame a window just shown, so that
-// the window's frame is measured rather than guessed.
+// Waits a few seconds at most for the window manager to frame a window just shown.
 void WaitForFrame(const QWidget& window) {
     QElapsedTimer waited;
     waited.start();
-    while (window.frameGeometry().size() == window.size() && waited.elapsed() < 1000) {
+    while (window.frameGeometry().size() == window.size() && waited.elapsed() < 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
@@ -96,14 +95,18 @@ int CScreenSetupApp::InitInstance() {
         constexpr int kScreenWidthAtLeast = 600;   // the virtual screen's, to its right
         constexpr int kScreenHeightAtLeast = 200;  // its least window below, with its frame
         const QSize room = desktop.size() - QSize(2 * kMargin, 0);
-        panel.show();  // its controls take their sizes, the window manager its frame
+        // Sized and placed once shown, when its controls have their sizes, and once
+        // framed, so that the corner given is its frame's.
+        panel.show();
         WaitForFrame(panel);
-        panel.FitWithin(room);
-        panel.move(desktop.topLeft() + QPoint(kMargin, 0));
-        QPoint screenAt(panel.frameGeometry().right() + 1 + kMargin, desktop.top());
+        const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, 0);
+        panel.move(panelAt);
+        const QSize frame = panel.FrameRoom();
+        QSize size = panel.FitWithin(room);
+        QPoint screenAt = panelAt + QPoint(size.width() + frame.width() + kMargin, 0);
         if (desktop.right() - screenAt.x() < kScreenWidthAtLeast) {
-            panel.FitWithin(room - QSize(0, kScreenHeightAtLeast));
-            screenAt = QPoint(desktop.left() + kMargin, panel.frameGeometry().bottom() + 1);
+            size = panel.FitWithin(room - QSize(0, kScreenHeightAtLeast));
+            screenAt = panelAt + QPoint(0, size.height() + frame.height());
         }
         QString error;
         demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);

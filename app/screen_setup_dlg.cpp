@@ -369,7 +369,7 @@ QSize CScreenSetupDlg::FrameRoom() const {
     return {16, 40};
 }
 
-void CScreenSetupDlg::FitWithin(const QSize& room) {
+QSize CScreenSetupDlg::FitWithin(const QSize& room) {
     room_ = room;
     ensurePolished();  // the sizes of the style the panel is shown in
     // What the settings need now, the texts of this moment's language included.
@@ -386,6 +386,7 @@ void CScreenSetupDlg::FitWithin(const QSize& room) {
         size.setHeight(std::min(most.height(), size.height() + bar));
     }
     resize(size);
+    return size;
 }
 
 void CScreenSetupDlg::ClearDefaultButton() {

@@ -93,8 +93,9 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // Sizes the window, its frame included, to the panel's whole size where room holds
     // it, else to room, with the settings scrolling. Showing the panel fits it to its
     // screen unless this was called before; a language change fits it again. Before the
-    // panel is first shown its controls have no size: call it once it is shown.
-    void FitWithin(const QSize& room);
+    // panel is first shown its controls have no size: call it once it is shown. Returns
+    // the size asked for, which a shown window reports only once the system has made it.
+    QSize FitWithin(const QSize& room);
     const std::optional<QSize>& Room() const { return room_; }
     // The window manager's frame around the panel: measured once shown, else a guess.
     QSize FrameRoom() const;
