@@ -1,62 +1,76 @@
 // The screen's clock group: the date and time the clock fills in at each tick, as the
-// model's rule allows, and its Set button.
-#include <QApplication>
+// model's rule allows. The clock pauses while the operator edits either field.
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTimer>
 
-#include <utility>
-
-#include "app/qt_text.h"
-#include "app/screen_setup_dlg.h"
+#include "app/control_ids.h"
+#include "app/panel_groups.h"
+#include "link/clock_format.h"
 
 namespace screensetup {
 
-void CScreenSetupDlg::OnTimer() {
-    if (!model_->ClockMayTick()) {
-        if (!Sending()) {
-            clock_->stop();  // the operator is typing a date or time: leave it be
+ClockView::ClockView(PanelModel& model)
+    : GroupView(model),
+      time(NamedControl(new QLineEdit, IDC_TIME)),
+      date(NamedControl(new QLineEdit, IDC_DATE)),
+      timer_(new QTimer(this)) {
+    Bind(time, model_.Values().clock.time);
+    Bind(date, model_.Values().clock.date);
+    time->installEventFilter(this);
+    date->installEventFilter(this);
+    timer_->setInterval(kClockPeriodMs);
+    connect(timer_, &QTimer::timeout, this, &ClockView::Tick);
+    Show();
+}
+
+void ClockView::Tick() {
+    if (!model_.ClockMayTick()) {
+        if (!model_.Sending()) {
+            timer_->stop();  // the operator is typing a date or time: leave it be
         }
         return;  // during a send the send owns the panel; the clock starts again after it
     }
-    UpdateData(true);
-    if (!model_->Tick(FormatClockTextsNow())) {
-        return;  // a clock that cannot be read leaves the texts as they are
-    }
-    // A field the operator edited keeps its text, and its cursor.
-    const ClockGroup& clock = model_->Values().clock;
-    for (const auto& [edit, text] :
-         {std::pair{time_, &clock.time}, std::pair{date_, &clock.date}}) {
-        if (edit->text() != FromUtf8(*text)) {
-            edit->setText(FromUtf8(*text));
-        }
+    // A clock that cannot be read leaves the texts as they are; a field the operator
+    // edited keeps its text, and its cursor.
+    if (model_.Tick(FormatClockTextsNow())) {
+        Show();
     }
 }
 
-bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (Sending() && DropsDuringSend(watched, event)) {
-        return true;
-    }
-    if (watched == time_ || watched == date_) {
+bool ClockView::Running() const {
+    return timer_->isActive();
+}
+
+void ClockView::Resume() {
+    timer_->start(kClockPeriodMs);
+}
+
+void ClockView::Pause() {
+    timer_->stop();
+}
+
+bool ClockView::Holds(const QWidget* widget) const {
+    return widget != nullptr && (widget == time || widget == date);
+}
+
+bool ClockView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == time || watched == date) {
         // While the operator edits the date or time, the clock leaves both alone.
         if (event->type() == QEvent::FocusIn) {
-            model_->SetClockEditing(true);
-            clock_->stop();
+            model_.SetClockEditing(true);
+            Pause();
         } else if (event->type() == QEvent::FocusOut) {
             // A context menu, another pop-up or another window takes the focus only for a
             // while: the edit keeps it within the panel, and the clock stays paused.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                model_->SetClockEditing(false);
-                clock_->start(kClockPeriodMs);
+                model_.SetClockEditing(false);
+                Resume();
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void CScreenSetupDlg::OnSetClock() {
-    StartSend(PanelCommand::Clock);
+    return GroupView::eventFilter(watched, event);
 }
 
 }  // namespace screensetup

@@ -15,6 +15,8 @@
 #include <sys/prctl.h>
 #endif
 
+#include "app/qt_text.h"
+
 namespace screensetup {
 namespace {
 
@@ -57,7 +59,7 @@ std::unique_ptr<DemoScreen> DemoScreen::Start(const QString& program, bool showW
     }
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted()) {
-        error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        error = FromTable(CommandLineText::ProgramNotStarted).arg(program, process.errorString());
         return nullptr;
     }
 
@@ -75,8 +77,9 @@ std::unique_ptr<DemoScreen> DemoScreen::Start(const QString& program, bool showW
     const QString announced = Trimmed(line);
     if (!announced.startsWith(QLatin1String(kAnnouncement))) {
         const QString reason = Trimmed(process.readAllStandardError());
-        error = QStringLiteral("%1 announced no device%2")
-                    .arg(program, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        error = reason.isEmpty()
+                    ? FromTable(CommandLineText::NoDeviceAnnounced).arg(program)
+                    : FromTable(CommandLineText::NoDeviceAnnouncedBecause).arg(program, reason);
         return nullptr;  // the destructor stops it if it still runs
     }
     demo->device_ = announced.mid(static_cast<qsizetype>(sizeof kAnnouncement - 1));
@@ -120,9 +123,7 @@ std::unique_ptr<DemoScreen> StartDemo(const QString& program, QString& error,
             QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
             path == nullptr ? std::string_view() : std::string_view(path));
         if (found.empty()) {
-            error = QStringLiteral(
-                "no virtual-screen program beside this one or on PATH; name it with "
-                "--virtual-screen FILE");
+            error = FromTable(CommandLineText::NoVirtualScreenProgram);
             return nullptr;
         }
         chosen = QFile::decodeName(QByteArray::fromStdString(found.string()));

@@ -1,93 +1,122 @@
-// The text message group: its Set button, loading and saving the message as a text file,
-// and the preview of the message as the font files draw it.
-#include <QCoreApplication>
+// The text message group: the message edit, loading and saving the message as a text
+// file, and the preview of the message as the font files draw it.
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
 #include <optional>
-#include <system_error>
+#include <utility>
 
+#include "app/control_ids.h"
 #include "app/message_edit.h"
+#include "app/panel_groups.h"
 #include "app/qt_text.h"
-#include "app/screen_setup_dlg.h"
 #include "link/command_frame.h"
-#include "text/font_folder.h"
 #include "text/message_file.h"
 #include "widgets/dot_matrix.h"
 
 namespace screensetup {
 
-void CScreenSetupDlg::OnSendTextMessage() {
-    StartSend(PanelCommand::TextMessage);
+MessageView::MessageView(PanelModel& model, PanelHost& host,
+                         std::function<std::filesystem::path()> fontFolder)
+    : GroupView(model),
+      message(NamedControl(new MessageEdit, IDC_MESSAGE)),
+      preview(new DotMatrix(64)),
+      previewInfo(new QLabel),
+      load(NamedControl(new QAction(message), ID_LOAD_MESSAGE_TEXT)),
+      save(NamedControl(new QAction(message), ID_SAVE_MESSAGE_TEXT)),
+      host_(host),
+      fontFolder_(std::move(fontFolder)),
+      previewDelay_(new QTimer(this)) {
+    preview->setObjectName(QStringLiteral("text-preview"));
+    previewInfo->setObjectName(QStringLiteral("text-preview-info"));
+    connect(message, &QPlainTextEdit::textChanged, this, [this] {
+        if (!Showing()) {
+            model_.Values().message.text = message->MessageText().toStdU16String();
+        }
+    });
+    AddShow([this] {
+        const std::u16string& text = model_.Values().message.text;
+        if (message->MessageText().toStdU16String() != text) {
+            message->SetMessageText(QString::fromStdU16String(text));
+        }
+    });
+
+    previewDelay_->setSingleShot(true);
+    previewDelay_->setInterval(kTextPreviewDelayMs);
+    connect(previewDelay_, &QTimer::timeout, this, &MessageView::ShowPreview);
+    connect(message, &QPlainTextEdit::textChanged, previewDelay_, qOverload<>(&QTimer::start));
+
+    // Commands 1033 and 1034: no button, reached from the message edit's menu and keys.
+    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(load, &QAction::triggered, this, &MessageView::Load);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &MessageView::Save);
+    message->SetExtraActions({load, save});
+    Show();
 }
 
-std::filesystem::path CScreenSetupDlg::FontFolder() const {
-    std::error_code error;
-    std::filesystem::path workingDirectory = std::filesystem::current_path(error);
-    const std::filesystem::path programDir = ToPath(QCoreApplication::applicationDirPath());
-    return ChooseFontFolder(setup_.fontFolder, workingDirectory, InstalledFontFolders(programDir));
+void MessageView::Label() {
+    load->setText(Text(UI_TEXT_IMPORT));
+    save->setText(Text(UI_TEXT_SAVE));
+    ShowPreview();  // the preview's line follows the language too
 }
 
-void CScreenSetupDlg::OnLoadMessageText() {
-    if (Sending()) {
+void MessageView::Load() {
+    if (model_.Sending()) {
         return;
     }
-    const QString file = ChooseFile(FileChoice::OpenMessage);
+    const QString file = host_.ChooseFile(FileChoice::OpenMessage);
     if (file.isEmpty()) {
         return;
     }
     const std::optional<std::u16string> text = LoadMessageText(ToPath(file));
     if (!text) {
-        SetStatus(UiText(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)));
+        host_.SetStatus(Text(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)));
         return;
     }
-    // Only the message changes: the other controls keep what the operator set since the
-    // last tick, rather than going back to the values that tick stored.
-    UpdateData(true);
-    model_->Values().message.text = *text;
-    message_->SetMessageText(QString::fromStdU16String(*text));
-    model_->MessageSettled();
-    SetStatus(UiText(UI_TEXT_LOADED).arg(FileName(file)));
+    // Only the message changes: the other groups keep what the operator set.
+    model_.Values().message.text = *text;
+    Show();
+    model_.MessageSettled();
+    host_.SetStatus(Text(UI_TEXT_LOADED).arg(FileName(file)));
 }
 
-void CScreenSetupDlg::OnSaveMessageText() {
-    if (Sending()) {
+void MessageView::Save() {
+    if (model_.Sending()) {
         return;
     }
-    const QString file = ChooseFile(FileChoice::SaveMessage);
+    const QString file = host_.ChooseFile(FileChoice::SaveMessage);
     if (file.isEmpty()) {
         return;
     }
-    // The text the edit shows, also when the clock has not copied it yet.
-    UpdateData(true);
     std::string why;
-    if (!SaveMessageText(ToPath(file), model_->Values().message.text, &why)) {
+    if (!SaveMessageText(ToPath(file), model_.Values().message.text, &why)) {
         // The reason (a read-only file, a planted link) comes from the file layer.
-        SetStatus(UiText(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
-                  QString::fromStdString(why));
+        host_.SetStatus(Text(UI_TEXT_FILE_UNUSABLE).arg(FileName(file)) + QStringLiteral(": ") +
+                        QString::fromStdString(why));
         return;
     }
-    model_->MessageSettled();
-    SetStatus(UiText(UI_TEXT_SAVED).arg(FileName(file)));
+    model_.MessageSettled();
+    host_.SetStatus(Text(UI_TEXT_SAVED).arg(FileName(file)));
 }
 
-void CScreenSetupDlg::ShowTextPreview() {
-    textPreviewDelay_->stop();
-    model_->Values().message.text = message_->MessageText().toStdU16String();
-    model_->SetFontFolder(FontFolder());
-    const PanelModel::TextPreview preview = model_->BuildTextPreview();
-    const CommandFrame& frame = preview.built.outcome.frame;
-    if (preview.built.outcome.built() && frame.size() >= kFrameOverhead) {
+void MessageView::ShowPreview() {
+    previewDelay_->stop();
+    model_.SetFontFolder(fontFolder_());
+    const PanelModel::TextPreview shown = model_.BuildTextPreview();
+    const CommandFrame& frame = shown.built.outcome.frame;
+    if (shown.built.outcome.built() && frame.size() >= kFrameOverhead) {
         // The cells lie between the header and the checksum, two bytes a column.
-        textPreview_->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
+        preview->ShowColumns(frame.data() + kFrameHeaderSize, frame.size() - kFrameOverhead);
     } else {
-        textPreview_->ShowColumns(nullptr, 0);
+        preview->ShowColumns(nullptr, 0);
     }
-    textPreviewInfo_->setText(FromUtf8(preview.line));
+    previewInfo->setText(FromUtf8(shown.line));
     // The tooltip also says what is wrong with the first unusable glyph record.
-    textPreviewInfo_->setToolTip(FromUtf8(preview.tooltip));
+    previewInfo->setToolTip(FromUtf8(shown.tooltip));
     // The strip sits in a scroll area, which leaves its size to it.
-    textPreview_->resize(textPreview_->sizeHint());
+    preview->resize(preview->sizeHint());
 }
 
 }  // namespace screensetup

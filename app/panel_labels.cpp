@@ -1,20 +1,15 @@
-// Labelling the panel in one language: captions from the interface text table and the
-// items of the six selectors whose texts depend on the language.
+// Labelling the panel in one language: captions from the interface text table, and the
+// groups' selectors whose items are words of the language.
 #include <QAbstractButton>
-#include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QSignalBlocker>
 
-#include <array>
 #include <cstddef>
-#include <iterator>
 
 #include "app/file_dialog.h"
 #include "app/screen_setup_dlg.h"
-#include "app/selector.h"
 #include "panel/panel_captions.h"
 #include "panel/ui_texts.h"
 
@@ -36,18 +31,10 @@ void SetCaption(QWidget* control, const QString& text) {
     }
 }
 
-template <std::size_t N>
-void Fill(Selector* selector, const UiTextTable& table, const std::array<int, N>& indexes) {
-    for (const int index : indexes) {
-        selector->addItem(Text(table, index));
-    }
-}
-
 }  // namespace
 
-void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
-    const UiTextTable table = LoadUiTextTable(languageIndex);
-    model_->ShowLanguage(languageIndex);
+void CScreenSetupDlg::ApplyUiTexts() {
+    const UiTextTable table = LoadUiTextTable(ShownLanguage());
     // Standard dialogs and context menus speak the panel's language too.
     if (ShownLanguage() == kLanguageChinese) {
         QCoreApplication::installTranslator(qtChinese_);
@@ -60,62 +47,28 @@ void CScreenSetupDlg::ApplyUiTexts(int languageIndex, bool emptySelectors) {
     for (const Caption& caption : kCaptionTable) {
         SetCaption(findChild<QWidget*>(ControlName(caption.id)), Text(table, caption.textIndex));
     }
-    loadMessage_->setText(Text(table, 12));
-    saveMessage_->setText(Text(table, 13));
-
-    Selector* const languageSelectors[] = {direction_, pcParity_,    screenParity_,
-                                           unit_,      stableDelay_, protocol_};
-    if (emptySelectors) {
-        for (Selector* selector : languageSelectors) {
-            selector->clear();
-        }
+    // The selectors whose items are words take the language's items and keep their
+    // choices; the previews' captions follow the language too.
+    GroupView* const groups[] = {language_.get(),    link_.get(),    clock_.get(),
+                                 displayMode_.get(), message_.get(), simulator_.get()};
+    for (GroupView* group : groups) {
+        group->Relabel();
     }
-    Fill(direction_, table, kDirectionTexts);
-    Fill(pcParity_, table, kParityTexts);
-    Fill(screenParity_, table, kParityTexts);
-    Fill(unit_, table, kUnitTexts);
-    Fill(stableDelay_, table, kStableDelayTexts);
-    Fill(protocol_, table, kProtocolTexts);
-    // The previews' captions follow the language too.
-    ShowPicturePreviews();
-    ShowTextPreview();
-}
-
-void CScreenSetupDlg::ShowLanguage(int languageIndex) {
-    {
-        // Choosing the entry here is no operator's choice: nothing goes to the screen.
-        const QSignalBlocker quiet(language_);
-        language_->setCurrentIndex(languageIndex == kLanguageChinese ? 0 : 1);
+    for (const auto& picture : pictures_) {
+        picture->Relabel();
     }
-    Relabel(languageIndex);
-}
-
-void CScreenSetupDlg::Relabel(int languageIndex) {
-    // Refilling the six selectors would drop their choices. The commands read them by
-    // position, so each keeps its position: what the next send says stays the same.
-    Selector* const refilled[] = {pcParity_,    screenParity_, unit_,
-                                  stableDelay_, protocol_,     direction_};
-    // Text typed into one names no item and stays as typed.
-    int chosen[std::size(refilled)];
-    QString typed[std::size(refilled)];
-    for (std::size_t i = 0; i < std::size(refilled); ++i) {
-        chosen[i] = refilled[i]->currentIndex();
-        if (refilled[i]->SelectionIndex() < 0) {
-            typed[i] = refilled[i]->currentText();
-        }
-    }
-    ApplyUiTexts(languageIndex, true);
-    for (std::size_t i = 0; i < std::size(refilled); ++i) {
-        refilled[i]->setCurrentIndex(chosen[i]);
-        if (!typed[i].isEmpty()) {
-            refilled[i]->setEditText(typed[i]);
-        }
-    }
+    message_->Label();
     // The other language's texts take other room: the window follows, within its room.
     if (room_) {
         layout()->activate();
         FitWithin(*room_);
     }
+}
+
+void CScreenSetupDlg::ShowLanguage(int languageIndex) {
+    // Nothing goes to the screen: the model relabels its values, keeping every choice.
+    model_->ShowLanguage(languageIndex);
+    ApplyUiTexts();
 }
 
 }  // namespace screensetup

@@ -4,6 +4,7 @@
 // groups) beside them, and the status line. Layouts size every group to its texts, so both
 // languages fit, and the whole fits a 1366 x 768 laptop screen; on a smaller screen, or at
 // a larger scale, the settings scroll and the status line stays in view.
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,23 +17,19 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <initializer_list>
-#include <string_view>
 
 #include "app/message_edit.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "panel/ui_texts.h"
-#include "simulator/indicator_frames.h"
 #include "widgets/dot_matrix.h"
 
 namespace screensetup {
@@ -50,53 +47,6 @@ QGroupBox* Group(int id) {
 
 QLabel* Label(int id) {
     return Named(new QLabel, id);
-}
-
-// The items of a selector whose items read the same in both languages.
-template <std::size_t N>
-QStringList Items(const std::array<std::string_view, N>& items) {
-    QStringList list;
-    for (const std::string_view item : items) {
-        list << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
-    }
-    return list;
-}
-
-Selector* NewSelector(int id, const QStringList& items = {}) {
-    auto* selector = Named(new Selector, id);
-    selector->addItems(items);
-    return selector;
-}
-
-QLineEdit* NewEdit(int id) {
-    return Named(new QLineEdit, id);
-}
-
-// An edit for a number, wide enough for a few more digits than any valid value has.
-QLineEdit* NewNumberEdit(int id) {
-    QLineEdit* edit = NewEdit(id);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    return edit;
-}
-
-// Label and field pairs, one a row.
-QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
-    auto* grid = new QGridLayout;
-    int row = 0;
-    for (const auto& [label, field] : rows) {
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    return grid;
-}
-
-// A picture slot's preview: 64 x 16 dots as the screen will light them.
-DotMatrix* PicturePreview(const char* name) {
-    auto* preview = new DotMatrix(64);
-    preview->setObjectName(QString::fromLatin1(name));
-    return preview;
 }
 
 // A scroll area that asks for the least size that shows all it holds: the panel shows
@@ -128,6 +78,19 @@ class WholeScrollArea : public QScrollArea {
     }
 };
 
+// Label and field pairs, one a row.
+QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
 // A row of buttons at the right end of a group.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
     auto* row = new QHBoxLayout;
@@ -150,94 +113,71 @@ void CScreenSetupDlg::CreateControls() {
         connect(pushButton, &QPushButton::clicked, this, handler);
         return pushButton;
     };
-    const auto importButton = [this](int id, SlotKind slot) {
-        auto* pushButton = Named(new QPushButton, id);
-        connect(pushButton, &QPushButton::clicked, this, [this, slot] { OnImportPicture(slot); });
-        return pushButton;
-    };
+    // The groups, each with its controls.
+    language_ = std::make_unique<LanguageView>(*model_);
+    link_ = std::make_unique<LinkView>(*model_, setup_.listPorts);
+    clock_ = std::make_unique<ClockView>(*model_);
+    displayMode_ = std::make_unique<DisplayModeView>(*model_);
+    message_ = std::make_unique<MessageView>(*model_, *this, [this] { return FontFolder(); });
+    for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
+        pictures_[static_cast<std::size_t>(kind)] =
+            std::make_unique<PictureView>(*model_, *this, kind);
+    }
+    simulator_ = std::make_unique<SimulatorView>(*model_);
 
     // The language line.
     auto* languageLabel = new QLabel(QString::fromUtf8(kLanguageLabelText));
-    language_ = NewSelector(IDC_LANGUAGE);
-    for (const std::string_view item : kLanguageItems) {
-        language_->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
-    }
     auto* languageLine = new QHBoxLayout;
     languageLine->addWidget(languageLabel);
-    languageLine->addWidget(language_);
+    languageLine->addWidget(language_->language);
     languageLine->addStretch(1);
 
     // The PC's port.
-    port_ = Named(new PortSelector(setup_.listPorts), IDC_PORT);
-    pcBaud_ = NewSelector(IDC_PC_BAUD, Items(kBaudItems));
-    pcParity_ = NewSelector(IDC_PC_PARITY);
     QGroupBox* pcPort = Group(IDC_PC_PORT_GROUP);
     auto* pcPortLayout = new QVBoxLayout(pcPort);
-    pcPortLayout->addLayout(FieldRows({{Label(IDC_PORT_LABEL), port_},
-                                       {Label(IDC_PC_BAUD_LABEL), pcBaud_},
-                                       {Label(IDC_PC_PARITY_LABEL), pcParity_}}));
+    pcPortLayout->addLayout(FieldRows({{Label(IDC_PORT_LABEL), link_->port},
+                                       {Label(IDC_PC_BAUD_LABEL), link_->pcBaud},
+                                       {Label(IDC_PC_PARITY_LABEL), link_->pcParity}}));
     pcPortLayout->addStretch(1);
 
     // The screen's port.
-    screenBaud_ = NewSelector(IDC_SCREEN_BAUD, Items(kBaudItems));
-    screenParity_ = NewSelector(IDC_SCREEN_PARITY);
     QGroupBox* screenPort = Group(IDC_SCREEN_PORT_GROUP);
     auto* screenPortLayout = new QVBoxLayout(screenPort);
-    screenPortLayout->addLayout(FieldRows({{Label(IDC_SCREEN_BAUD_LABEL), screenBaud_},
-                                           {Label(IDC_SCREEN_PARITY_LABEL), screenParity_}}));
+    screenPortLayout->addLayout(FieldRows({{Label(IDC_SCREEN_BAUD_LABEL), link_->screenBaud},
+                                           {Label(IDC_SCREEN_PARITY_LABEL), link_->screenParity}}));
     screenPortLayout->addStretch(1);
     screenPortLayout->addLayout(
         ButtonRow({button(IDC_SET_LINK_SETTINGS, &CScreenSetupDlg::OnSetLinkSettings)}));
 
     // The screen's clock.
-    time_ = NewEdit(IDC_TIME);
-    date_ = NewEdit(IDC_DATE);
-    time_->installEventFilter(this);
-    date_->installEventFilter(this);
     QGroupBox* screenTime = Group(IDC_SCREEN_TIME_GROUP);
     auto* screenTimeLayout = new QVBoxLayout(screenTime);
     screenTimeLayout->addLayout(
-        FieldRows({{Label(IDC_TIME_LABEL), time_}, {Label(IDC_DATE_LABEL), date_}}));
+        FieldRows({{Label(IDC_TIME_LABEL), clock_->time}, {Label(IDC_DATE_LABEL), clock_->date}}));
     screenTimeLayout->addStretch(1);
     screenTimeLayout->addLayout(ButtonRow({button(IDC_SET_CLOCK, &CScreenSetupDlg::OnSetClock)}));
 
     // The weight simulator.
-    reading_ = NewSelector(IDC_READING, Items(IndicatorReadingTable));
-    protocol_ = NewSelector(IDC_PROTOCOL);
-    connect(reading_, &Selector::selectionChanged, this,
-            [this](int index) { readingIndex_.store(index); });
-    connect(protocol_, &Selector::selectionChanged, this,
-            [this](int index) { protocolIndex_.store(index); });
-    readingIndex_.store(reading_->SelectionIndex());  // its items came before the connection
     QGroupBox* simulator = Group(IDC_SIMULATOR_GROUP);
     auto* simulatorLayout = new QVBoxLayout(simulator);
-    simulatorLayout->addLayout(
-        FieldRows({{Label(IDC_READING_LABEL), reading_}, {Label(IDC_PROTOCOL_LABEL), protocol_}}));
+    simulatorLayout->addLayout(FieldRows({{Label(IDC_READING_LABEL), simulator_->reading},
+                                          {Label(IDC_PROTOCOL_LABEL), simulator_->protocol}}));
     simulatorLayout->addStretch(1);
-    simulatorLayout->addLayout(
-        ButtonRow({button(IDC_START_SIMULATION, &CScreenSetupDlg::OnStartSimulation),
-                   button(IDC_STOP_SIMULATION, &CScreenSetupDlg::OnStopSimulation)}));
+    simulatorLayout->addLayout(ButtonRow({simulator_->start, simulator_->stop}));
 
     // The display mode.
-    scrollSpeed_ = NewSelector(IDC_SCROLL_SPEED, Items(kScrollSpeedItems));
-    stableDelay_ = NewSelector(IDC_STABLE_DELAY);
-    unit_ = NewSelector(IDC_UNIT);
-    spacing_ = NewNumberEdit(IDC_SPACING);
-    direction_ = NewSelector(IDC_DIRECTION);
-    showDate_ = Named(new QCheckBox, IDC_SHOW_DATE);
-    showTime_ = Named(new QCheckBox, IDC_SHOW_TIME);
-    showCalendar_ = Named(new QCheckBox, IDC_SHOW_CALENDAR);
     QGroupBox* displayMode = Group(IDC_DISPLAY_MODE_GROUP);
     auto* displayModeLayout = new QVBoxLayout(displayMode);
-    displayModeLayout->addLayout(FieldRows({{Label(IDC_SCROLL_SPEED_LABEL), scrollSpeed_},
-                                            {Label(IDC_STABLE_DELAY_LABEL), stableDelay_},
-                                            {Label(IDC_UNIT_LABEL), unit_},
-                                            {Label(IDC_SPACING_LABEL), spacing_},
-                                            {Label(IDC_DIRECTION_LABEL), direction_}}));
+    displayModeLayout->addLayout(
+        FieldRows({{Label(IDC_SCROLL_SPEED_LABEL), displayMode_->scrollSpeed},
+                   {Label(IDC_STABLE_DELAY_LABEL), displayMode_->stableDelay},
+                   {Label(IDC_UNIT_LABEL), displayMode_->unit},
+                   {Label(IDC_SPACING_LABEL), displayMode_->spacing},
+                   {Label(IDC_DIRECTION_LABEL), displayMode_->direction}}));
     auto* checks = new QHBoxLayout;
-    checks->addWidget(showDate_);
-    checks->addWidget(showTime_);
-    checks->addWidget(showCalendar_);
+    checks->addWidget(displayMode_->showDate);
+    checks->addWidget(displayMode_->showTime);
+    checks->addWidget(displayMode_->showCalendar);
     checks->addStretch(1);
     displayModeLayout->addLayout(checks);
     displayModeLayout->addStretch(1);
@@ -245,110 +185,85 @@ void CScreenSetupDlg::CreateControls() {
         ButtonRow({button(IDC_SET_DISPLAY_MODE, &CScreenSetupDlg::OnSetDisplayMode)}));
 
     // A picture group's radio buttons, import button, effect level and picture area.
-    const auto pictureGroup =
-        [&](int groupId, QButtonGroup*& modes, std::initializer_list<int> radios, int importId,
-            SlotKind slot, int effectLabel, QLineEdit*& effect, int effectId, int areaLabel,
-            QLineEdit*& area, int areaId, QPushButton* set, DotMatrix* preview) {
-            QGroupBox* group = Group(groupId);
-            auto* layout = new QVBoxLayout(group);
-            modes = new QButtonGroup(this);
-            int mode = 0;
-            for (const int radioId : radios) {
-                auto* radio = Named(new QRadioButton, radioId);
-                modes->addButton(radio, mode++);
-                layout->addWidget(radio);
-            }
-            effect = NewNumberEdit(effectId);
-            area = NewNumberEdit(areaId);
-            layout->addLayout(ButtonRow({importButton(importId, slot)}));
-            layout->addWidget(preview);
-            picturePreviews_[static_cast<std::size_t>(slot)] = preview;
-            layout->addLayout(FieldRows({{Label(effectLabel), effect}, {Label(areaLabel), area}}));
-            layout->addStretch(1);
-            layout->addLayout(ButtonRow({set}));
-            return group;
-        };
-    QGroupBox* noSignal = pictureGroup(
-        IDC_NO_SIGNAL_GROUP, noSignalModes_,
-        {IDC_NO_SIGNAL_WELCOME, IDC_NO_SIGNAL_DASHES, IDC_NO_SIGNAL_ZERO_KG, IDC_NO_SIGNAL_PICTURE},
-        IDC_IMPORT_NO_SIGNAL, SlotKind::NoSignal, IDC_NO_SIGNAL_EFFECT_LABEL, noSignalEffect_,
-        IDC_NO_SIGNAL_EFFECT, IDC_NO_SIGNAL_AREA_LABEL, noSignalArea_, IDC_NO_SIGNAL_AREA,
-        button(IDC_SET_NO_SIGNAL, &CScreenSetupDlg::OnSetNoSignal),
-        PicturePreview("no-signal-preview"));
-    QGroupBox* logo = pictureGroup(
-        IDC_LOGO_GROUP, logoModes_, {IDC_LOGO_MAKER, IDC_LOGO_NONE, IDC_LOGO_PICTURE},
-        IDC_IMPORT_LOGO, SlotKind::Logo, IDC_LOGO_EFFECT_LABEL, logoEffect_, IDC_LOGO_EFFECT,
-        IDC_LOGO_AREA_LABEL, logoArea_, IDC_LOGO_AREA,
-        button(IDC_SET_LOGO, &CScreenSetupDlg::OnSetLogo), PicturePreview("logo-preview"));
-    connect(logoModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnLogoModeChosen);
-    connect(noSignalModes_, &QButtonGroup::idClicked, this, &CScreenSetupDlg::OnNoSignalModeChosen);
+    const auto pictureGroup = [&](int groupId, SlotKind kind, int effectLabel, int areaLabel,
+                                  QPushButton* set) {
+        const PictureView& view = Picture(kind);
+        QGroupBox* group = Group(groupId);
+        auto* layout = new QVBoxLayout(group);
+        for (QAbstractButton* radio : view.modes->buttons()) {
+            layout->addWidget(radio);
+        }
+        layout->addLayout(ButtonRow({view.importButton}));
+        layout->addWidget(view.preview);
+        layout->addLayout(
+            FieldRows({{Label(effectLabel), view.contrast}, {Label(areaLabel), view.fineness}}));
+        layout->addStretch(1);
+        layout->addLayout(ButtonRow({set}));
+        return group;
+    };
+    QGroupBox* noSignal = pictureGroup(IDC_NO_SIGNAL_GROUP, SlotKind::NoSignal,
+                                       IDC_NO_SIGNAL_EFFECT_LABEL, IDC_NO_SIGNAL_AREA_LABEL,
+                                       button(IDC_SET_NO_SIGNAL, &CScreenSetupDlg::OnSetNoSignal));
+    QGroupBox* logo =
+        pictureGroup(IDC_LOGO_GROUP, SlotKind::Logo, IDC_LOGO_EFFECT_LABEL, IDC_LOGO_AREA_LABEL,
+                     button(IDC_SET_LOGO, &CScreenSetupDlg::OnSetLogo));
 
     // The looped content: the text message and the message picture.
-    message_ = Named(new MessageEdit, IDC_MESSAGE);
+    MessageEdit* message = message_->message;
     // Three lines at least; a larger window gives the message the extra room.
     const int lines = 3;
-    message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * lines +
-                               2 * (message_->frameWidth() + 4));
-    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    message->setMinimumHeight(message->fontMetrics().lineSpacing() * lines +
+                              2 * (message->frameWidth() + 4));
+    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Under the edit, the message as the font files draw it, scrolled sideways when it is
     // longer than the panel is wide.
-    textPreview_ = new DotMatrix(64);
-    textPreview_->setObjectName(QStringLiteral("text-preview"));
+    DotMatrix* textPreview = message_->preview;
     auto* textStrip = new QScrollArea;
-    textStrip->setWidget(textPreview_);
+    textStrip->setWidget(textPreview);
     textStrip->setWidgetResizable(false);
     textStrip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     textStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Room for the scroll bar whether it shows or not, so the panel keeps its height.
-    textStrip->setFixedHeight(textPreview_->sizeHint().height() + 2 * textStrip->frameWidth() +
+    textStrip->setFixedHeight(textPreview->sizeHint().height() + 2 * textStrip->frameWidth() +
                               textStrip->horizontalScrollBar()->sizeHint().height());
     QPalette stripPalette = textStrip->viewport()->palette();
     stripPalette.setColor(QPalette::Window, QColor(12, 12, 12));  // the strip's own
     textStrip->viewport()->setPalette(stripPalette);
     textStrip->viewport()->setAutoFillBackground(true);
-    textPreviewInfo_ = new QLabel;
-    textPreviewInfo_->setObjectName(QStringLiteral("text-preview-info"));
+    QLabel* textPreviewInfo = message_->previewInfo;
     // A long message scrolls in its strip and a long note or refusal wraps, rather than
     // widening the panel or running under the Set button.
     textStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    textPreviewInfo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    textPreviewInfo_->setWordWrap(true);
-    textPreviewDelay_ = new QTimer(this);
-    textPreviewDelay_->setSingleShot(true);
-    textPreviewDelay_->setInterval(kTextPreviewDelayMs);
-    connect(textPreviewDelay_, &QTimer::timeout, this, &CScreenSetupDlg::ShowTextPreview);
-    connect(message_, &QPlainTextEdit::textChanged, textPreviewDelay_, qOverload<>(&QTimer::start));
+    textPreviewInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    textPreviewInfo->setWordWrap(true);
 
     QGroupBox* text = Group(IDC_TEXT_GROUP);
     auto* textLayout = new QGridLayout(text);
-    textLayout->addWidget(message_, 0, 0);
+    textLayout->addWidget(message, 0, 0);
     textLayout->addWidget(textStrip, 1, 0);
-    textLayout->addWidget(textPreviewInfo_, 2, 0);
+    textLayout->addWidget(textPreviewInfo, 2, 0);
     textLayout->addWidget(button(IDC_SET_TEXT_MESSAGE, &CScreenSetupDlg::OnSendTextMessage), 0, 1,
                           3, 1, Qt::AlignBottom);
     textLayout->setColumnStretch(0, 1);
     textLayout->setRowStretch(0, 1);
 
-    pictureEffect_ = NewNumberEdit(IDC_PICTURE_EFFECT);
-    pictureArea_ = NewNumberEdit(IDC_PICTURE_AREA);
+    const PictureView& pictureView = Picture(SlotKind::Message);
     QGroupBox* picture = Group(IDC_PICTURE_GROUP);
     // Two rows, so the group fits the narrow column beside the other groups: the effect
     // level and picture area, then the preview and the buttons.
     auto* pictureLayout = new QVBoxLayout(picture);
     auto* pictureFields = new QHBoxLayout;
     pictureFields->addWidget(Label(IDC_PICTURE_EFFECT_LABEL));
-    pictureFields->addWidget(pictureEffect_);
+    pictureFields->addWidget(pictureView.contrast);
     pictureFields->addSpacing(12);
     pictureFields->addWidget(Label(IDC_PICTURE_AREA_LABEL));
-    pictureFields->addWidget(pictureArea_);
+    pictureFields->addWidget(pictureView.fineness);
     pictureFields->addStretch(1);
-    picturePreviews_[static_cast<std::size_t>(SlotKind::Message)] =
-        PicturePreview("picture-preview");
     auto* pictureButtons = new QHBoxLayout;
-    pictureButtons->addWidget(picturePreviews_[static_cast<std::size_t>(SlotKind::Message)]);
+    pictureButtons->addWidget(pictureView.preview);
     pictureButtons->addStretch(1);
-    pictureButtons->addWidget(importButton(IDC_IMPORT_PICTURE, SlotKind::Message));
+    pictureButtons->addWidget(pictureView.importButton);
     pictureButtons->addWidget(
         button(IDC_SET_PICTURE_MESSAGE, &CScreenSetupDlg::OnSetPictureMessage));
     pictureLayout->addLayout(pictureFields);
@@ -396,18 +311,10 @@ void CScreenSetupDlg::CreateControls() {
     panel->addWidget(scroll, 1);
     panel->addWidget(status_);
 
-    // Commands 1033 and 1034: no button, reached from the message edit's menu and keys.
-    loadMessage_ = new QAction(this);
-    loadMessage_->setObjectName(ControlName(ID_LOAD_MESSAGE_TEXT));
-    loadMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(loadMessage_, &QAction::triggered, this, &CScreenSetupDlg::OnLoadMessageText);
-    saveMessage_ = new QAction(this);
-    saveMessage_->setObjectName(ControlName(ID_SAVE_MESSAGE_TEXT));
-    saveMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(saveMessage_, &QAction::triggered, this, &CScreenSetupDlg::OnSaveMessageText);
-    addAction(loadMessage_);
-    addAction(saveMessage_);
-    message_->SetExtraActions({loadMessage_, saveMessage_});
+    // Commands 1033 and 1034: no button, reached from the message edit's menu and keys
+    // anywhere in the panel.
+    addAction(message_->load);
+    addAction(message_->save);
 
     auto* about = new QAction(this);
     about->setShortcut(QKeySequence(Qt::Key_F1));
@@ -418,10 +325,6 @@ void CScreenSetupDlg::CreateControls() {
     // Missing translations (the package not installed) leave Qt's texts in English.
     (void)qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-
-    clock_ = new QTimer(this);
-    clock_->setInterval(kClockPeriodMs);
-    connect(clock_, &QTimer::timeout, this, &CScreenSetupDlg::OnTimer);
 }
 
 }  // namespace screensetup

@@ -4,35 +4,27 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include "app/qt_text.h"
 #include "files/regular_file.h"
 
 namespace screensetup {
 
 ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Configures a serial LED dot-matrix screen beside a weighing scale."));
+    parser.setApplicationDescription(FromTable(CommandLineText::Description));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption fonts(QStringLiteral("fonts"),
-                                   QStringLiteral("Draw text with the glyph font files in DIR."),
+    const QCommandLineOption fonts(QStringLiteral("fonts"), FromTable(CommandLineText::FontsOption),
                                    QStringLiteral("DIR"));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the panel to the PNG file FILE and end; no port is opened."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption language(
-        QStringLiteral("language"),
-        QStringLiteral("The screenshot's language: zh or en (the default)."),
-        QStringLiteral("zh|en"));
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
-        QStringLiteral("Run a virtual screen beside the panel and select its port, so every "
-                       "Set button shows what it sends; the virtual screen ends with the panel."));
-    const QCommandLineOption virtualScreen(
-        QStringLiteral("virtual-screen"),
-        QStringLiteral("The virtual-screen program --demo runs (default: the one beside this "
-                       "program, else the first on PATH)."),
-        QStringLiteral("FILE"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        FromTable(CommandLineText::ScreenshotOption),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      FromTable(CommandLineText::LanguageOption),
+                                      QStringLiteral("zh|en"));
+    const QCommandLineOption demo(QStringLiteral("demo"), FromTable(CommandLineText::DemoOption));
+    const QCommandLineOption virtualScreen(QStringLiteral("virtual-screen"),
+                                           FromTable(CommandLineText::VirtualScreenOption),
+                                           QStringLiteral("FILE"));
     parser.addOptions({fonts, demo, virtualScreen, screenshot, language});
 
     ParsedPanelOptions parsed;
@@ -46,8 +38,8 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        parsed.error =
-            QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();
+        parsed.error = FromTable(CommandLineText::UnexpectedArgument)
+                           .arg(parser.positionalArguments().first());
         return parsed;
     }
     if (parser.isSet(fonts)) {
@@ -57,13 +49,14 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
     if (parser.isSet(screenshot)) {
         parsed.options.screenshotFile = parser.value(screenshot);
         if (parsed.options.screenshotFile.isEmpty()) {
-            parsed.error = QStringLiteral("--screenshot needs a file name");
+            parsed.error = FromTable(CommandLineText::ScreenshotNeedsFile);
             return parsed;
         }
         // Writing into a named pipe would wait for a reader for ever.
         if (const auto why = NotRegularFileReason(
                 QFile::encodeName(parsed.options.screenshotFile).toStdString())) {
-            parsed.error = QStringLiteral("--screenshot: ") + QString::fromStdString(*why);
+            parsed.error =
+                FromTable(CommandLineText::ScreenshotNotRegular).arg(QString::fromStdString(*why));
             return parsed;
         }
     }
@@ -71,13 +64,13 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
     if (parser.isSet(virtualScreen)) {
         parsed.options.virtualScreenProgram = parser.value(virtualScreen);
         if (!parsed.options.demo || parsed.options.virtualScreenProgram.isEmpty()) {
-            parsed.error = QStringLiteral("--virtual-screen names a program for --demo");
+            parsed.error = FromTable(CommandLineText::VirtualScreenNeedsDemo);
             return parsed;
         }
     }
     if (parsed.options.demo && parser.isSet(screenshot)) {
         // A screenshot opens no port, so a virtual screen would listen for nothing.
-        parsed.error = QStringLiteral("--demo and --screenshot do not go together");
+        parsed.error = FromTable(CommandLineText::DemoWithScreenshot);
         return parsed;
     }
     if (parser.isSet(language)) {
@@ -87,12 +80,12 @@ ParsedPanelOptions ParsePanelOptions(const QStringList& arguments) {
         } else if (value == QStringLiteral("en")) {
             parsed.options.screenshotLanguage = 1;
         } else {
-            parsed.error = QStringLiteral("--language takes zh or en, not ") + value;
+            parsed.error = FromTable(CommandLineText::LanguageNotKnown).arg(value);
             return parsed;
         }
         if (!parser.isSet(screenshot)) {
             // The panel itself always starts in English and tells the screen every change.
-            parsed.error = QStringLiteral("--language goes with --screenshot");
+            parsed.error = FromTable(CommandLineText::LanguageNeedsScreenshot);
             return parsed;
         }
     }

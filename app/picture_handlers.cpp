@@ -1,21 +1,25 @@
-// The three picture groups (logo, no-signal screen, picture message): their mode radios
-// and Set buttons, importing a picture file into a slot (through the import window when
-// it does not fit), and the dots by hand in the three picture previews with their context
-// menu (clear, invert, save as BMP, import).
+// The three picture groups (logo, no-signal screen, picture message): their mode radios,
+// importing a picture file into a slot (through the import window when it does not fit),
+// and the dots by hand in the picture previews with their context menu (clear, invert,
+// save as BMP, import).
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/panel_groups.h"
 #include "app/picture_import_dlg.h"
 #include "app/qt_text.h"
-#include "app/screen_setup_dlg.h"
 #include "link/number_text.h"
 #include "panel/ui_texts.h"
 #include "picture/mono_bitmap.h"
@@ -43,7 +47,7 @@ enum PictureText : int {
     PICTURE_TEXT_IMPORT = 43,  // the import buttons' own label
 };
 
-QString Text(int language, int index) {
+QString TableText(int language, int index) {
     const std::string_view text = LoadUiTextTable(language)[static_cast<std::size_t>(index)];
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -55,72 +59,141 @@ QString ImportRefusal(int language, const QString& file, const PictureFault& fau
     const QString detail = QString::fromStdString(fault.detail);
     switch (fault.kind) {
         case PictureFaultKind::Unreadable:
-            return Text(language, PICTURE_TEXT_UNREADABLE).arg(name);
+            return TableText(language, PICTURE_TEXT_UNREADABLE).arg(name);
         case PictureFaultKind::NotPicture:
-            return Text(language, PICTURE_TEXT_NOT_PICTURE).arg(name);
+            return TableText(language, PICTURE_TEXT_NOT_PICTURE).arg(name);
         case PictureFaultKind::CutShort: {
             QString where = QString::number(fault.fileSize);
             if (fault.needed > 0) {
                 where += QStringLiteral("/") + QString::number(fault.needed);
             }
-            return Text(language, PICTURE_TEXT_CUT_SHORT).arg(name, where);
+            return TableText(language, PICTURE_TEXT_CUT_SHORT).arg(name, where);
         }
         case PictureFaultKind::TooLarge:
-            return Text(language, PICTURE_TEXT_TOO_LARGE)
+            return TableText(language, PICTURE_TEXT_TOO_LARGE)
                 .arg(name, QString::number(fault.width), QString::number(fault.height));
         case PictureFaultKind::Unsupported:
-            return Text(language, PICTURE_TEXT_UNSUPPORTED).arg(name, detail);
+            return TableText(language, PICTURE_TEXT_UNSUPPORTED).arg(name, detail);
         case PictureFaultKind::Corrupt:
         case PictureFaultKind::None:
             break;
     }
-    return Text(language, PICTURE_TEXT_DAMAGED).arg(name, detail);
+    return TableText(language, PICTURE_TEXT_DAMAGED).arg(name, detail);
 }
 
-int ImportButtonId(SlotKind kind) {
+// The controls of each picture group.
+struct PictureIds {
+    std::vector<int> radios;  // by mode
+    int contrast;
+    int fineness;
+    int import;
+    const char* preview;
+};
+
+PictureIds IdsOf(SlotKind kind) {
     switch (kind) {
         case SlotKind::Logo:
-            return 1080;
+            return {{IDC_LOGO_MAKER, IDC_LOGO_NONE, IDC_LOGO_PICTURE},
+                    IDC_LOGO_EFFECT,
+                    IDC_LOGO_AREA,
+                    IDC_IMPORT_LOGO,
+                    "logo-preview"};
         case SlotKind::NoSignal:
-            return 1087;
+            return {{IDC_NO_SIGNAL_WELCOME, IDC_NO_SIGNAL_DASHES, IDC_NO_SIGNAL_ZERO_KG,
+                     IDC_NO_SIGNAL_PICTURE},
+                    IDC_NO_SIGNAL_EFFECT,
+                    IDC_NO_SIGNAL_AREA,
+                    IDC_IMPORT_NO_SIGNAL,
+                    "no-signal-preview"};
         case SlotKind::Message:
             break;
     }
-    return 1091;
+    return {{}, IDC_PICTURE_EFFECT, IDC_PICTURE_AREA, IDC_IMPORT_PICTURE, "picture-preview"};
+}
+
+void CheckRadio(QButtonGroup* group, int index) {
+    if (QAbstractButton* radio = group->button(index)) {
+        radio->setChecked(true);
+        return;
+    }
+    // No choice: an exclusive group cannot uncheck its last radio by itself.
+    group->setExclusive(false);
+    for (QAbstractButton* each : group->buttons()) {
+        each->setChecked(false);
+    }
+    group->setExclusive(true);
 }
 
 }  // namespace
 
-std::pair<QLineEdit*, QLineEdit*> CScreenSetupDlg::ImportEdits(SlotKind kind) const {
-    switch (kind) {
-        case SlotKind::Logo:
-            return {logoEffect_, logoArea_};
-        case SlotKind::NoSignal:
-            return {noSignalEffect_, noSignalArea_};
-        case SlotKind::Message:
-            break;
+PictureView::PictureView(PanelModel& model, PanelHost& host, SlotKind kind)
+    : GroupView(model),
+      kind(kind),
+      modes(kind == SlotKind::Message ? nullptr : new QButtonGroup(this)),
+      contrast(NumberEdit(IdsOf(kind).contrast)),
+      fineness(NumberEdit(IdsOf(kind).fineness)),
+      preview(new DotMatrix(64)),
+      importButton(NamedControl(new QPushButton, IdsOf(kind).import)),
+      host_(host) {
+    const PictureIds ids = IdsOf(kind);
+    preview->setObjectName(QString::fromLatin1(ids.preview));
+    PictureGroup& values = model_.Picture(kind);
+    Bind(contrast, values.contrast);
+    Bind(fineness, values.fineness);
+    connect(importButton, &QPushButton::clicked, this, &PictureView::Import);
+    if (modes != nullptr) {
+        int mode = 0;
+        for (const int radio : ids.radios) {
+            modes->addButton(NamedControl(new QRadioButton, radio), mode++);
+        }
+        connect(modes, &QButtonGroup::idClicked, this, &PictureView::ModeChosen);
+        AddShow([this] {
+            const int mode = this->kind == SlotKind::Logo ? model_.Values().logo.mode
+                                                          : model_.Values().noSignal.mode;
+            CheckRadio(modes, mode);
+            importButton->setEnabled(model_.ImportAllowed(this->kind));
+        });
     }
-    return {pictureEffect_, pictureArea_};
+    AddShow([this] { ShowPreview(); });
+
+    preview->SetEditable(true);
+    preview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(preview, &DotMatrix::PictureEdited, this, &PictureView::Edited);
+    connect(preview, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { CreateMenu(host_.Window())->exec(preview->mapToGlobal(at)); });
+    Show();
 }
 
-void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
-    if (Sending()) {
+void PictureView::ShowPreview() {
+    const std::string caption = model_.PreviewCaption(kind);
+    if (caption.empty()) {
+        preview->ShowPicture(model_.Picture(kind).slot.picture);
+    } else {
+        preview->ShowText(FromUtf8(caption));
+    }
+    preview->SetNote(FromUtf8(model_.PreviewNote(kind)));
+    preview->setToolTip(preview->Note());
+}
+
+void PictureView::Import() {
+    if (model_.Sending()) {
         return;
     }
-    // The values as the last tick or command left them: the import copies no control.
-    const std::string contrast = model_->Picture(kind).contrast;
-    const std::string fineness = model_->Picture(kind).fineness;
-    if (const std::string refusal = CheckImportParameters(contrast, fineness); !refusal.empty()) {
-        SetStatus(FromUtf8(screensetup::ImportRefusal(ShownLanguage(), refusal)));
+    const int language = model_.Language();
+    const std::string contrastText = model_.Picture(kind).contrast;
+    const std::string finenessText = model_.Picture(kind).fineness;
+    if (const std::string refusal = CheckImportParameters(contrastText, finenessText);
+        !refusal.empty()) {
+        host_.SetStatus(FromUtf8(screensetup::ImportRefusal(language, refusal)));
         return;
     }
-    const QString file = ChooseFile(FileChoice::OpenPicture);
+    const QString file = host_.ChooseFile(FileChoice::OpenPicture);
     if (file.isEmpty()) {
         return;
     }
     PictureOptions options;
-    options.contrast = static_cast<int>(LeadingInteger(contrast));
-    options.fineness = static_cast<int>(LeadingInteger(fineness));
+    options.contrast = static_cast<int>(LeadingInteger(contrastText));
+    options.fineness = static_cast<int>(LeadingInteger(finenessText));
     PictureSource source = PictureSource::Load(file);
     PictureImport import;
     if (!source.Fault() && !source.FitsAsItIs()) {
@@ -128,105 +201,74 @@ void CScreenSetupDlg::OnImportPicture(SlotKind kind) {
         // contrast and fineness go back to the group's edits.
         options.fit = true;
         const QSize size = source.Size();
-        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(ShownLanguage()),
-                                 this);
-        model_->SetDialogOpen(true);
+        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(language),
+                                 host_.Window());
+        model_.SetDialogOpen(true);
         const int answer = window.exec();
-        model_->SetDialogOpen(false);
+        model_.SetDialogOpen(false);
         if (answer != QDialog::Accepted) {
-            SetStatus(
-                ImportRefusal(ShownLanguage(), file, TooLargeFault(size.width(), size.height())));
+            host_.SetStatus(
+                ImportRefusal(language, file, TooLargeFault(size.width(), size.height())));
             return;
         }
         options = window.Options();
         import = window.Import();
-        const auto [effectEdit, areaEdit] = ImportEdits(kind);
-        effectEdit->setText(QString::number(options.contrast));
-        areaEdit->setText(QString::number(options.fineness));
-        UpdateData(true);
+        contrast->setText(QString::number(options.contrast));
+        fineness->setText(QString::number(options.fineness));
     } else {
         import = source.Import(options);
     }
     if (import.result != PICTURE_READ_OK) {
-        SetStatus(ImportRefusal(ShownLanguage(), file, import.fault));
+        host_.SetStatus(ImportRefusal(language, file, import.fault));
         return;
     }
-    model_->SetPicture(kind, PackPicture(import.image));
-    SetStatus(Text(ShownLanguage(), PICTURE_TEXT_IMPORTED).arg(FileName(file)));
-    ShowPicturePreviews();
+    model_.SetPicture(kind, PackPicture(import.image));
+    host_.SetStatus(TableText(language, PICTURE_TEXT_IMPORTED).arg(FileName(file)));
+    ShowPreview();
 }
 
-void CScreenSetupDlg::OnLogoModeChosen(int mode) {
-    model_->ChooseLogoMode(mode);
-    Button(IDC_IMPORT_LOGO)->setEnabled(model_->ImportAllowed(SlotKind::Logo));
-    ShowPicturePreviews();
-}
-
-void CScreenSetupDlg::OnNoSignalModeChosen(int mode) {
-    model_->ChooseNoSignalMode(mode);
-    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(model_->ImportAllowed(SlotKind::NoSignal));
-    ShowPicturePreviews();
-}
-
-void CScreenSetupDlg::OnSetPictureMessage() {
-    StartSend(PanelCommand::PictureMessage);
-}
-
-void CScreenSetupDlg::OnSetLogo() {
-    StartSend(PanelCommand::Logo);
-}
-
-void CScreenSetupDlg::OnSetNoSignal() {
-    StartSend(PanelCommand::NoSignal);
+void PictureView::ModeChosen(int mode) {
+    if (kind == SlotKind::Logo) {
+        model_.ChooseLogoMode(mode);
+    } else {
+        model_.ChooseNoSignalMode(mode);
+    }
+    importButton->setEnabled(model_.ImportAllowed(kind));
+    ShowPreview();
 }
 
 // ---- dots by hand --------------------------------------------------------------------
 
-void CScreenSetupDlg::ConnectPictureEditing() {
-    for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
-        DotMatrix* preview = picturePreviews_[static_cast<std::size_t>(kind)];
-        preview->SetEditable(true);
-        preview->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(preview, &DotMatrix::PictureEdited, this, [this, kind] { OnPictureEdited(kind); });
-        connect(preview, &QWidget::customContextMenuRequested, this,
-                [this, kind, preview](QPoint at) {
-                    CreatePictureMenu(kind)->exec(preview->mapToGlobal(at));
-                });
+bool PictureView::Editable() const {
+    // A slot takes a picture only while its import would.
+    return !model_.Sending() && importButton->isEnabled();
+}
+
+void PictureView::Edited() {
+    if (Editable()) {
+        model_.SetPicture(kind, preview->Picture());
     }
+    ShowPreview();
 }
 
-bool CScreenSetupDlg::PictureEditable(SlotKind kind) const {
-    // A slot takes a picture only while its import would: not during a send, and for the
-    // logo and no-signal slots only with their picture mode chosen.
-    return !Sending() && Button(ImportButtonId(kind))->isEnabled();
-}
-
-void CScreenSetupDlg::OnPictureEdited(SlotKind kind) {
-    if (PictureEditable(kind)) {
-        model_->SetPicture(kind, picturePreviews_[static_cast<std::size_t>(kind)]->Picture());
-    }
-    ShowPicturePreviews();
-}
-
-void CScreenSetupDlg::ChangePicture(SlotKind kind,
-                                    const std::function<void(MonoPicture&)>& change) {
-    if (!PictureEditable(kind)) {
+void PictureView::Change(const std::function<void(MonoPicture&)>& change) {
+    if (!Editable()) {
         return;
     }
     // The picture the preview shows, the last one sent included; none lit when it shows
     // no picture.
-    MonoPicture picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
+    MonoPicture picture = preview->Picture();
     change(picture);
-    model_->SetPicture(kind, picture);
-    ShowPicturePreviews();
+    model_.SetPicture(kind, picture);
+    ShowPreview();
 }
 
-void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
-    const QString file = ChooseFile(FileChoice::SavePicture);
+void PictureView::SavePicture() {
+    const QString file = host_.ChooseFile(FileChoice::SavePicture);
     if (file.isEmpty()) {
         return;
     }
-    MonoPicture picture = picturePreviews_[static_cast<std::size_t>(kind)]->Picture();
+    MonoPicture picture = preview->Picture();
     const std::vector<std::uint8_t> bytes = EncodeMonoBitmap(picture);
     QFile out(file);
     const bool saved =
@@ -234,29 +276,29 @@ void CScreenSetupDlg::OnSavePicture(SlotKind kind) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()) &&
         out.flush();
-    SetStatus(Text(ShownLanguage(), saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
-                  .arg(FileName(file)));
+    host_.SetStatus(
+        TableText(model_.Language(), saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
+            .arg(FileName(file)));
 }
 
-std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
-    auto menu = std::make_unique<QMenu>(this);
-    const bool editable = PictureEditable(kind);
-    QAction* clear = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_CLEAR), this, [this, kind] {
-        ChangePicture(kind, [](MonoPicture& picture) { picture.fill(0xFF); });
+std::unique_ptr<QMenu> PictureView::CreateMenu(QWidget* parent) {
+    auto menu = std::make_unique<QMenu>(parent);
+    const int language = model_.Language();
+    const bool editable = Editable();
+    QAction* clear = menu->addAction(TableText(language, PICTURE_TEXT_CLEAR), this, [this] {
+        Change([](MonoPicture& picture) { picture.fill(0xFF); });
     });
-    QAction* invert =
-        menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_INVERT), this, [this, kind] {
-            ChangePicture(kind, [](MonoPicture& picture) {
-                for (std::uint8_t& byte : picture) {
-                    byte = static_cast<std::uint8_t>(~byte);
-                }
-            });
+    QAction* invert = menu->addAction(TableText(language, PICTURE_TEXT_INVERT), this, [this] {
+        Change([](MonoPicture& picture) {
+            for (std::uint8_t& byte : picture) {
+                byte = static_cast<std::uint8_t>(~byte);
+            }
         });
+    });
     menu->addSeparator();
-    menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_SAVE_AS_BMP), this,
-                    [this, kind] { OnSavePicture(kind); });
-    QAction* load = menu->addAction(Text(ShownLanguage(), PICTURE_TEXT_IMPORT), this,
-                                    [this, kind] { OnImportPicture(kind); });
+    menu->addAction(TableText(language, PICTURE_TEXT_SAVE_AS_BMP), this, [this] { SavePicture(); });
+    QAction* load =
+        menu->addAction(TableText(language, PICTURE_TEXT_IMPORT), this, [this] { Import(); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
     }
@@ -267,9 +309,9 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind kind) {
     return menu;
 }
 
-QString CScreenSetupDlg::PictureFilter() const {
-    const std::string_view allFiles = ExtraUiText(ShownLanguage(), EXTRA_TEXT_ALL_FILES);
-    return PictureFileFilter(Text(ShownLanguage(), PICTURE_TEXT_PICTURES),
+QString PictureFilter(int language) {
+    const std::string_view allFiles = ExtraUiText(language, EXTRA_TEXT_ALL_FILES);
+    return PictureFileFilter(TableText(language, PICTURE_TEXT_PICTURES),
                              QString::fromUtf8(allFiles.data(), std::ssize(allFiles)));
 }
 

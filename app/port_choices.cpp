@@ -22,7 +22,7 @@ QString Tooltip(const DetectedPort& port) {
 
 }  // namespace
 
-std::vector<PortChoice> DetectedPortChoices() {
+std::vector<PortChoice> DetectedPortChoices(int language) {
     std::vector<PortChoice> choices;
     const auto offered = [&choices](const QString& device) {
         return std::any_of(choices.begin(), choices.end(),
@@ -36,7 +36,8 @@ std::vector<PortChoice> DetectedPortChoices() {
     }
     const QString virtualScreen = QString::fromStdString(RunningVirtualScreenDevice());
     if (!virtualScreen.isEmpty() && !offered(virtualScreen)) {
-        choices.push_back({virtualScreen, QStringLiteral("virtual screen")});
+        const std::string_view tip = PanelTextOf(language, PanelText::RunningVirtualScreenTip);
+        choices.push_back({virtualScreen, QString::fromUtf8(tip.data(), std::ssize(tip))});
     }
     return choices;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "panel/ui_texts.h"
+
 namespace screensetup {
 
 struct PortChoice {
@@ -17,7 +19,8 @@ struct PortChoice {
 // Lists the ports to offer as they are now; the port selector calls it each time it opens.
 using PortLister = std::function<std::vector<PortChoice>()>;
 
-// The system's serial devices, each once, then the device of a running virtual screen.
-std::vector<PortChoice> DetectedPortChoices();
+// The system's serial devices, each once, then the device of a running virtual screen,
+// whose tooltip is in the panel's language (0 Chinese, 1 English).
+std::vector<PortChoice> DetectedPortChoices(int language = kLanguageEnglish);
 
 }  // namespace screensetup

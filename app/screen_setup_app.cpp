@@ -12,6 +12,7 @@
 #include "app/app_icon.h"
 #include "app/demo_screen.h"
 #include "app/panel_options.h"
+#include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
 
 namespace screensetup {
@@ -44,7 +45,8 @@ int RenderScreenshot(const PanelOptions& options) {
     QCoreApplication::processEvents();
     const QPixmap shot = panel.grab();
     if (!shot.save(options.screenshotFile, "PNG")) {
-        PrintLine(stderr, QStringLiteral("cannot write ") + options.screenshotFile);
+        PrintLine(stderr,
+                  FromTable(CommandLineText::ScreenshotNotWritten).arg(options.screenshotFile));
         return 1;
     }
     return 0;
@@ -111,7 +113,7 @@ int CScreenSetupApp::InitInstance() {
         QString error;
         demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);
         if (!demo) {
-            PrintLine(stderr, QStringLiteral("no demo: ") + error);
+            PrintLine(stderr, FromTable(CommandLineText::NoDemo).arg(error));
             return 1;
         }
         panel.UseDemoPort(demo->Device());

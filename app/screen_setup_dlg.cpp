@@ -2,13 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,34 +14,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
 #include "app/file_dialog.h"
-#include "app/message_edit.h"
 #include "app/qt_text.h"
 #include "app/selector.h"
 #include "link/clock_format.h"
 #include "panel/ui_texts.h"
 #include "port/named_serial_port.h"
-#include "widgets/dot_matrix.h"
+#include "text/font_folder.h"
 
 namespace screensetup {
 namespace {
-
-void CheckRadio(QButtonGroup* group, int index) {
-    if (QAbstractButton* radio = group->button(index)) {
-        radio->setChecked(true);
-        return;
-    }
-    // No choice: an exclusive group cannot uncheck its last radio by itself.
-    group->setExclusive(false);
-    for (QAbstractButton* each : group->buttons()) {
-        each->setChecked(false);
-    }
-    group->setExclusive(true);
-}
 
 QString FolderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
@@ -96,14 +80,14 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
         OnSendEnded(command, result);
     };
     listener.closeNow = [this] { CloseAfterSend(); };
+    listener.simulatorRunning = [this](bool running) { ShowSimulatorRunning(running); };
+    listener.simulatorEnded = [this] { SetStatus(FromUtf8(model_->Status())); };
     model_->SetListener(std::move(listener));
     if (!setup_.ask) {
         setup_.ask = [this](Question question, QWidget* parent, const QString& text) {
             return AskWithMessageBox(question, parent, text, LoadUiTextTable(ShownLanguage()));
         };
     }
-    // The simulator waits between frames on its own, so Stop cuts the wait short.
-    simulator_ = std::make_unique<WeightSimulator>(*this, setup_.makePort);
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -112,7 +96,7 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     buttons_ = findChildren<QPushButton*>();
     OnInitDialog();
     // Only a choice from the list changes the language; typing a language's name does not.
-    connect(language_, &QComboBox::activated, this, &CScreenSetupDlg::OnLanguageChanged);
+    connect(language_->language, &QComboBox::activated, this, &CScreenSetupDlg::OnLanguageChanged);
     // Called after the buttons have seen the focus go, which is when they set a default.
     connect(qApp, &QApplication::focusChanged, this, &CScreenSetupDlg::ClearDefaultButton);
 }
@@ -120,123 +104,27 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
 CScreenSetupDlg::~CScreenSetupDlg() {
     // The widgets that go after this point move the focus; the panel no longer answers.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    simulator_->Shutdown();
+    model_->ShutdownSimulator();
 }
 
 void CScreenSetupDlg::OnInitDialog() {
-    UpdateData(false);
     setWindowIcon(AppIcon());
-
-    language_->setCurrentIndex(kLanguageEnglish);
-    ApplyUiTexts(language_->SelectionIndex(), false);
-
-    screenBaud_->setCurrentIndex(0);    // 600
-    screenParity_->setCurrentIndex(0);  // the first parity item
-    pcBaud_->setCurrentIndex(0);        // 600
-    port_->setCurrentIndex(0);          // COM1
-    pcParity_->setCurrentIndex(2);      // none
-    scrollSpeed_->setCurrentIndex(0);   // 2 seconds a screen
-    unit_->setCurrentIndex(1);          // kg
-    stableDelay_->setCurrentIndex(2);   // 60 seconds
-    protocol_->setCurrentIndex(0);      // protocol 1
-    reading_->setCurrentIndex(0);       // 0.000
-    direction_->setCurrentIndex(0);     // right to left
+    // The groups show the model's start-up values; the panel starts in English.
+    ApplyUiTexts();
     if (!setup_.demoPort.isEmpty()) {
         UseDemoPort(setup_.demoPort);
     }
-
-    Button(IDC_STOP_SIMULATION)->setEnabled(false);
-    Button(IDC_IMPORT_LOGO)->setEnabled(false);
-    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(false);
-
-    clock_->start(kClockPeriodMs);
-
-    UpdateData(true);
-    PanelValues& values = model_->Values();
-    for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
-        Slot(kind).ready = false;
-    }
-    values.logo.mode = LOGO_MAKER;
-    values.noSignal.mode = NO_SIGNAL_WELCOME;
-    UpdateData(false);
-
     model_->Tick(FormatClockTextsNow());
-    UpdateData(false);
-    ShowPicturePreviews();
-    ShowTextPreview();
-    ConnectPictureEditing();
+    clock_->Show();
+    clock_->Resume();
 }
 
 void CScreenSetupDlg::UseDemoPort(const QString& device) {
-    // The demo's virtual screen: every Set button reaches it from the start.
-    port_->OfferPort({device, UiText(PanelText::DemoPortTip)});
-    port_->setCurrentIndex(port_->findText(device, Qt::MatchExactly));
-    UpdateData(true);
-}
-
-void CScreenSetupDlg::UpdateData(bool save) {
-    const auto selector = [save](Selector* control, SelectorValue& value) {
-        if (save) {
-            value = {control->SelectionIndex(), control->currentText().toStdString()};
-        } else {
-            control->ShowText(FromUtf8(value.text));
-        }
-    };
-    const auto edit = [save](QLineEdit* control, std::string& value) {
-        if (save) {
-            value = control->text().toStdString();
-        } else if (control->text() != FromUtf8(value)) {  // leaves the cursor alone otherwise
-            control->setText(FromUtf8(value));
-        }
-    };
-    const auto check = [save](QCheckBox* control, bool& value) {
-        if (save) {
-            value = control->isChecked();
-        } else {
-            control->setChecked(value);
-        }
-    };
-    const auto radios = [save](QButtonGroup* group, int& value) {
-        if (save) {
-            value = group->checkedId();
-        } else {
-            CheckRadio(group, value);
-        }
-    };
-
-    PanelValues& values = model_->Values();
-    selector(screenParity_, values.link.screenParity);
-    selector(port_, values.link.port);
-    selector(pcBaud_, values.link.pcBaud);
-    selector(pcParity_, values.link.pcParity);
-    selector(screenBaud_, values.link.screenBaud);
-    edit(date_, values.clock.date);
-    edit(time_, values.clock.time);
-    selector(scrollSpeed_, values.displayMode.scrollSpeed);
-    if (save) {
-        values.message.text = message_->MessageText().toStdU16String();
-    } else if (message_->MessageText().toStdU16String() != values.message.text) {
-        message_->SetMessageText(QString::fromStdU16String(values.message.text));
-    }
-    selector(unit_, values.displayMode.unit);
-    selector(stableDelay_, values.displayMode.stableDelay);
-    selector(direction_, values.displayMode.direction);
-    edit(spacing_, values.displayMode.spacing);
-    check(showCalendar_, values.displayMode.showCalendar);
-    check(showTime_, values.displayMode.showTime);
-    check(showDate_, values.displayMode.showDate);
-    radios(logoModes_, values.logo.mode);
-    radios(noSignalModes_, values.noSignal.mode);
-    edit(logoEffect_, values.logo.picture.contrast);
-    edit(noSignalEffect_, values.noSignal.picture.contrast);
-    edit(logoArea_, values.logo.picture.fineness);
-    edit(noSignalArea_, values.noSignal.picture.fineness);
-    edit(pictureEffect_, values.pictureMessage.contrast);
-    edit(pictureArea_, values.pictureMessage.fineness);
+    link_->UseDemoPort(device);
 }
 
 bool CScreenSetupDlg::ClockRunning() const {
-    return clock_->isActive();
+    return clock_->Running();
 }
 
 QString CScreenSetupDlg::StatusText() const {
@@ -257,17 +145,16 @@ QString CScreenSetupDlg::UiText(PanelText text) const {
 }
 
 void CScreenSetupDlg::ShowPicturePreviews() {
-    for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
-        DotMatrix* preview = picturePreviews_[static_cast<std::size_t>(kind)];
-        const std::string caption = model_->PreviewCaption(kind);
-        if (caption.empty()) {
-            preview->ShowPicture(Slot(kind).picture);
-        } else {
-            preview->ShowText(FromUtf8(caption));
-        }
-        preview->SetNote(FromUtf8(model_->PreviewNote(kind)));
-        preview->setToolTip(preview->Note());
+    for (const auto& picture : pictures_) {
+        picture->ShowPreview();
     }
+}
+
+std::filesystem::path CScreenSetupDlg::FontFolder() const {
+    std::error_code error;
+    std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+    const std::filesystem::path programDir = ToPath(QCoreApplication::applicationDirPath());
+    return ChooseFontFolder(setup_.fontFolder, workingDirectory, InstalledFontFolders(programDir));
 }
 
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
@@ -279,7 +166,7 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
         file = setup_.chooseFile(choice, this, folder);
     } else {
         const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture;
-        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter()
+        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter(ShownLanguage())
                                : choice == FileChoice::SavePicture
                                    ? QStringLiteral("BMP (*.bmp)")
                                    : MessageFileFilter(ShownLanguage());
@@ -304,21 +191,102 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
     return file;
 }
 
+// ---- the groups' buttons ---------------------------------------------------------------
+
+namespace {
+
+// The buttons a streaming simulator holds disabled: every Set button and the
+// message-picture import.
+constexpr int kButtonsIdleWhileStreaming[] = {
+    IDC_SET_TEXT_MESSAGE, IDC_SET_LINK_SETTINGS, IDC_SET_CLOCK,           IDC_SET_DISPLAY_MODE,
+    IDC_SET_LOGO,         IDC_SET_NO_SIGNAL,     IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE};
+
+}  // namespace
+
+void CScreenSetupDlg::OnTimer() {
+    clock_->Tick();
+}
+
+bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (Sending() && DropsDuringSend(watched, event)) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CScreenSetupDlg::OnLanguageChanged() {
+    if (Sending()) {
+        return;
+    }
+    StartSend(PanelCommand::Language, language_->language->SelectionIndex());
+}
+
+void CScreenSetupDlg::OnSetLinkSettings() {
+    StartSend(PanelCommand::LinkSettings);
+}
+
+void CScreenSetupDlg::OnSetClock() {
+    StartSend(PanelCommand::Clock);
+}
+
+void CScreenSetupDlg::OnSetDisplayMode() {
+    StartSend(PanelCommand::DisplayMode);
+}
+
+void CScreenSetupDlg::OnSendTextMessage() {
+    StartSend(PanelCommand::TextMessage);
+}
+
+void CScreenSetupDlg::OnLoadMessageText() {
+    message_->Load();
+}
+
+void CScreenSetupDlg::OnSaveMessageText() {
+    message_->Save();
+}
+
+void CScreenSetupDlg::OnSetPictureMessage() {
+    StartSend(PanelCommand::PictureMessage);
+}
+
+void CScreenSetupDlg::OnSetLogo() {
+    StartSend(PanelCommand::Logo);
+}
+
+void CScreenSetupDlg::OnSetNoSignal() {
+    StartSend(PanelCommand::NoSignal);
+}
+
+std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind slot) {
+    return Picture(slot).CreateMenu(this);
+}
+
+void CScreenSetupDlg::ShowSimulatorRunning(bool running) {
+    if (running) {
+        SetStatus(FromUtf8(model_->Status()));  // streaming, and to which port
+    }
+    if (Sending()) {
+        return;  // every button waits for the send's end, which sets them by these rules
+    }
+    simulator_->ShowRunning(running);
+    for (const int id : kButtonsIdleWhileStreaming) {
+        Button(id)->setEnabled(!running);
+    }
+}
+
 // ---- closing, keys, menus ------------------------------------------------------------
 
 void CScreenSetupDlg::done(int result) {
     if (!MayClose()) {
         return;
     }
-    // The worker must not outlive the panel it reads and switches.
-    simulator_->Shutdown();
-    clock_->stop();
+    // The simulator's worker must not outlive the panel it reports to.
+    model_->ShutdownSimulator();
+    clock_->Pause();
     QDialog::done(result);
 }
 
 bool CScreenSetupDlg::MayClose() {
-    // The message as the edit shows it, also when no tick has stored it yet.
-    model_->Values().message.text = message_->MessageText().toStdU16String();
     switch (model_->WhenClosing()) {
         case Closing::Close:
             return true;

@@ -1,19 +1,17 @@
 // The main panel in Qt Widgets: a view of the panel model (panel/panel_model.h). Every
 // setting the tool knows, grouped by what it configures on the screen, with one Set
-// button per group. The handlers hand the controls' values to the model and forward the
-// buttons; the model builds the frames, runs the sends on its worker and words every
-// outcome, and the panel shows what it reports. The handlers of each group live in a file
-// of their own: link_group.cpp, clock_group.cpp, message_group.cpp, picture_handlers.cpp,
-// simulator_group.cpp, and send_view.cpp for the send under way.
+// button per group. Each group is a class of its own that owns its controls and keeps the
+// model's values (panel_groups.h); the panel places them (panel_layout.cpp), labels them
+// (panel_labels.cpp), forwards the Set buttons to the model, and shows what the model
+// reports of a send under way (send_view.cpp).
 #pragma once
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <array>
-#include <atomic>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,18 +20,13 @@
 #include <utility>
 
 #include "app/control_ids.h"
+#include "app/panel_groups.h"
 #include "app/port_choices.h"
 #include "panel/panel_model.h"
 #include "picture/picture_slots.h"
 #include "port/serial_port.h"
-#include "port/serial_session.h"
-#include "simulator/weight_simulator.h"
 
-class QAction;
-class QButtonGroup;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressDialog;
 class QPushButton;
@@ -42,13 +35,6 @@ class QTranslator;
 
 namespace screensetup {
 
-class DotMatrix;
-class MessageEdit;
-class PortSelector;
-class Selector;
-
-// The files the panel asks the operator for.
-enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
 // Returns the chosen file's full path, or an empty string when the operator cancels.
 // folder: where the dialog starts, the folder last used for that kind of file.
 using FileChooser = std::function<QString(FileChoice, QWidget* parent, const QString& folder)>;
@@ -58,7 +44,7 @@ using Asker = std::function<bool(Question, QWidget* parent, const QString& text)
 
 // What the panel works with; every part left empty takes the real one.
 struct PanelSetup {
-    PortFactory makePort;    // the port of each session and simulator run: NamedSerialPort
+    PortFactory makePort;    // the port of each send and simulator run: NamedSerialPort
     Pause* pause = nullptr;  // the waits between pieces of a frame: SleepPause
     std::optional<std::filesystem::path> fontFolder;  // given by --fonts
     FileChooser chooseFile;                           // QFileDialog
@@ -67,13 +53,13 @@ struct PanelSetup {
     QString demoPort;  // the demo's virtual screen: offered and selected at start
 };
 
-class CScreenSetupDlg : public QDialog, public SimulatorObserver {
+class CScreenSetupDlg : public QDialog, public PanelHost {
     Q_OBJECT
 
   public:
-    static constexpr int kClockPeriodMs = 600;
+    static constexpr int kClockPeriodMs = ClockView::kClockPeriodMs;
     // The text preview is drawn once typing has paused this long.
-    static constexpr int kTextPreviewDelayMs = 150;
+    static constexpr int kTextPreviewDelayMs = MessageView::kTextPreviewDelayMs;
     // A send still on its way after this long shows a progress window with Cancel.
     static constexpr int kProgressDelayMs = 1000;
 
@@ -108,11 +94,10 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     // A picture preview's context menu: clear, invert, save as BMP, import.
     std::unique_ptr<QMenu> CreatePictureMenu(SlotKind slot);
 
-    // SimulatorObserver: called from the simulator's worker.
-    int ProtocolIndex() override { return protocolIndex_.load(); }
-    int ReadingIndex() override { return readingIndex_.load(); }
-    void SetRunning(bool running) override;
-    void SimulationEnded(const SimulationOutcome& outcome) override;
+    // PanelHost: what the groups ask of the panel.
+    QWidget* Window() override { return this; }
+    QString ChooseFile(FileChoice choice) override;
+    void SetStatus(const QString& text) override;
 
     void done(int result) override;
     void setVisible(bool visible) override;
@@ -126,14 +111,9 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     void OnSendTextMessage();
     void OnLoadMessageText();
     void OnSaveMessageText();
-    void OnImportPicture(SlotKind slot);
-    void OnLogoModeChosen(int mode);
-    void OnNoSignalModeChosen(int mode);
     void OnSetPictureMessage();
     void OnSetLogo();
     void OnSetNoSignal();
-    void OnStartSimulation();
-    void OnStopSimulation();
     void OnAbout();
 
   protected:
@@ -145,18 +125,13 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
   private:
     // Building and labelling (panel_layout.cpp, panel_labels.cpp).
     void CreateControls();
-    void ApplyUiTexts(int languageIndex, bool emptySelectors);
-    // Labels the panel in a language; every selector keeps its choice.
-    void Relabel(int languageIndex);
+    // Labels the panel in the model's language; every selector keeps its choice.
+    void ApplyUiTexts();
     // Leaves no button drawn as the default unless it has the focus.
     void ClearDefaultButton();
     void OnInitDialog();
 
-    // Copies every control into the model's values (save) or the values into the controls.
-    void UpdateData(bool save);
-
-    // The send (send_view.cpp): hands the controls to the model and starts the command;
-    // nothing while a send is on its way.
+    // The send (send_view.cpp): starts the command; nothing while a send is on its way.
     void StartSend(PanelCommand command, int languageChoice = -1);
     void OnSendStarted();
     // Draws every button disabled for the send, or gives each back the state its group
@@ -174,69 +149,28 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QString UiText(PanelText text) const;
     // The questions before closing; false when the panel stays open.
     bool MayClose();
-    void ShowRunning(bool running);
-    // Start, Stop and the buttons a streaming simulator holds, by whether it streams.
-    void ShowSimulatorButtons();
-    void SetStatus(const QString& text);
-    // The previews: each picture slot as the screen will light it, and the message as
-    // the font files draw it, with its frame size and the characters no font file holds.
+    // The weight simulator started or stopped: the Set buttons wait while it streams.
+    void ShowSimulatorRunning(bool running);
     void ShowPicturePreviews();
-    void ShowTextPreview();
     std::filesystem::path FontFolder() const;
-    QString ChooseFile(FileChoice choice);
-
-    // Pictures (picture_handlers.cpp).
-    std::pair<QLineEdit*, QLineEdit*> ImportEdits(SlotKind kind) const;  // contrast, fineness
-    void ConnectPictureEditing();
-    bool PictureEditable(SlotKind kind) const;
-    void OnPictureEdited(SlotKind kind);
-    void ChangePicture(SlotKind kind, const std::function<void(MonoPicture&)>& change);
-    void OnSavePicture(SlotKind kind);
-    QString PictureFilter() const;
 
     QPushButton* Button(int id) const;
-    PictureSlot& Slot(SlotKind kind) { return model_->Picture(kind).slot; }
+    PictureView& Picture(SlotKind kind) { return *pictures_[static_cast<std::size_t>(kind)]; }
 
     PanelSetup setup_;
-    std::unique_ptr<Pause> ownPause_;
     std::unique_ptr<PanelModel> model_;
 
-    Selector* language_ = nullptr;           // 1113
-    PortSelector* port_ = nullptr;           // 1001
-    Selector* pcBaud_ = nullptr;             // 1002
-    Selector* screenBaud_ = nullptr;         // 1003
-    Selector* pcParity_ = nullptr;           // 1004
-    Selector* scrollSpeed_ = nullptr;        // 1010
-    Selector* screenParity_ = nullptr;       // 1011
-    Selector* unit_ = nullptr;               // 1025
-    Selector* protocol_ = nullptr;           // 1026
-    Selector* reading_ = nullptr;            // 1029
-    Selector* direction_ = nullptr;          // 1030
-    Selector* stableDelay_ = nullptr;        // 1031
-    QLineEdit* time_ = nullptr;              // 1013
-    QLineEdit* date_ = nullptr;              // 1014
-    QLineEdit* spacing_ = nullptr;           // 1032
-    MessageEdit* message_ = nullptr;         // 1005
-    QLineEdit* logoEffect_ = nullptr;        // 1093
-    QLineEdit* noSignalEffect_ = nullptr;    // 1092
-    QLineEdit* logoArea_ = nullptr;          // 1095
-    QLineEdit* noSignalArea_ = nullptr;      // 1094
-    QLineEdit* pictureEffect_ = nullptr;     // 1096
-    QLineEdit* pictureArea_ = nullptr;       // 1097
-    QCheckBox* showDate_ = nullptr;          // 1027
-    QCheckBox* showTime_ = nullptr;          // 1066
-    QCheckBox* showCalendar_ = nullptr;      // 1028
-    QButtonGroup* logoModes_ = nullptr;      // 1085, 1086, 1079 by LogoMode
-    QButtonGroup* noSignalModes_ = nullptr;  // 1081 ... 1084 by NoSignalMode
+    // The groups, each with its controls.
+    std::unique_ptr<LanguageView> language_;
+    std::unique_ptr<LinkView> link_;
+    std::unique_ptr<ClockView> clock_;
+    std::unique_ptr<DisplayModeView> displayMode_;
+    std::unique_ptr<MessageView> message_;
+    std::array<std::unique_ptr<PictureView>, 3> pictures_;  // by SlotKind
+    std::unique_ptr<SimulatorView> simulator_;
+
     QLabel* status_ = nullptr;
-    std::array<DotMatrix*, 3> picturePreviews_{};  // by SlotKind
-    DotMatrix* textPreview_ = nullptr;
-    QLabel* textPreviewInfo_ = nullptr;
-    QTimer* textPreviewDelay_ = nullptr;
-    QAction* loadMessage_ = nullptr;  // command 1034
-    QAction* saveMessage_ = nullptr;  // command 1033
-    QTimer* clock_ = nullptr;         // the clock timer
-    QList<QPushButton*> buttons_;     // every button of the panel
+    QList<QPushButton*> buttons_;  // every button of the panel
     // Qt's own texts in Chinese (standard dialogs, context menus), installed while the
     // panel shows Chinese.
     QTranslator* qtChinese_ = nullptr;
@@ -248,14 +182,7 @@ class CScreenSetupDlg : public QDialog, public SimulatorObserver {
     QWidget* sendFocus_ = nullptr;
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
-    bool simulatorRunning_ = false;
     std::optional<QSize> room_;  // the room the window was last fitted to
-
-    // Read by the simulator's worker before every frame.
-    std::atomic<int> protocolIndex_{-1};
-    std::atomic<int> readingIndex_{-1};
-    std::deque<std::string> simulatorPorts_;  // the port of each run not yet ended
-    std::unique_ptr<WeightSimulator> simulator_;
 };
 
 }  // namespace screensetup

@@ -56,17 +56,13 @@ void Selector::ShowText(const QString& text) {
 }
 
 void Selector::NoteSelection() {
-    const int index = SelectionIndex();
-    if (index != lastSelection_) {
-        lastSelection_ = index;
-        emit selectionChanged(index);
-    }
+    emit valueChanged();
 }
 
 PortSelector::PortSelector(PortLister listPorts, QWidget* parent)
     : Selector(parent), listPorts_(std::move(listPorts)) {
     if (!listPorts_) {
-        listPorts_ = DetectedPortChoices;
+        listPorts_ = [] { return DetectedPortChoices(); };
     }
     for (int n = 1; n <= kComPortCount; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
@@ -114,6 +110,8 @@ void PortSelector::RelistDetectedPorts() {
             setEditText(shown);
         }
     }
+    // The shown item may have moved while the list was refilled.
+    NoteSelection();
 }
 
 }  // namespace screensetup

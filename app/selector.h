@@ -25,18 +25,17 @@ class Selector : public QComboBox {
     void ShowText(const QString& text);
 
   signals:
-    // The selection index changed, by a choice from the list or by typing.
-    void selectionChanged(int index);
+    // The text shown or the item it names changed, by a choice from the list or by
+    // typing.
+    void valueChanged();
 
   protected:
     // The wheel turns only a selector that has the focus: scrolling the panel past the
     // language selector must not send a language frame.
     void wheelEvent(QWheelEvent* event) override;
 
-  private:
+  protected:
     void NoteSelection();
-
-    int lastSelection_ = -1;
 };
 
 // The port selector: "COM1" ... "COM30", then the ports found on this machine and the

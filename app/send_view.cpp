@@ -7,14 +7,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
-#include "app/selector.h"
 
 namespace screensetup {
 namespace {
@@ -61,12 +59,11 @@ void CScreenSetupDlg::StartSend(PanelCommand command, int languageChoice) {
     if (Sending()) {
         return;
     }
-    UpdateData(true);
     model_->SetFontFolder(FontFolder());
     // The button pressed keeps the focus, so the next key does not land in an edit.
     sendFocus_ = QApplication::focusWidget();
     // No tick may change the values while a command is on its way.
-    clock_->stop();
+    clock_->Pause();
     model_->Press(command, languageChoice);
 }
 
@@ -102,7 +99,7 @@ void CScreenSetupDlg::HoldButtons(bool hold) {
     // Then the buttons that the group's mode or the running simulator keep disabled.
     Button(IDC_IMPORT_LOGO)->setEnabled(model_->ImportAllowed(SlotKind::Logo));
     Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(model_->ImportAllowed(SlotKind::NoSignal));
-    ShowSimulatorButtons();
+    ShowSimulatorRunning(model_->SimulatorRunning());
 }
 
 void CScreenSetupDlg::ShowSendUnderWay() {
@@ -167,25 +164,24 @@ void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result
     if (focus != nullptr && focus->isEnabled() && focus->window() == this) {
         focus->setFocus(Qt::OtherFocusReason);
     }
-    if (focus != time_ && focus != date_) {
-        clock_->start(kClockPeriodMs);
+    if (!clock_->Holds(focus)) {
+        clock_->Resume();
     }
 
     switch (command) {
         case PanelCommand::LinkSettings:
             // The next session talks at the rate the screen now listens at; a refused
             // frame changed nothing on the screen.
-            if (result.portSetUp && result.outcome.stage != SessionOutcome::Stage::Refused) {
-                pcBaud_->setCurrentIndex(model_->Values().link.pcBaud.index);
-            }
+            // frame changed nothing on the screen (the model has taken care of both).
+            link_->Show();
             break;
         case PanelCommand::Language:
             if (result.portSetUp) {
-                Relabel(ShownLanguage());
+                ApplyUiTexts();
             } else {
                 // The screen did not hear it: the panel stays in its language, and so does
                 // the selector, which shows the language of the texts around it.
-                language_->setCurrentIndex(ShownLanguage() == kLanguageChinese ? 0 : 1);
+                language_->Show();
             }
             break;
         case PanelCommand::PictureMessage:
@@ -204,8 +200,8 @@ void CScreenSetupDlg::CloseAfterSend() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            simulator_->Shutdown();
-            clock_->stop();
+            model_->ShutdownSimulator();
+            clock_->Pause();
             QDialog::done(QDialog::Rejected);
         },
         Qt::QueuedConnection);

@@ -126,6 +126,43 @@ CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
     return plan;
 }
 
+// The simulator's observer: the worker reads the protocol and reading from two atomics the
+// model keeps current, and its reports are posted to the model's thread in the order they
+// come, where the model may already be gone.
+class PanelModel::SimulatorLink : public SimulatorObserver {
+  public:
+    SimulatorLink(std::weak_ptr<PanelModel*> model, PostToUi post)
+        : model_(std::move(model)), post_(std::move(post)) {}
+
+    void Choose(int protocol, int reading) {
+        protocol_.store(protocol);
+        reading_.store(reading);
+    }
+
+    int ProtocolIndex() override { return protocol_.load(); }
+    int ReadingIndex() override { return reading_.load(); }
+    void SetRunning(bool running) override {
+        post_([model = model_, running] {
+            if (const auto alive = model.lock()) {
+                (**alive).SimulatorChanged(running);
+            }
+        });
+    }
+    void SimulationEnded(const SimulationOutcome& outcome) override {
+        post_([model = model_, outcome] {
+            if (const auto alive = model.lock()) {
+                (**alive).SimulationEnded(outcome);
+            }
+        });
+    }
+
+  private:
+    std::weak_ptr<PanelModel*> model_;
+    PostToUi post_;
+    std::atomic<int> protocol_{-1};
+    std::atomic<int> reading_{-1};
+};
+
 PanelModel::PanelModel(Setup setup)
     : setup_(std::move(setup)),
       values_(StartupValues()),
@@ -137,9 +174,14 @@ PanelModel::PanelModel(Setup setup)
     if (!setup_.now) {
         setup_.now = FormatClockTextsNow;
     }
+    simulatorLink_ = std::make_unique<SimulatorLink>(self_, setup_.post);
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+    simulator_ =
+        std::make_unique<WeightSimulator>(*simulatorLink_, setup_.makePort, setup_.simulatorPause);
 }
 
 PanelModel::~PanelModel() {
+    simulator_->Shutdown();
     stop_.request_stop();
     if (worker_.joinable()) {
         worker_.join();
@@ -227,6 +269,90 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         });
     });
     return true;
+}
+
+SelectorValue* PanelModel::SelectionOf(SelectorId selector) {
+    switch (selector) {
+        case SelectorId::Language:
+            return nullptr;
+        case SelectorId::Port:
+            return &values_.link.port;
+        case SelectorId::PcBaud:
+            return &values_.link.pcBaud;
+        case SelectorId::PcParity:
+            return &values_.link.pcParity;
+        case SelectorId::ScreenBaud:
+            return &values_.link.screenBaud;
+        case SelectorId::ScreenParity:
+            return &values_.link.screenParity;
+        case SelectorId::ScrollSpeed:
+            return &values_.displayMode.scrollSpeed;
+        case SelectorId::StableDelay:
+            return &values_.displayMode.stableDelay;
+        case SelectorId::Unit:
+            return &values_.displayMode.unit;
+        case SelectorId::Direction:
+            return &values_.displayMode.direction;
+        case SelectorId::Protocol:
+            return &values_.simulator.protocol;
+        case SelectorId::Reading:
+            return &values_.simulator.reading;
+    }
+    return nullptr;
+}
+
+SelectorValue PanelModel::Selection(SelectorId selector) const {
+    if (const SelectorValue* value = const_cast<PanelModel*>(this)->SelectionOf(selector)) {
+        return *value;
+    }
+    return ChosenItem(SelectorItems(SelectorId::Language, Language()),
+                      Language() == kLanguageChinese ? 0 : 1);
+}
+
+void PanelModel::Choose(SelectorId selector, SelectorValue value) {
+    if (SelectorValue* held = SelectionOf(selector)) {
+        *held = std::move(value);
+    }
+    // A streaming simulator sends the new choice with its next frame.
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+}
+
+bool PanelModel::StartSimulator() {
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+    const std::string& port = values_.link.port.text;
+    if (!simulator_->Start(port, values_.link.pcBaud.index)) {
+        return false;
+    }
+    simulatorRuns_.push_back(port);
+    return true;
+}
+
+void PanelModel::StopSimulator() {
+    simulator_->Stop();
+}
+
+void PanelModel::ShutdownSimulator() {
+    simulator_->Shutdown();
+}
+
+void PanelModel::SimulatorChanged(bool running) {
+    simulatorRunning_ = running;
+    SimulatorStreaming(running && !simulatorRuns_.empty() ? simulatorRuns_.back() : std::string());
+    if (listener_.simulatorRunning) {
+        listener_.simulatorRunning(running);
+    }
+}
+
+void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
+    std::string port;
+    if (!simulatorRuns_.empty()) {
+        port = std::move(simulatorRuns_.front());
+        simulatorRuns_.pop_front();
+    }
+    status_ = DescribeSimulation(Language(), outcome, port);
+    if (listener_.simulatorEnded) {
+        listener_.simulatorEnded();
+    }
 }
 
 void PanelModel::Cancel() {

@@ -7,7 +7,9 @@
 // user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "panel/panel_wording.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
+#include "simulator/weight_simulator.h"
 #include "text/text_frame.h"
 
 namespace screensetup {
@@ -77,9 +80,12 @@ class PanelModel {
     using PostToUi = std::function<void(std::function<void()> call)>;
 
     struct Setup {
-        PortFactory makePort;         // the port of each session
-        Pause* pause = nullptr;       // the waits between pieces; SleepPause when none
-        PostToUi post;                // required
+        PortFactory makePort;    // the port of each session
+        Pause* pause = nullptr;  // the waits between pieces; SleepPause when none
+        PostToUi post;           // required
+        // The weight simulator's wait between frames; without one it waits on its own,
+        // and Stop cuts the wait short.
+        Pause* simulatorPause = nullptr;
         std::filesystem::path fonts;  // the folder the text is drawn from
         // The clock's texts now; FormatClockTextsNow when none is given.
         std::function<std::optional<ClockTexts>()> now;
@@ -97,10 +103,14 @@ class PanelModel {
         std::function<void(PanelCommand command, const SendResult& result)> sendEnded;
         // The panel was asked to close during the send, and the send has now ended.
         std::function<void()> closeNow;
+        // The weight simulator started or stopped streaming (SimulatorRunning()).
+        std::function<void(bool running)> simulatorRunning;
+        // A run of the weight simulator ended; Status() says how.
+        std::function<void()> simulatorEnded;
     };
 
     explicit PanelModel(Setup setup);
-    ~PanelModel();  // cancels a send and waits for its worker
+    ~PanelModel();  // ends the simulator, cancels a send and waits for its worker
     PanelModel(const PanelModel&) = delete;
     PanelModel& operator=(const PanelModel&) = delete;
 
@@ -112,6 +122,13 @@ class PanelModel {
     int Language() const { return values_.language; }
     const std::string& Status() const { return status_; }
     void SetStatus(std::string status) { status_ = std::move(status); }
+
+    // ---- the selectors ----
+    // What a selector holds (the language selector: the language shown), and the
+    // operator's choice or typed text for it. The language changes only by a send
+    // (PanelCommand::Language) or ShowLanguage, never by Choose.
+    SelectorValue Selection(SelectorId selector) const;
+    void Choose(SelectorId selector, SelectorValue value);
 
     // ---- sending ----
     // Starts the command's send on a worker and returns at once; false, starting
@@ -131,6 +148,17 @@ class PanelModel {
     // The progress line of the send under way, from its start: "opening COM1…", then
     // "sent 128 of 136 bytes", and "cancelling…" once Cancel was pressed.
     std::string ProgressText() const;
+
+    // ---- the weight simulator ----
+    // Starts streaming the chosen reading in the chosen protocol on the link group's port
+    // at its PC baud rate; false, starting nothing, while a run streams unstopped. The
+    // listener hears the start and, once the run has ended, how it ended.
+    bool StartSimulator();
+    // Asks the run to stop; it ends after the frame on the line.
+    void StopSimulator();
+    // Ends the simulator for good: the listener hears nothing more of it.
+    void ShutdownSimulator();
+    bool SimulatorRunning() const { return simulatorRunning_; }
 
     // ---- the language ----
     // Shows the panel in a language without telling the screen (screenshots): every
@@ -189,10 +217,16 @@ class PanelModel {
     void AnswerCloseDuringSend(bool cancel);
 
   private:
+    // What the simulator's worker reads and reports, handed on to the model's thread.
+    class SimulatorLink;
+
     void Finish(PanelCommand command, const SendResult& result);
     void Progressed(std::size_t written, std::size_t total);
     // The status of a picture Set that sent its mode without a picture; empty otherwise.
     std::string SentWithoutPictureStatus(PanelCommand command, const SendResult& result) const;
+    SelectorValue* SelectionOf(SelectorId selector);
+    void SimulatorChanged(bool running);
+    void SimulationEnded(const SimulationOutcome& outcome);
 
     Setup setup_;
     std::unique_ptr<Pause> ownPause_;
@@ -223,6 +257,11 @@ class PanelModel {
     std::string simulatorPort_;
     // Calls posted to the front end find the model gone once it has been destroyed.
     std::shared_ptr<PanelModel*> self_;
+
+    bool simulatorRunning_ = false;
+    std::deque<std::string> simulatorRuns_;  // the port of each run not yet ended
+    std::unique_ptr<SimulatorLink> simulatorLink_;
+    std::unique_ptr<WeightSimulator> simulator_;
 };
 
 }  // namespace screensetup

@@ -308,7 +308,7 @@ constexpr PanelTexts kChinesePanelTexts = {
     "关于 VORANT",                      // AboutTitle
     "VORANT 1.0 版",                    // AboutText
     "确定",                             // AboutOk
-    "virtual screen (demo)",            // DemoPortTip
+    "虚拟屏幕（演示）",                 // DemoPortTip
     "大屏幕波特率“%1”不在列表中",       // ScreenBaudNotListed
     "大屏幕校验“%1”不在列表中",         // ScreenParityNotListed
     "%1：无此设备",                     // PortNoSuchDevice
@@ -338,6 +338,7 @@ constexpr PanelTexts kChinesePanelTexts = {
     "间隔",                             // FieldSpacing
     "重量模拟正在发送到 %1",            // SimulatorStreaming
     "重量模拟正在使用 %1",              // SimulatorHoldsPort
+    "虚拟屏幕",                         // RunningVirtualScreenTip
 
     // A picture Set without an import, the preview's notes, the send under way.
     "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",  // SentWithoutPicture
@@ -400,6 +401,7 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "spacing",                                               // FieldSpacing
     "weight simulator streaming to %1",                      // SimulatorStreaming
     "the weight simulator is using %1",                      // SimulatorHoldsPort
+    "virtual screen",                                        // RunningVirtualScreenTip
 
     // A picture Set without an import, the preview's notes, the send under way.
     "%1 sent without a picture: import one to send it (%2 bytes to %3)",  // SentWithoutPicture
@@ -413,12 +415,45 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "cancelling…",                                                        // ProgressCancelling
 };
 
+constexpr std::size_t kCommandLineTextCount = static_cast<std::size_t>(CommandLineText::Count);
+constexpr std::array<std::string_view, kCommandLineTextCount> kCommandLineTexts = {
+    "Configures a serial LED dot-matrix screen beside a weighing scale.",
+    "Draw text with the glyph font files in DIR.",
+    "Run a virtual screen beside the panel and select its port, so every Set button shows "
+    "what it sends; the virtual screen ends with the panel.",
+    "The virtual-screen program --demo runs (default: the one beside this program, else the "
+    "first on PATH).",
+    "Render the panel to the PNG file FILE and end; no port is opened.",
+    "The screenshot's language: zh or en (the default).",
+    "unexpected argument: %1",
+    "--screenshot needs a file name",
+    "--screenshot: %1",
+    "--virtual-screen names a program for --demo",
+    "--demo and --screenshot do not go together",
+    "--language takes zh or en, not %1",
+    "--language goes with --screenshot",
+    "cannot write %1",
+    "no demo: %1",
+    "no virtual-screen program beside this one or on PATH; name it with --virtual-screen FILE",
+    "cannot start %1: %2",
+    "%1 announced no device",
+    "%1 announced no device: %2",
+};
+
+// A table one text short would leave its last entry empty.
+static_assert(!kCommandLineTexts.back().empty());
+static_assert(!kChinesePanelTexts.back().empty() && !kEnglishPanelTexts.back().empty());
+
 }  // namespace
 
 std::string_view PanelTextOf(int languageIndex, PanelText text) {
     const PanelTexts& texts =
         languageIndex == kLanguageChinese ? kChinesePanelTexts : kEnglishPanelTexts;
     return texts[static_cast<std::size_t>(text)];
+}
+
+std::string_view CommandLineTextOf(CommandLineText text) {
+    return kCommandLineTexts[static_cast<std::size_t>(text)];
 }
 
 UiTextTable LoadUiTextTable(int languageIndex) {

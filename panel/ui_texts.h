@@ -114,8 +114,9 @@ enum class PanelText : int {
     FieldSecond,
     FieldScrollSpeed,
     FieldSpacing,
-    SimulatorStreaming,  // "weight simulator streaming to %1"
-    SimulatorHoldsPort,  // "the weight simulator is using %1"
+    SimulatorStreaming,       // "weight simulator streaming to %1"
+    SimulatorHoldsPort,       // "the weight simulator is using %1"
+    RunningVirtualScreenTip,  // the tooltip of a running virtual screen in the port list
     // A picture group's Set without an import, and the preview's note on a picture that
     // is not an import waiting to go out.
     SentWithoutPicture,   // "%1 sent without a picture: import one ... (%2 bytes to %3)"
@@ -133,6 +134,33 @@ enum class PanelText : int {
 
 // A PanelText in a language: index 0 selects Chinese, any other value English.
 std::string_view PanelTextOf(int languageIndex, PanelText text);
+
+// The panel program's command line: its help and the errors it prints before any window
+// opens, in English. %1, %2 ... are filled in where the text is printed.
+enum class CommandLineText : int {
+    Description,
+    FontsOption,
+    DemoOption,
+    VirtualScreenOption,
+    ScreenshotOption,
+    LanguageOption,
+    UnexpectedArgument,        // "unexpected argument: %1"
+    ScreenshotNeedsFile,       // --screenshot with an empty name
+    ScreenshotNotRegular,      // "--screenshot: %1", why the file is no regular file
+    VirtualScreenNeedsDemo,    // --virtual-screen without --demo
+    DemoWithScreenshot,        // --demo and --screenshot together
+    LanguageNotKnown,          // "--language takes zh or en, not %1"
+    LanguageNeedsScreenshot,   // --language without --screenshot
+    ScreenshotNotWritten,      // "cannot write %1"
+    NoDemo,                    // "no demo: %1"
+    NoVirtualScreenProgram,    // none beside the panel or on PATH
+    ProgramNotStarted,         // "cannot start %1: %2"
+    NoDeviceAnnounced,         // "%1 announced no device"
+    NoDeviceAnnouncedBecause,  // "%1 announced no device: %2"
+    Count
+};
+
+std::string_view CommandLineTextOf(CommandLineText text);
 
 // Texts that are not part of the table and read the same in both languages.
 inline constexpr std::string_view kAboutMenuText = "关于 VORANT(&A)...";

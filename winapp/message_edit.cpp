@@ -11,6 +11,16 @@ namespace {
 LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR texts) {
     switch (message) {
+        case WM_MEASUREITEM:
+            if (MeasureMessageMenuEntry(edit, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) {
+                return TRUE;
+            }
+            break;
+        case WM_DRAWITEM:
+            if (DrawMessageMenuEntry(edit, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
+                return TRUE;
+            }
+            break;
         case WM_CONTEXTMENU:
             ShowMessageMenu(edit, *reinterpret_cast<const MessageMenuTexts*>(texts), lParam);
             return 0;

@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <string>
+
 #include "winapp/resource.h"
 
 namespace screensetup {
@@ -47,7 +50,70 @@ void EnableEditCommands(HMENU menu, HWND edit) {
                           !(start == 0 && static_cast<int>(end) == GetWindowTextLengthW(edit)));
 }
 
+// The entry's text ("导入\tCtrl+O"): the label, and the keys shown at the right.
+struct EntryText {
+    std::wstring label;
+    std::wstring keys;
+};
+
+EntryText EntryOf(ULONG_PTR data) {
+    const std::wstring text = reinterpret_cast<const wchar_t*>(data);
+    const std::size_t tab = text.find(L'\t');
+    if (tab == std::wstring::npos) {
+        return {text, {}};
+    }
+    return {text.substr(0, tab), text.substr(tab + 1)};
+}
+
+SIZE TextSize(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+int Margin() {
+    return GetSystemMetrics(SM_CXMENUCHECK) + 6;
+}
+
 }  // namespace
+
+bool MeasureMessageMenuEntry(HWND edit, MEASUREITEMSTRUCT& item) {
+    if (item.CtlType != ODT_MENU) {
+        return false;
+    }
+    const EntryText entry = EntryOf(item.itemData);
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    const SIZE label = TextSize(dc, entry.label);
+    const SIZE keys = TextSize(dc, entry.keys);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    item.itemWidth = static_cast<UINT>(Margin() + label.cx + 3 * label.cy + keys.cx);
+    item.itemHeight = static_cast<UINT>(std::max(label.cy, keys.cy) + 6);
+    return true;
+}
+
+bool DrawMessageMenuEntry(HWND edit, const DRAWITEMSTRUCT& item) {
+    if (item.CtlType != ODT_MENU) {
+        return false;
+    }
+    const EntryText entry = EntryOf(item.itemData);
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    HGDIOBJ old =
+        SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    RECT text = item.rcItem;
+    text.left += Margin();
+    text.right -= 8;
+    DrawTextW(item.hDC, entry.label.c_str(), -1, &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(item.hDC, entry.keys.c_str(), -1, &text,
+              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, old);
+    return true;
+}
 
 void ShowMessageMenu(HWND edit, const MessageMenuTexts& texts, LPARAM where) {
     POINT at = {GET_X_LPARAM(where), GET_Y_LPARAM(where)};
@@ -84,8 +150,11 @@ void ShowMessageMenu(HWND edit, const MessageMenuTexts& texts, LPARAM where) {
         EnableEditCommands(menu, edit);
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuW(menu, MF_STRING, ID_LOAD_MESSAGE_TEXT, texts.load.c_str());
-    AppendMenuW(menu, MF_STRING, ID_SAVE_MESSAGE_TEXT, texts.save.c_str());
+    // Drawn here, in the panel's font: the menu font need not have the Chinese glyphs.
+    AppendMenuW(menu, MF_OWNERDRAW, ID_LOAD_MESSAGE_TEXT,
+                reinterpret_cast<LPCWSTR>(texts.load.c_str()));
+    AppendMenuW(menu, MF_OWNERDRAW, ID_SAVE_MESSAGE_TEXT,
+                reinterpret_cast<LPCWSTR>(texts.save.c_str()));
 
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, edit, nullptr));

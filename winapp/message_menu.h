@@ -14,4 +14,9 @@ namespace screensetup {
 // commands 1034 and 1033 posted to the dialog.
 void ShowMessageMenu(HWND edit, const MessageMenuTexts& texts, LPARAM where);
 
+// Load and Save are drawn by the edit in its own font, which has the Chinese glyphs: the
+// edit's WM_MEASUREITEM and WM_DRAWITEM for the menu. False for anything else.
+bool MeasureMessageMenuEntry(HWND edit, MEASUREITEMSTRUCT& item);
+bool DrawMessageMenuEntry(HWND edit, const DRAWITEMSTRUCT& item);
+
 }  // namespace screensetup

@@ -64,17 +64,18 @@ TEST_F(PictureTest, ImportChecksTheStoredEffectLevelAndAreaBeforeTheDialog) {
     }
 }
 
-TEST_F(PictureTest, ImportUsesTheValuesOfTheLastTickNotTheEdits) {
+TEST_F(PictureTest, ImportUsesTheValuesTheEditsShow) {
     AnswerFileDialog(QString());
     Edit(IDC_PICTURE_EFFECT)->setText("0");
 
+    // Refused at once, before a file is asked for: no clock tick has to pass first.
     Click(IDC_IMPORT_PICTURE);
-    EXPECT_EQ(fileDialogsShown(), 1);  // still 100 until the next tick
+    EXPECT_EQ(fileDialogsShown(), 0);
+    EXPECT_EQ(panel().StatusText().toStdString(), "not imported: contrast 0 is outside 1-250");
 
-    panel().OnTimer();
+    Edit(IDC_PICTURE_EFFECT)->setText("250");
     Click(IDC_IMPORT_PICTURE);
     EXPECT_EQ(fileDialogsShown(), 1);
-    EXPECT_EQ(panel().StatusText().toStdString(), "not imported: contrast 0 is outside 1-250");
 }
 
 TEST_F(PictureTest, PictureRadiosAloneEnableTheirImportButton) {

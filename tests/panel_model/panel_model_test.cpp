@@ -12,11 +12,14 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/hex.h"
+#include "simulator/indicator_frames.h"
 #include "tests/support/held_pause.h"
 #include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
@@ -627,6 +630,59 @@ TEST_F(ModelTest, SimulationOutcomesInBothLanguages) {
     EXPECT_EQ(DescribeSimulation(kLanguageChinese, busy, "COM1"), "未启动：COM1 被占用");
     EXPECT_EQ(DescribeSimulation(kLanguageEnglish, busy, "COM1"),
               "not started: " + busy.error.message);
+}
+
+// The weight simulator as the model runs it, its wait between frames held by the test.
+class SimulatorModelTest : public ModelTest {
+  protected:
+    SimulatorModelTest() {
+        PanelModel::Setup setup = MakeSetup();
+        setup.simulatorPause = &held_;
+        model = std::make_unique<PanelModel>(std::move(setup));
+        PanelModel::Listener listener;
+        listener.simulatorRunning = [this](bool running) {
+            events_.push_back(running ? "running" : "stopped");
+        };
+        listener.simulatorEnded = [this] { events_.push_back("ended: " + model->Status()); };
+        model->SetListener(std::move(listener));
+    }
+    bool RunUntilEnded() {
+        return ui_.RunUntil(
+            [&] { return !events_.empty() && events_.back().starts_with("ended"); });
+    }
+
+    HeldPause held_;
+    std::unique_ptr<PanelModel> model;
+    std::vector<std::string> events_;
+};
+
+TEST_F(SimulatorModelTest, StreamsTheChosenReadingUntilStoppedAndSaysHowTheRunEnded) {
+    model->Choose(SelectorId::Reading, {2, "+1.23"});
+    model->Choose(SelectorId::Protocol, {1, "protocol2"});
+    ASSERT_TRUE(model->StartSimulator());
+    ASSERT_TRUE(ui_.RunUntil([&] { return model->SimulatorRunning(); }));
+    EXPECT_EQ(model->Status(), "weight simulator streaming to COM1");
+    EXPECT_FALSE(model->StartSimulator());  // one run at a time
+
+    while (held_.Entered() < 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    model->StopSimulator();
+    held_.ReleaseAll();
+    ASSERT_TRUE(RunUntilEnded());
+    EXPECT_FALSE(model->SimulatorRunning());
+    EXPECT_THAT(events_, ElementsAre("running", "stopped", "ended: sent 1 frame to COM1"));
+    EXPECT_EQ(device_.Received(), *BuildIndicatorFrame(1, 2));
+}
+
+TEST_F(SimulatorModelTest, ARunThatCannotStartNeverRunsAndSaysWhyInTheLanguage) {
+    present_ = false;
+    model->ShowLanguage(kLanguageChinese);
+    ASSERT_TRUE(model->StartSimulator());
+    ASSERT_TRUE(RunUntilEnded());
+    EXPECT_FALSE(model->SimulatorRunning());
+    ASSERT_EQ(events_.size(), 1U);
+    EXPECT_THAT(events_[0], ::testing::StartsWith("ended: 未启动："));
 }
 
 // A long message on a held pause: the test decides when each piece's pause ends.
