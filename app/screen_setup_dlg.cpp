@@ -140,10 +140,6 @@ QString CScreenSetupDlg::UiText(int index) const {
     return FromUtf8(screensetup::UiText(ShownLanguage(), index));
 }
 
-QString CScreenSetupDlg::UiText(PanelText text) const {
-    return FromUtf8(screensetup::UiText(ShownLanguage(), text));
-}
-
 void CScreenSetupDlg::ShowPicturePreviews() {
     for (const auto& picture : pictures_) {
         picture->ShowPreview();

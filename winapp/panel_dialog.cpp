@@ -156,11 +156,8 @@ std::u16string MessageText(HWND edit) {
 PanelDialog::PanelDialog(PanelStart start) : start_(std::move(start)) {}
 
 PanelDialog::~PanelDialog() {
-    // The worker and the simulator end before anything they report to goes.
+    // The send's worker and the simulator end before anything they report to goes.
     model_.reset();
-    if (simulator_) {
-        simulator_->Shutdown();
-    }
     if (font_ != nullptr) {
         DeleteObject(font_);
     }
@@ -228,9 +225,9 @@ void PanelDialog::Initialise() {
         OnSendEnded(command, result);
     };
     listener.closeNow = [this] { DestroyWindow(dialog_); };
+    listener.simulatorRunning = [this](bool running) { ShowRunning(running); };
+    listener.simulatorEnded = [this] { SetStatus(model_->Status()); };
     model_->SetListener(std::move(listener));
-    SimulatorObserver& observer = *this;
-    simulator_ = std::make_unique<WeightSimulator>(observer, MakeWindowsPortFactory());
 
     ApplyTexts();
     ShowValues();
@@ -297,9 +294,7 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             KillTimer(dialog_, kClockTimer);
             progress_.reset();
-            if (simulator_) {
-                simulator_->Shutdown();
-            }
+            model_->ShutdownSimulator();
             PostQuitMessage(0);
             return TRUE;
         default:
@@ -344,18 +339,13 @@ void PanelDialog::OnCommand(int id, int notification) {
                 Press(PanelCommand::Language, chosen);
             }
             return;
-        case IDC_START_SIMULATION: {
-            const std::string port = Text(dialog_, IDC_PORT);
-            const int baud = TypedSelection(SelectorItems(SelectorId::PcBaud, shownLanguage_),
-                                            Text(dialog_, IDC_PC_BAUD))
-                                 .index;
-            if (simulator_->Start(port, baud)) {
-                simulatorPorts_.push_back(port);
-            }
+        case IDC_START_SIMULATION:
+            // The model streams on the port and PC baud rate the link group shows now.
+            ReadValues();
+            model_->StartSimulator();
             return;
-        }
         case IDC_STOP_SIMULATION:
-            simulator_->Stop();
+            model_->StopSimulator();
             return;
         case IDC_PROTOCOL:
         case IDC_READING:
@@ -363,15 +353,14 @@ void PanelDialog::OnCommand(int id, int notification) {
                 HWND combo = GetDlgItem(dialog_, id);
                 const SelectorId selector =
                     id == IDC_PROTOCOL ? SelectorId::Protocol : SelectorId::Reading;
-                int index = -1;
+                const std::vector<std::string> items = SelectorItems(selector, shownLanguage_);
                 if (notification == CBN_SELCHANGE) {
-                    index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+                    // The edit takes the item's text after this notification.
+                    model_->Choose(selector, ChosenItem(items, static_cast<int>(SendMessageW(
+                                                                   combo, CB_GETCURSEL, 0, 0))));
                 } else {
-                    index = TypedSelection(SelectorItems(selector, shownLanguage_),
-                                           Narrow(ControlText(combo)))
-                                .index;
+                    model_->Choose(selector, TypedSelection(items, Narrow(ControlText(combo))));
                 }
-                (id == IDC_PROTOCOL ? protocolIndex_ : readingIndex_).store(index);
             }
             return;
         case IDC_PORT:
@@ -456,8 +445,6 @@ void PanelDialog::ShowValues() {
         SetControlText(dialog_, picture.contrast, group.contrast);
         SetControlText(dialog_, picture.fineness, group.fineness);
     }
-    protocolIndex_.store(values.simulator.protocol.index);
-    readingIndex_.store(values.simulator.reading.index);
 }
 
 void PanelDialog::ReadValues() {
@@ -857,27 +844,9 @@ void PanelDialog::RefreshFont() {
 
 // ---- the weight simulator -------------------------------------------------------------------
 
-void PanelDialog::SetRunning(bool running) {
-    // Always posted, also from this thread, so the changes keep their order.
-    Post([this, running] { ShowRunning(running); });
-}
-
-void PanelDialog::SimulationEnded(const SimulationOutcome& outcome) {
-    Post([this, outcome] {
-        std::string port;
-        if (!simulatorPorts_.empty()) {
-            port = std::move(simulatorPorts_.front());
-            simulatorPorts_.pop_front();
-        }
-        SetStatus(DescribeSimulation(model_->Language(), outcome, port));
-    });
-}
-
 void PanelDialog::ShowRunning(bool running) {
     simulatorRunning_ = running;
     // While it streams the status line says so, in the model's words.
-    model_->SimulatorStreaming(running && !simulatorPorts_.empty() ? simulatorPorts_.back()
-                                                                   : std::string());
     if (running) {
         SetStatus(model_->Status());
     }

@@ -6,15 +6,12 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "panel/panel_model.h"
-#include "simulator/weight_simulator.h"
 #include "winapp/message_edit.h"
 #include "winapp/progress_window.h"
 #include "winapp/tooltip.h"
@@ -26,10 +23,10 @@ struct PanelStart {
     std::filesystem::path fonts;      // the folder text messages are drawn from
 };
 
-class PanelDialog final : private SimulatorObserver {
+class PanelDialog final {
   public:
     explicit PanelDialog(PanelStart start);
-    ~PanelDialog() override;
+    ~PanelDialog();
     PanelDialog(const PanelDialog&) = delete;
     PanelDialog& operator=(const PanelDialog&) = delete;
 
@@ -75,11 +72,7 @@ class PanelDialog final : private SimulatorObserver {
     bool Ask(const std::string& question, const std::string& yes, const std::string& no);
     void RefreshFont();
 
-    // SimulatorObserver, called on the simulator's worker.
-    int ProtocolIndex() override { return protocolIndex_.load(); }
-    int ReadingIndex() override { return readingIndex_.load(); }
-    void SetRunning(bool running) override;
-    void SimulationEnded(const SimulationOutcome& outcome) override;
+    // The model's simulator started or stopped streaming.
     void ShowRunning(bool running);
 
     void Post(std::function<void()> call);
@@ -88,14 +81,10 @@ class PanelDialog final : private SimulatorObserver {
     HWND dialog_ = nullptr;
     HFONT font_ = nullptr;
     std::unique_ptr<PanelModel> model_;
-    std::unique_ptr<WeightSimulator> simulator_;
     std::unique_ptr<ProgressWindow> progress_;
     std::size_t progressWritten_ = 0;
     std::size_t progressTotal_ = 0;
     bool progressKnown_ = false;
-    std::atomic<int> protocolIndex_{0};
-    std::atomic<int> readingIndex_{0};
-    std::deque<std::string> simulatorPorts_;
     bool simulatorRunning_ = false;
     HWND sendFocus_ = nullptr;
     // The language of the selectors' items as the controls hold them: a language change

@@ -10,7 +10,8 @@ sends the frame the Linux screenctl makes of that text, decoded byte-exact; that
 of Set presses both front ends run (tests/panel_model/front_end_cases.json) sends each
 case's frame, decoded byte-exact with its checksum and pacing, and the status line says
 what the case says; that a long text at 600 baud shows a progress window whose Cancel stops
-the send after the piece on the line, as many bytes as the status line says; that Escape
+the send after the piece on the line, as many bytes as the status line says; that a typed
+tcp:// port name reaches a virtual screen listening on the network; that Escape
 with unsent text asks (and answering no keeps the panel), and that Escape with no unsent
 text closes it.
 
@@ -52,12 +53,14 @@ LINE_600_8N1 = {"baud": 600, "data_bits": 8, "parity": "none", "stop_bits": 1}
 class Screen:
     """The Linux virtual screen on a pseudo-terminal, its decoded frames one JSON line each."""
 
-    def __init__(self, program, folder):
-        self.process = subprocess.Popen(
-            [program, "--headless", "--announce", os.path.join(folder, "announce")],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    def __init__(self, program, folder=None):
+        # On a pseudo-terminal, or given no folder, listening on a free local TCP port.
+        where = (["--announce", os.path.join(folder, "announce")] if folder
+                 else ["--listen", "127.0.0.1:0"])
+        self.process = subprocess.Popen([program, "--headless"] + where,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         first = self.process.stdout.readline().decode().strip()
-        self.device = first.rsplit(" ", 1)[-1]
+        self.device = first.rsplit(" ", 1)[-1]  # "/dev/pts/3", "tcp://127.0.0.1:40000"
         self.buffered = b""
 
     def next_event(self, timeout):
@@ -173,6 +176,28 @@ def check_cases(panel, screen, cases, check):
             event = screen.next_event(3)
             check(event is None, f"{name}: nothing sent ({event and event.get('hex')})")
         check(status.startswith(case["status"]), f"{name}: status {status!r}")
+
+
+def check_network_port(panel, virtual_screen, check):
+    """A typed tcp:// name: the clock goes to a screen on the network, decoded byte-exact."""
+    listening = Screen(virtual_screen)
+    try:
+        if not check(listening.device.startswith("tcp://"),
+                     f"a screen listens on {listening.device}"):
+            return
+        panel.probe("set", PORT, listening.device)
+        panel.probe("set", 1014, "14-05-06")
+        panel.probe("set", 1013, "12:30:45")
+        status = panel.press(1018)
+        event = listening.next_event(30)
+        check(event is not None and event.get("hex") == "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02"
+              and event.get("checksum_ok") is True,
+              f"typed {listening.device}: decoded {event and event.get('hex')}")
+        check(status.startswith(f"clock sent (13 bytes) to {listening.device}"),
+              f"typed {listening.device}: status {status!r}")
+    finally:
+        panel.probe("set", PORT, "COM1")
+        listening.close()
 
 
 def check_cancel(panel, window, screen, check):
@@ -319,7 +344,8 @@ def main():
                                        typed], capture_output=True, timeout=60)
             expected_hex = expected.stdout.decode().strip()
             size = len(expected_hex.split())
-            check(expected.returncode == 0 and size > 7, f"screenctl frames the typed text: {size} bytes")
+            check(expected.returncode == 0 and size > 7,
+                  f"screenctl frames the typed text: {size} bytes")
             counted = f"frame of {size:,} bytes"
             wait_for(lambda: panel.text(TEXT_PREVIEW_INFO).startswith(counted), timeout=5)
             preview = panel.text(TEXT_PREVIEW_INFO)
@@ -336,6 +362,7 @@ def main():
                   "the port selector lists COM1 ... COM30 first")
 
             check_cases(panel, screen, cases, check)
+            check_network_port(panel, virtual_screen, check)
             check_cancel(panel, window, screen, check)
             check_simulator(panel, screen, screenctl, check)
 
