@@ -227,6 +227,19 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
     sentText_ = plan.text;
     languageChoice_ = languageChoice;
     sentPort_ = plan.request.portName;
+    command_ = command;
+    pictureMode_ =
+        command == PanelCommand::PictureMessage ||
+        (command == PanelCommand::Logo && values_.logo.mode == LOGO_PICTURE) ||
+        (command == PanelCommand::NoSignal && values_.noSignal.mode == NO_SIGNAL_PICTURE);
+    carriesPicture_ = pictureMode_ && plan.slot && plan.slot->ready;
+    cancelling_ = false;
+    framed_ = false;
+    written_ = 0;
+    total_ = 0;
+    // The panel shows the send from its first moment, before the port is even open.
+    status_ = FillText(UiText(Language(), PanelText::Sending),
+                       {UiText(Language(), CommandNameText(command)), sentPort_});
     sending_ = true;
     stop_ = std::stop_source();
     if (listener_.sendStarted) {
@@ -240,19 +253,20 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         // The port lives and dies on this thread, the one that uses it.
         if (std::unique_ptr<SerialPort> port = makePort ? makePort() : nullptr) {
             SerialSession session(*port, *pause);
-            const auto builder = [&] {
-                portSetUp = true;
-                return plan.build();
-            };
             const auto progressed = [&](std::size_t written, std::size_t total) {
                 post([model, written, total] {
                     if (const auto alive = model.lock()) {
-                        PanelModel& self = **alive;
-                        if (self.sending_ && self.listener_.sendProgress) {
-                            self.listener_.sendProgress(written, total);
-                        }
+                        (**alive).Progressed(written, total);
                     }
                 });
+            };
+            const auto builder = [&] {
+                portSetUp = true;
+                FrameOutcome built = plan.build();
+                if (built.built()) {
+                    progressed(0, built.frame.size());  // the progress line has its figures
+                }
+                return built;
             };
             result.outcome = session.Run(plan.request, builder, progressed, stop);
         } else {
@@ -365,8 +379,23 @@ void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
 }
 
 void PanelModel::Cancel() {
-    if (sending_) {
+    if (sending_ && !cancelling_) {
+        cancelling_ = true;
+        status_ = FillText(UiText(Language(), PanelText::Cancelling),
+                           {UiText(Language(), CommandNameText(command_))});
         stop_.request_stop();
+    }
+}
+
+void PanelModel::Progressed(std::size_t written, std::size_t total) {
+    if (!sending_) {
+        return;
+    }
+    framed_ = true;
+    written_ = written;
+    total_ = total;
+    if (listener_.sendProgress) {
+        listener_.sendProgress(written, total);
     }
 }
 
@@ -401,11 +430,37 @@ std::string PanelModel::ProgressText(std::size_t written, std::size_t total) con
     return ProgressLine(values_.language, written, total);
 }
 
+std::string PanelModel::ProgressText() const {
+    if (cancelling_) {
+        return UiText(Language(), PanelText::ProgressCancelling);
+    }
+    if (!framed_) {
+        return FillText(UiText(Language(), PanelText::ProgressOpening), {sentPort_});
+    }
+    return ProgressLine(Language(), written_, total_);
+}
+
+std::string PanelModel::SentWithoutPictureStatus(PanelCommand command,
+                                                 const SendResult& result) const {
+    // The frame the screen expects still goes out (the picture mode with 128 zero bytes,
+    // or the message's frame of no picture), but the status says what it was.
+    if (!result.outcome.sent() || !pictureMode_ || carriesPicture_) {
+        return {};
+    }
+    const std::string what =
+        command == PanelCommand::Logo       ? UiText(Language(), PanelText::LogoPictureMode)
+        : command == PanelCommand::NoSignal ? UiText(Language(), PanelText::NoSignalPictureMode)
+                                            : UiText(Language(), CommandNameText(command));
+    return FillText(UiText(Language(), PanelText::SentWithoutPicture),
+                    {what, FormatCount(result.outcome.frameLength), sentPort_});
+}
+
 void PanelModel::Finish(PanelCommand command, const SendResult& result) {
     if (worker_.joinable()) {
         worker_.join();
     }
     sending_ = false;
+    cancelling_ = false;
     if (result.portSetUp) {
         switch (command) {
             case PanelCommand::LinkSettings:
@@ -420,11 +475,15 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
             case PanelCommand::PictureMessage:
             case PanelCommand::Logo:
             case PanelCommand::NoSignal: {
-                // An import goes out once.
+                // An import goes out once; the preview keeps it with what became of it.
                 const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
                                       : command == PanelCommand::NoSignal ? SlotKind::NoSignal
                                                                           : SlotKind::Message;
-                Picture(kind).slot = *sentSlot_;
+                PictureGroup& group = Picture(kind);
+                group.slot = *sentSlot_;
+                if (carriesPicture_) {
+                    group.fate = result.outcome.sent() ? PictureFate::Sent : PictureFate::NotSent;
+                }
                 break;
             }
             case PanelCommand::Language:
@@ -441,6 +500,9 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
         }
     }
     status_ = DescribeSend(Language(), CommandNameText(command), result, sentPort_);
+    if (std::string blank = SentWithoutPictureStatus(command, result); !blank.empty()) {
+        status_ = std::move(blank);
+    }
     if (!simulatorPort_.empty() && simulatorPort_ == sentPort_ &&
         result.outcome.error.kind == PortErrorKind::Busy) {
         // The lock on the port is the panel's own: its simulator holds the port.
@@ -543,10 +605,29 @@ bool PanelModel::ImportAllowed(SlotKind kind) const {
     return true;
 }
 
+void PanelModel::SetPicture(SlotKind kind, const MonoPicture& picture) {
+    PictureGroup& group = Picture(kind);
+    group.slot.picture = picture;
+    group.slot.ready = true;
+    group.fate = PictureFate::None;
+}
+
 std::string PanelModel::PreviewCaption(SlotKind kind) {
-    // A slot's bytes mean nothing once its flag is down: after a Set, or a radio that
-    // dropped the import.
-    return Picture(kind).slot.ready ? std::string() : UiText(Language(), PanelText::NoPicture);
+    // A group that sends no picture in its mode shows none; otherwise the slot's bytes
+    // are an import waiting for its Set, or what the last Set took. Once a radio dropped
+    // the import they mean nothing.
+    const PictureGroup& group = Picture(kind);
+    const bool shown = ImportAllowed(kind) && (group.slot.ready || group.fate != PictureFate::None);
+    return shown ? std::string() : UiText(Language(), PanelText::NoPicture);
+}
+
+std::string PanelModel::PreviewNote(SlotKind kind) {
+    const PictureGroup& group = Picture(kind);
+    if (group.slot.ready || !PreviewCaption(kind).empty()) {
+        return {};
+    }
+    return UiText(Language(), group.fate == PictureFate::Sent ? PanelText::PictureSentNote
+                                                              : PanelText::PictureNotSentNote);
 }
 
 MonoPicture PanelModel::PreviewDots(SlotKind kind) {

@@ -145,6 +145,18 @@ enum class PanelText : int {
     NothingSent,         // the empty list of sent parts
     DialogOk,            // the import window's buttons
     DialogCancel,
+    // A picture group's Set without an import, and the preview's note on a picture that
+    // is not an import waiting to go out.
+    SentWithoutPicture,   // "%1 sent without a picture: import one ... (%2 bytes to %3)"
+    LogoPictureMode,      // what a logo Set in picture mode sends: "logo mode picture"
+    NoSignalPictureMode,  // the same for the no-signal screen
+    PictureSentNote,      // "sent"
+    PictureNotSentNote,   // "not sent": the Set that took it was cancelled or failed
+    // The send under way, from its first moment until the port is closed.
+    Sending,             // the status line: "sending %1 to %2…"
+    Cancelling,          // the status line: "cancelling %1…"
+    ProgressOpening,     // the progress line before the frame is built: "opening %1…"
+    ProgressCancelling,  // the progress line once Cancel was pressed: "cancelling…"
     Count
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/dot_matrix.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@ namespace {
 
 const QColor kBackground{12, 12, 12};
 const QColor kTextColour{170, 170, 170};
+// A note is no LED's colour, so it never reads as lit dots.
+const QColor kNoteColour{110, 170, 220};
 
 // Smaller dots no longer read as dots; at fractions of a pixel a dot, dots of one strip
 // differ in size and the strip shimmers, so the pitch is always whole pixels.
@@ -56,6 +59,13 @@ void DotMatrix::ShowDots(std::function<bool(int, int)> lit) {
     text_.clear();
     updateGeometry();
     update();
+}
+
+void DotMatrix::SetNote(const QString& note) {
+    if (note != note_) {
+        note_ = note;
+        update();
+    }
 }
 
 void DotMatrix::ShowText(const QString& text) {
@@ -243,6 +253,20 @@ void DotMatrix::paintEvent(QPaintEvent* event) {
                 painter.drawEllipse(centre, radius, radius);
             }
         }
+    }
+    if (!note_.isEmpty()) {
+        // In the top right corner on a plate of the background, so it reads over lit dots.
+        QFont font = painter.font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const QRect plate(width() - metrics.horizontalAdvance(note_) - 6, 0,
+                          metrics.horizontalAdvance(note_) + 6, metrics.height() + 2);
+        QColor shade = kBackground;
+        shade.setAlpha(210);
+        painter.fillRect(plate, shade);
+        painter.setPen(kNoteColour);
+        painter.drawText(plate, Qt::AlignCenter, note_);
     }
 }
 
