@@ -141,6 +141,10 @@ QString CScreenSetupDlg::UiText(int index) const {
     return FromUtf8(screensetup::UiText(ShownLanguage(), index));
 }
 
+QString CScreenSetupDlg::UiText(PanelText text) const {
+    return FromUtf8(screensetup::UiText(ShownLanguage(), text));
+}
+
 void CScreenSetupDlg::ShowPicturePreviews() {
     for (const auto& picture : pictures_) {
         picture->ShowPreview();

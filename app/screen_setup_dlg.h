@@ -155,6 +155,7 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     bool DropsDuringSend(QObject* watched, QEvent* event) const;
     int ShownLanguage() const { return model_->Language(); }
     QString UiText(int index) const;
+    QString UiText(PanelText text) const;
     // The questions before closing; false when the panel stays open.
     bool MayClose();
     // The weight simulator started or stopped: the Set buttons wait while it streams.
