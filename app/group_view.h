@@ -23,7 +23,14 @@ namespace screensetup {
 class Selector;
 
 // The files the panel asks the operator for.
-enum class FileChoice { OpenPicture, OpenMessage, SaveMessage, SavePicture };
+enum class FileChoice {
+    OpenPicture,
+    OpenMessage,
+    SaveMessage,
+    SavePicture,
+    OpenProfile,
+    SaveProfile,
+};
 
 // What a group asks of the panel around it.
 class PanelHost {

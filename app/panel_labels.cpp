@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 
 #include <cstddef>
 
@@ -57,6 +58,12 @@ void CScreenSetupDlg::ApplyUiTexts() {
         picture->Relabel();
     }
     message_->Label();
+    LabelProfileButtons();
+    // The other language's texts take other room: the window follows, within its room.
+    if (room_) {
+        layout()->activate();
+        FitWithin(*room_);
+    }
 }
 
 void CScreenSetupDlg::ShowLanguage(int languageIndex) {

@@ -9,8 +9,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -76,6 +79,7 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     listener.sendEnded = [this](PanelCommand command, const SendResult& result) {
         OnSendEnded(command, result);
     };
+    listener.sendAllEnded = [this](const ScreenReport&) { OnSendAllEnded(); };
     listener.closeNow = [this] { CloseAfterSend(); };
     listener.simulatorRunning = [this](bool running) { ShowSimulatorRunning(running); };
     listener.simulatorEnded = [this] { SetStatus(FromUtf8(model_->Status())); };
@@ -153,24 +157,30 @@ std::filesystem::path CScreenSetupDlg::FontFolder() const {
 QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
     // Each kind of file has its own folder, the one last used for it in this run.
     const bool picture = choice == FileChoice::OpenPicture || choice == FileChoice::SavePicture;
-    QString& folder = picture ? pictureFolder_ : messageFolder_;
+    const bool profile = choice == FileChoice::OpenProfile || choice == FileChoice::SaveProfile;
+    QString& folder = picture ? pictureFolder_ : profile ? profileFolder_ : messageFolder_;
     QString file;
     if (setup_.chooseFile) {
         file = setup_.chooseFile(choice, this, folder);
     } else {
-        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture;
-        const QString filter = choice == FileChoice::OpenPicture ? PictureFilter(ShownLanguage())
-                               : choice == FileChoice::SavePicture
-                                   ? QStringLiteral("BMP (*.bmp)")
+        const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture ||
+                          choice == FileChoice::SaveProfile;
+        const QString filter = choice == FileChoice::OpenPicture   ? PictureFilter(ShownLanguage())
+                               : choice == FileChoice::SavePicture ? QStringLiteral("BMP (*.bmp)")
+                               : profile
+                                   ? UiText(PanelText::ProfileFiles) + QStringLiteral(" (*.toml)")
                                    : MessageFileFilter(ShownLanguage());
-        QFileDialog dialog(this,
-                           UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
-                                  : save                            ? UI_TEXT_SAVE
-                                                                    : UI_TEXT_IMPORT),
-                           folder, filter);
+        const QString title =
+            profile ? UiText(save ? PanelText::SaveProfile : PanelText::OpenProfile)
+                    : UiText(choice == FileChoice::OpenPicture ? UI_TEXT_IMPORT_PICTURE
+                             : save                            ? UI_TEXT_SAVE
+                                                               : UI_TEXT_IMPORT);
+        QFileDialog dialog(this, title, folder, filter);
         SetUpFileDialog(dialog, save, ShownLanguage());
         if (choice == FileChoice::SavePicture) {
             dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        } else if (choice == FileChoice::SaveProfile) {
+            dialog.setDefaultSuffix(QStringLiteral("toml"));
         } else if (save) {
             dialog.setDefaultSuffix(QStringLiteral("txt"));
         }
@@ -255,10 +265,13 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind slot) {
 }
 
 void CScreenSetupDlg::ShowSimulatorRunning(bool running) {
-    simulator_->ShowRunning(running);
     if (running) {
         SetStatus(FromUtf8(model_->Status()));  // streaming, and to which port
     }
+    if (Sending()) {
+        return;  // every button waits for the send's end, which sets them by these rules
+    }
+    simulator_->ShowRunning(running);
     for (const int id : kButtonsIdleWhileStreaming) {
         Button(id)->setEnabled(!running);
     }
@@ -285,6 +298,9 @@ bool CScreenSetupDlg::MayClose() {
         case Closing::AskDuringSend:
             model_->AnswerCloseDuringSend(
                 setup_.ask(Question::CloseDuringSend, this, UiText(UI_TEXT_CLOSE_DURING_SEND)));
+            if (Sending()) {
+                ShowSendUnderWay();  // cancelling, when that was the answer
+            }
             return !Sending();  // the send may have ended while the question was up
         case Closing::AskUnsavedMessage:
             break;
@@ -305,6 +321,43 @@ void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
 void CScreenSetupDlg::setVisible(bool visible) {
     QDialog::setVisible(visible);
     ClearDefaultButton();
+}
+
+void CScreenSetupDlg::showEvent(QShowEvent* event) {
+    // The controls have their sizes now, and the window is not yet on the screen.
+    if (!room_ && screen() != nullptr) {
+        FitWithin(screen()->availableGeometry().size());
+    }
+    QDialog::showEvent(event);
+}
+
+QSize CScreenSetupDlg::FrameRoom() const {
+    const QSize measured = frameGeometry().size() - size();
+    if (isVisible() && !measured.isEmpty()) {
+        return measured;
+    }
+    // Borders and a title bar as a window manager draws them, a little generously.
+    return {16, 40};
+}
+
+QSize CScreenSetupDlg::FitWithin(const QSize& room) {
+    room_ = room;
+    ensurePolished();  // the sizes of the style the panel is shown in
+    // What the settings need now, the texts of this moment's language included.
+    findChild<QWidget*>(QStringLiteral("settings"))->updateGeometry();
+    const QSize most = room - FrameRoom();
+    const QSize whole = sizeHint();
+    QSize size = whole.boundedTo(most);
+    // A scroll bar in one direction takes its width from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() < whole.height()) {
+        size.setWidth(std::min(most.width(), size.width() + bar));
+    }
+    if (size.width() < whole.width()) {
+        size.setHeight(std::min(most.height(), size.height() + bar));
+    }
+    resize(size);
+    return size;
 }
 
 void CScreenSetupDlg::ClearDefaultButton() {

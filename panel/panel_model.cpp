@@ -1,9 +1,15 @@
 #include "panel/panel_model.h"
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
+#include "files/path_text.h"
+#include "link/number_text.h"
 #include "link/settings_frames.h"
+#include "picture/mono_bitmap.h"
 #include "picture/picture_slots.h"
+#include "simulator/reading_limits.h"
 
 namespace screensetup {
 namespace {
@@ -133,13 +139,19 @@ class PanelModel::SimulatorLink : public SimulatorObserver {
     SimulatorLink(std::weak_ptr<PanelModel*> model, PostToUi post)
         : model_(std::move(model)), post_(std::move(post)) {}
 
-    void Choose(int protocol, int reading) {
+    void Choose(int protocol, int reading, std::string typed) {
         protocol_.store(protocol);
         reading_.store(reading);
+        std::lock_guard lock(typedMutex_);
+        typed_ = std::move(typed);
     }
 
     int ProtocolIndex() override { return protocol_.load(); }
     int ReadingIndex() override { return reading_.load(); }
+    std::string TypedReading() override {
+        std::lock_guard lock(typedMutex_);
+        return typed_;
+    }
     void SetRunning(bool running) override {
         post_([model = model_, running] {
             if (const auto alive = model.lock()) {
@@ -160,6 +172,8 @@ class PanelModel::SimulatorLink : public SimulatorObserver {
     PostToUi post_;
     std::atomic<int> protocol_{-1};
     std::atomic<int> reading_{-1};
+    std::mutex typedMutex_;
+    std::string typed_;  // a reading typed instead of chosen
 };
 
 PanelModel::PanelModel(Setup setup)
@@ -174,7 +188,8 @@ PanelModel::PanelModel(Setup setup)
         setup_.now = FormatClockTextsNow;
     }
     simulatorLink_ = std::make_unique<SimulatorLink>(self_, setup_.post);
-    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index,
+                           TypedReading());
     simulator_ =
         std::make_unique<WeightSimulator>(*simulatorLink_, setup_.makePort, setup_.simulatorPause);
 }
@@ -212,6 +227,19 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
     sentText_ = plan.text;
     languageChoice_ = languageChoice;
     sentPort_ = plan.request.portName;
+    command_ = command;
+    pictureMode_ =
+        command == PanelCommand::PictureMessage ||
+        (command == PanelCommand::Logo && values_.logo.mode == LOGO_PICTURE) ||
+        (command == PanelCommand::NoSignal && values_.noSignal.mode == NO_SIGNAL_PICTURE);
+    carriesPicture_ = pictureMode_ && plan.slot && plan.slot->ready;
+    cancelling_ = false;
+    framed_ = false;
+    written_ = 0;
+    total_ = 0;
+    // The panel shows the send from its first moment, before the port is even open.
+    status_ = FillText(UiText(Language(), PanelText::Sending),
+                       {UiText(Language(), CommandNameText(command)), sentPort_});
     sending_ = true;
     stop_ = std::stop_source();
     if (listener_.sendStarted) {
@@ -225,19 +253,20 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         // The port lives and dies on this thread, the one that uses it.
         if (std::unique_ptr<SerialPort> port = makePort ? makePort() : nullptr) {
             SerialSession session(*port, *pause);
-            const auto builder = [&] {
-                portSetUp = true;
-                return plan.build();
-            };
             const auto progressed = [&](std::size_t written, std::size_t total) {
                 post([model, written, total] {
                     if (const auto alive = model.lock()) {
-                        PanelModel& self = **alive;
-                        if (self.sending_ && self.listener_.sendProgress) {
-                            self.listener_.sendProgress(written, total);
-                        }
+                        (**alive).Progressed(written, total);
                     }
                 });
+            };
+            const auto builder = [&] {
+                portSetUp = true;
+                FrameOutcome built = plan.build();
+                if (built.built()) {
+                    progressed(0, built.frame.size());  // the progress line has its figures
+                }
+                return built;
             };
             result.outcome = session.Run(plan.request, builder, progressed, stop);
         } else {
@@ -299,11 +328,20 @@ void PanelModel::Choose(SelectorId selector, SelectorValue value) {
         *held = std::move(value);
     }
     // A streaming simulator sends the new choice with its next frame.
-    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index,
+                           TypedReading());
 }
 
 bool PanelModel::StartSimulator() {
-    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index);
+    simulatorLink_->Choose(values_.simulator.protocol.index, values_.simulator.reading.index,
+                           TypedReading());
+    if (!SimulatorReadingAccepted()) {
+        // Ended before it began: the status names the protocol's limit.
+        if (listener_.simulatorEnded) {
+            listener_.simulatorEnded();
+        }
+        return false;
+    }
     const std::string& port = values_.link.port.text;
     if (!simulator_->Start(port, values_.link.pcBaud.index)) {
         return false;
@@ -341,8 +379,23 @@ void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
 }
 
 void PanelModel::Cancel() {
-    if (sending_) {
+    if (sending_ && !cancelling_) {
+        cancelling_ = true;
+        status_ = FillText(UiText(Language(), PanelText::Cancelling),
+                           {UiText(Language(), CommandNameText(command_))});
         stop_.request_stop();
+    }
+}
+
+void PanelModel::Progressed(std::size_t written, std::size_t total) {
+    if (!sending_) {
+        return;
+    }
+    framed_ = true;
+    written_ = written;
+    total_ = total;
+    if (listener_.sendProgress) {
+        listener_.sendProgress(written, total);
     }
 }
 
@@ -353,8 +406,53 @@ void PanelModel::SimulatorStreaming(const std::string& port) {
     }
 }
 
+std::string PanelModel::TypedReading() const {
+    const SelectorValue& reading = values_.simulator.reading;
+    return reading.index >= 0 ? std::string() : reading.text;
+}
+
+bool PanelModel::SimulatorReadingAccepted() {
+    const std::string typed = TypedReading();
+    // An empty selector sends nothing until a reading is chosen, as before.
+    if (typed.empty()) {
+        return true;
+    }
+    const std::string refusal = IndicatorReadingRefusal(values_.simulator.protocol.index, typed);
+    if (refusal.empty()) {
+        return true;
+    }
+    status_ = FillText(UiText(Language(), PanelText::SimulatorNotStarted),
+                       {RefusalText(Language(), refusal)});
+    return false;
+}
+
 std::string PanelModel::ProgressText(std::size_t written, std::size_t total) const {
     return ProgressLine(values_.language, written, total);
+}
+
+std::string PanelModel::ProgressText() const {
+    if (cancelling_) {
+        return UiText(Language(), PanelText::ProgressCancelling);
+    }
+    if (!framed_) {
+        return FillText(UiText(Language(), PanelText::ProgressOpening), {sentPort_});
+    }
+    return ProgressLine(Language(), written_, total_);
+}
+
+std::string PanelModel::SentWithoutPictureStatus(PanelCommand command,
+                                                 const SendResult& result) const {
+    // The frame the screen expects still goes out (the picture mode with 128 zero bytes,
+    // or the message's frame of no picture), but the status says what it was.
+    if (!result.outcome.sent() || !pictureMode_ || carriesPicture_) {
+        return {};
+    }
+    const std::string what =
+        command == PanelCommand::Logo       ? UiText(Language(), PanelText::LogoPictureMode)
+        : command == PanelCommand::NoSignal ? UiText(Language(), PanelText::NoSignalPictureMode)
+                                            : UiText(Language(), CommandNameText(command));
+    return FillText(UiText(Language(), PanelText::SentWithoutPicture),
+                    {what, FormatCount(result.outcome.frameLength), sentPort_});
 }
 
 void PanelModel::Finish(PanelCommand command, const SendResult& result) {
@@ -362,6 +460,7 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
         worker_.join();
     }
     sending_ = false;
+    cancelling_ = false;
     if (result.portSetUp) {
         switch (command) {
             case PanelCommand::LinkSettings:
@@ -376,11 +475,15 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
             case PanelCommand::PictureMessage:
             case PanelCommand::Logo:
             case PanelCommand::NoSignal: {
-                // An import goes out once.
+                // An import goes out once; the preview keeps it with what became of it.
                 const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
                                       : command == PanelCommand::NoSignal ? SlotKind::NoSignal
                                                                           : SlotKind::Message;
-                Picture(kind).slot = *sentSlot_;
+                PictureGroup& group = Picture(kind);
+                group.slot = *sentSlot_;
+                if (carriesPicture_) {
+                    group.fate = result.outcome.sent() ? PictureFate::Sent : PictureFate::NotSent;
+                }
                 break;
             }
             case PanelCommand::Language:
@@ -397,6 +500,9 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
         }
     }
     status_ = DescribeSend(Language(), CommandNameText(command), result, sentPort_);
+    if (std::string blank = SentWithoutPictureStatus(command, result); !blank.empty()) {
+        status_ = std::move(blank);
+    }
     if (!simulatorPort_.empty() && simulatorPort_ == sentPort_ &&
         result.outcome.error.kind == PortErrorKind::Busy) {
         // The lock on the port is the panel's own: its simulator holds the port.
@@ -499,10 +605,112 @@ bool PanelModel::ImportAllowed(SlotKind kind) const {
     return true;
 }
 
+void PanelModel::SetPicture(SlotKind kind, const MonoPicture& picture) {
+    PictureGroup& group = Picture(kind);
+    group.slot.picture = picture;
+    group.slot.ready = true;
+    group.fate = PictureFate::None;
+}
+
 std::string PanelModel::PreviewCaption(SlotKind kind) {
-    // A slot's bytes mean nothing once its flag is down: after a Set, or a radio that
-    // dropped the import.
-    return Picture(kind).slot.ready ? std::string() : UiText(Language(), PanelText::NoPicture);
+    // A group that sends no picture in its mode shows none; otherwise the slot's bytes
+    // are an import waiting for its Set, or what the last Set took. Once a radio dropped
+    // the import they mean nothing.
+    const PictureGroup& group = Picture(kind);
+    const bool shown = ImportAllowed(kind) && (group.slot.ready || group.fate != PictureFate::None);
+    return shown ? std::string() : UiText(Language(), PanelText::NoPicture);
+}
+
+std::string PanelModel::PreviewNote(SlotKind kind) {
+    const PictureGroup& group = Picture(kind);
+    if (group.slot.ready || !PreviewCaption(kind).empty()) {
+        return {};
+    }
+    return UiText(Language(), group.fate == PictureFate::Sent ? PanelText::PictureSentNote
+                                                              : PanelText::PictureNotSentNote);
+}
+
+MonoPicture PanelModel::PreviewDots(SlotKind kind) {
+    const PictureSlot& slot = Picture(kind).slot;
+    if (slot.ready) {
+        return slot.picture;
+    }
+    MonoPicture dark;
+    dark.fill(kImageFillByte);
+    return dark;
+}
+
+bool PanelModel::PictureEditable(SlotKind kind) const {
+    const bool held = kind == SlotKind::Message && !simulatorPort_.empty();
+    return !sending_ && !held && ImportAllowed(kind);
+}
+
+bool PanelModel::DrawPicture(SlotKind kind, const MonoPicture& picture) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = picture;
+    slot.ready = true;
+    return true;
+}
+
+bool PanelModel::ChangePicture(SlotKind kind, PictureChange change) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    if (!slot.ready) {
+        slot.picture.fill(kImageFillByte);  // no dot lit
+    }
+    for (std::uint8_t& byte : slot.picture) {
+        byte = change == PictureChange::Clear ? kImageFillByte : static_cast<std::uint8_t>(~byte);
+    }
+    slot.ready = true;
+    return true;
+}
+
+std::optional<PictureOptions> PanelModel::ImportOptions(SlotKind kind, std::string* refusal) {
+    const PictureGroup& group = Picture(kind);
+    if (const std::string why = CheckImportParameters(group.contrast, group.fineness);
+        !why.empty()) {
+        if (refusal != nullptr) {
+            *refusal = ImportRefusal(Language(), why);
+        }
+        return std::nullopt;
+    }
+    PictureOptions options;
+    options.contrast = static_cast<int>(LeadingInteger(group.contrast));
+    options.fineness = static_cast<int>(LeadingInteger(group.fineness));
+    return options;
+}
+
+void PanelModel::KeepImportOptions(SlotKind kind, const PictureOptions& options) {
+    PictureGroup& group = Picture(kind);
+    group.contrast = std::to_string(options.contrast);
+    group.fineness = std::to_string(options.fineness);
+}
+
+std::string PanelModel::TakeImport(SlotKind kind, std::string_view fileName,
+                                   const PictureImport& import) {
+    if (import.result != PICTURE_READ_OK) {
+        PictureFault fault = import.fault;
+        if (!fault) {
+            fault.kind = PictureFaultKind::Corrupt;  // a failure the reader did not explain
+        }
+        return PictureRefusal(Language(), fileName, fault);
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = PackPicture(import.image);
+    slot.ready = true;
+    return FillText(UiText(Language(), UI_TEXT_PICTURE_IMPORTED), {fileName});
+}
+
+std::string PanelModel::SavePicture(SlotKind kind, const std::filesystem::path& file) {
+    const std::string name = PathToUtf8(file.filename());
+    const bool saved = SaveMonoBitmap(file, PreviewDots(kind));
+    return FillText(UiText(Language(), saved ? UI_TEXT_PICTURE_SAVED : UI_TEXT_PICTURE_NOT_SAVED),
+                    {name});
 }
 
 PanelModel::TextPreview PanelModel::BuildTextPreview() const {

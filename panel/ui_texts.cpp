@@ -339,6 +339,29 @@ constexpr PanelTexts kChinesePanelTexts = {
     "重量模拟正在发送到 %1",            // SimulatorStreaming
     "重量模拟正在使用 %1",              // SimulatorHoldsPort
     "虚拟屏幕",                         // RunningVirtualScreenTip
+    "打开配置...",                      // OpenProfile
+    "保存配置...",                      // SaveProfile
+    "全部发送",                         // SendAll
+    "屏幕配置文件",                     // ProfileFiles
+    "配置文件 %1 被拒绝：%2",           // ProfileRefused
+    "消息只有点阵，没有文字",           // ProfileMessageDots
+    "全部设置",                         // AllGroups
+    "全部发送到 %3（%1 项 %2 字节）",   // SendAllSent
+    "%1；已发送：%2；未发送：%3",       // SendAllStopped
+    "无",                               // NothingSent
+    "确定",                             // DialogOk
+    "取消",                             // DialogCancel
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",  // SentWithoutPicture
+    "LOGO 图片模式",                                                 // LogoPictureMode
+    "无信号画面图片模式",                                            // NoSignalPictureMode
+    "已发送",                                                        // PictureSentNote
+    "未发送",                                                        // PictureNotSentNote
+    "正在发送%1到 %2…",                                              // Sending
+    "正在取消%1…",                                                   // Cancelling
+    "正在打开 %1…",                                                  // ProgressOpening
+    "正在取消…",                                                     // ProgressCancelling
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -391,6 +414,29 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "weight simulator streaming to %1",                      // SimulatorStreaming
     "the weight simulator is using %1",                      // SimulatorHoldsPort
     "virtual screen",                                        // RunningVirtualScreenTip
+    "Open profile...",                                       // OpenProfile
+    "Save profile...",                                       // SaveProfile
+    "Send all",                                              // SendAll
+    "Screen profiles",                                       // ProfileFiles
+    "profile %1 refused: %2",                                // ProfileRefused
+    "the message is held as dots only, not as text",         // ProfileMessageDots
+    "all groups",                                            // AllGroups
+    "all sent (%1 parts, %2 bytes) to %3",                   // SendAllSent
+    "%1; sent: %2; not sent: %3",                            // SendAllStopped
+    "nothing",                                               // NothingSent
+    "OK",                                                    // DialogOk
+    "Cancel",                                                // DialogCancel
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1 sent without a picture: import one to send it (%2 bytes to %3)",  // SentWithoutPicture
+    "logo mode picture",                                                  // LogoPictureMode
+    "no-signal screen mode picture",                                      // NoSignalPictureMode
+    "sent",                                                               // PictureSentNote
+    "not sent",                                                           // PictureNotSentNote
+    "sending %1 to %2…",                                                  // Sending
+    "cancelling %1…",                                                     // Cancelling
+    "opening %1…",                                                        // ProgressOpening
+    "cancelling…",                                                        // ProgressCancelling
 };
 
 constexpr std::size_t kCommandLineTextCount = static_cast<std::size_t>(CommandLineText::Count);

@@ -91,11 +91,13 @@ std::string ScreenReport::Json() const {
 }
 
 ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause& pause,
-                                  std::stop_token stop) {
+                                  std::stop_token stop, const PartProgress& progress) {
     ScreenReport report{job.name, job.port, {}, false};
     SerialSession session(port, pause);
     const SessionRequest base{job.port, job.pcBaudIndex, false};
-    for (const ProfileFrame& frame : job.profile->frames.frames) {
+    const std::vector<ProfileFrame>& frames = job.profile->frames.frames;
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const ProfileFrame& frame = frames[index];
         if (stop.stop_requested()) {
             report.stopped = true;
             break;
@@ -112,7 +114,12 @@ ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause&
                 return freshClock ? BuildProfileClockFrame(profile, FormatClockTextsNow())
                                   : FrameOutcome::Built(frame.frame);
             },
-            {}, stop);
+            [&](std::size_t written, std::size_t total) {
+                if (progress) {
+                    progress(index, written, total);
+                }
+            },
+            stop);
         const bool sent = outcome.sent();
         report.stopped = outcome.cancelled();
         report.parts.push_back({frame.part, std::move(outcome)});

@@ -64,9 +64,14 @@ struct FleetOptions {
     std::function<void(const ScreenReport&)> screenDone;
 };
 
+// How far a screen's run is, after each piece: the part's index in the profile's frames
+// and the bytes of that part's frame written so far of its whole.
+using PartProgress =
+    std::function<void(std::size_t partIndex, std::size_t written, std::size_t total)>;
+
 // Sends job.profile to one screen on the calling thread.
 ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause& pause,
-                                  std::stop_token stop = {});
+                                  std::stop_token stop = {}, const PartProgress& progress = {});
 
 // Sends every job, at most options.parallel at once; returns the reports in job order.
 // Once stop is requested each screen ends after the piece on its line, and screens not

@@ -35,6 +35,8 @@ struct ProfilePicture {
     bool operator==(const ProfilePicture&) const = default;
 };
 
+// The members' defaults are the panel's start-up values (StartupProfile, in
+// panel/panel_profile.h), for the keys a profile leaves out.
 struct ScreenProfile {
     // Link settings the screen is told to take: selector indexes (BaudRateTable order;
     // parity odd, even, none). Sent last, since the screen listens at them from then on.
@@ -67,12 +69,6 @@ struct ScreenProfile {
 
     bool operator==(const ScreenProfile&) const = default;
 };
-
-// The panel's values at start-up (the panel model's StartupValues): the first item of the
-// baud and parity selectors, the PC's time, 2 seconds a screen, 60 s, kg, 64 dots, right
-// to left, no message, the maker's logo, the welcome text, empty picture slots, English.
-// The members' defaults above are the same values, for the keys a profile leaves out.
-ScreenProfile StartupProfile();
 
 // The display mode frame's values from a profile.
 DisplayModeValues ProfileDisplayMode(const ScreenProfile& profile);

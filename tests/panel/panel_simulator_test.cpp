@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "link/hex.h"
+#include "simulator/indicator_frames.h"
 #include "tests/panel/panel_fixture.h"
 
 namespace screensetup::testing {
@@ -84,6 +85,25 @@ TEST_F(SimulatorTest, StreamingHoldsTheSetButtonsAndThePortUntilStopped) {
     Click(IDC_SET_LINK_SETTINGS);
     EXPECT_EQ(Sessions().back(), "FF FF FF 87 00 09 00 00 8D");
     EXPECT_EQ(Events().front().name, "/dev/ttyUSB7");
+}
+
+TEST_F(SimulatorTest, ATypedReadingStreamsOnlyWhenItsProtocolCarriesIt) {
+    SelectorOf(IDC_READING)->setEditText("-1234.56");
+    Button(IDC_START_SIMULATION)->click();
+    ProcessEvents();
+    EXPECT_EQ(panel().StatusText().toStdString(),
+              "not started: protocol 1 shows at most 7 characters, sign and point included: "
+              "-1234.56 has 8");
+    EXPECT_FALSE(Button(IDC_STOP_SIMULATION)->isEnabled());
+    EXPECT_TRUE(device_.Received().empty());
+
+    SelectorOf(IDC_READING)->setEditText("-12.5");
+    StartStreaming();
+    EXPECT_TRUE(Receives(*BuildIndicatorFrameForReading(0, "-12.5")));
+    // A fixed reading chosen while streaming takes the typed one's place.
+    SelectorOf(IDC_READING)->setCurrentIndex(2);
+    EXPECT_TRUE(Receives(*BuildIndicatorFrame(0, 2)));
+    Click(IDC_STOP_SIMULATION);
 }
 
 TEST_F(SimulatorTest, StartOnAPortThatCannotOpenChangesNoButton) {

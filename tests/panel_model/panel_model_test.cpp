@@ -8,10 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +22,12 @@
 #include <vector>
 
 #include "link/hex.h"
+#include "link/number_text.h"
+#include "picture/mono_bitmap.h"
+#include "picture/picture_dots.h"
+#include "picture/picture_packing.h"
+#include "profile/profile_frames.h"
+#include "profile/profile_text.h"
 #include "simulator/indicator_frames.h"
 #include "tests/support/held_pause.h"
 #include "tests/support/memory_serial_port.h"
@@ -227,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   PanelCommand::PictureMessage,
                   "FF FF FF 82 00 07 86",
-                  "picture message sent (7 bytes) to COM1"},
+                  "picture message sent without a picture: import one to send it (7 bytes to "
+                  "COM1)"},
         FrameCase{"LanguageChinese",
                   {},
                   PanelCommand::Language,
@@ -246,7 +256,6 @@ TEST_F(ModelTest, LogoAndNoSignalFramesCarryTheModeAndTheImportOnce) {
     EXPECT_EQ(sent[6], LOGO_PICTURE);
     EXPECT_EQ(sent[7], 0xF0);                                 // complemented on the wire
     EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);  // an import goes out once
-    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
 
     model_.ChooseNoSignalMode(NO_SIGNAL_DASHES);
     Send(PanelCommand::NoSignal);
@@ -254,6 +263,78 @@ TEST_F(ModelTest, LogoAndNoSignalFramesCarryTheModeAndTheImportOnce) {
     ASSERT_EQ(noSignal.size(), 136u + 136u);
     EXPECT_EQ(noSignal[136 + 6], NO_SIGNAL_DASHES);
     EXPECT_EQ(noSignal[136 + 7], 0x00);
+}
+
+TEST_F(ModelTest, ASecondSetWithoutAnImportSaysWhatTheScreenReceived) {
+    // The second Set sends the frame the screen expects without a picture, and says so;
+    // the preview keeps the picture that went out, marked as sent.
+    MonoPicture picture;
+    picture.fill(0xFF);
+    picture[0] = 0xFE;  // the top left dot lit
+    const struct {
+        SlotKind kind;
+        PanelCommand command;
+        int language;
+        const char* first;        // the frame carrying the picture, its first 8 bytes
+        const char* firstStatus;  // and its status
+        const char* second;       // the frame of the second Set
+        const char* secondStatus;
+        const char* note;
+    } cases[] = {
+        {SlotKind::Logo, PanelCommand::Logo, kLanguageEnglish, "FF FF FF 89 00 88 02 01",
+         "logo sent (136 bytes) to COM1", "FF FF FF 89 00 88 02 00",
+         "logo mode picture sent without a picture: import one to send it (136 bytes to COM1)",
+         "sent"},
+        {SlotKind::NoSignal, PanelCommand::NoSignal, kLanguageEnglish, "FF FF FF 8A 00 88 03 01",
+         "no-signal screen sent (136 bytes) to COM1", "FF FF FF 8A 00 88 03 00",
+         "no-signal screen mode picture sent without a picture: import one to send it (136 "
+         "bytes to COM1)",
+         "sent"},
+        {SlotKind::Message, PanelCommand::PictureMessage, kLanguageEnglish,
+         "FF FF FF 82 00 88 01 00", "picture message sent (136 bytes) to COM1",
+         "FF FF FF 82 00 07 86",
+         "picture message sent without a picture: import one to send it (7 bytes to COM1)", "sent"},
+        {SlotKind::Logo, PanelCommand::Logo, kLanguageChinese, "FF FF FF 89 00 88 02 01",
+         "LOGO已发送（136 字节）到 COM1", "FF FF FF 89 00 88 02 00",
+         "LOGO 图片模式已发送，但没有图片：导入图片后才能发送图片（136 字节到 COM1）", "已发送"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondStatus);
+        model_.Values() = StartupValues(c.language);
+        model_.ChooseLogoMode(LOGO_PICTURE);
+        model_.ChooseNoSignalMode(NO_SIGNAL_PICTURE);
+        EXPECT_EQ(model_.PreviewNote(c.kind), "");
+        model_.SetPicture(c.kind, picture);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");
+        EXPECT_EQ(model_.PreviewNote(c.kind), "");  // waiting for its Set
+
+        const std::size_t before = device_.Received().size();
+        Send(c.command);
+        EXPECT_EQ(Received().substr(3 * before, 23), c.first);
+        EXPECT_EQ(model_.Status(), c.firstStatus);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");
+        EXPECT_EQ(model_.PreviewNote(c.kind), c.note);
+
+        const std::size_t between = device_.Received().size();
+        Send(c.command);
+        const std::string second = Received().substr(3 * between);
+        EXPECT_EQ(second.substr(0, std::string(c.second).size()), c.second);
+        if (c.command != PanelCommand::PictureMessage) {  // the rest: 128 zero bytes, a sum
+            EXPECT_EQ(second.size(), 3 * 136u - 1);
+            EXPECT_EQ(second.substr(21, 3 * 128),
+                      FormatHex(std::vector<std::uint8_t>(128, 0)) + " ");
+        }
+        EXPECT_EQ(model_.Status(), c.secondStatus);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");  // the picture that went out stays
+        EXPECT_EQ(model_.PreviewNote(c.kind), c.note);
+    }
+    // A mode that sends no picture says nothing of one.
+    model_.Values() = StartupValues();
+    model_.ChooseLogoMode(LOGO_MAKER);
+    Send(PanelCommand::Logo);
+    EXPECT_EQ(model_.Status(), "logo sent (136 bytes) to COM1");
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
+    EXPECT_EQ(model_.PreviewNote(SlotKind::Logo), "");
 }
 
 TEST_F(ModelTest, AModeOtherThanThePictureDropsTheImport) {
@@ -287,6 +368,116 @@ TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
     Send(PanelCommand::PictureMessage);
     EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
     EXPECT_EQ(model_.Status(), "picture message not sent: COM1: no such device");
+}
+
+TEST_F(ModelTest, DotsByHandClearAndInvertGoIntoTheSlotOnlyWhereAnImportWould) {
+    MonoPicture drawn;
+    drawn.fill(0xFF);
+    drawn[0] = 0xFE;  // the top-left dot lit
+    // The logo takes dots only with its picture mode; the picture message always, but
+    // not while the weight simulator streams.
+    EXPECT_FALSE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_FALSE(model_.ChangePicture(SlotKind::Logo, PanelModel::PictureChange::Invert));
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);
+    model_.SimulatorStreaming("COM1");
+    EXPECT_FALSE(model_.PictureEditable(SlotKind::Message));
+    model_.SimulatorStreaming("");
+    EXPECT_TRUE(model_.PictureEditable(SlotKind::Message));
+
+    // Invert with nothing ready starts from no dot lit: every dot lit.
+    MonoPicture dark;
+    dark.fill(0xFF);
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), dark);
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Invert));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), MonoPicture{});
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Clear));
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Message, drawn));
+    Send(PanelCommand::PictureMessage);
+    const std::vector<std::uint8_t> sent = device_.Received();
+    ASSERT_EQ(sent.size(), 136u);
+    EXPECT_EQ(sent[6], 0x01);  // the lit dot is a 1 bit on the wire
+    EXPECT_EQ(sent[7], 0x00);
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "no picture");  // sent once
+}
+
+TEST_F(ModelTest, ImportsTakeTheGroupsOptionsAndSayHowTheyWent) {
+    PictureGroup& group = model_.Picture(SlotKind::NoSignal);
+    group.contrast = "250";
+    group.fineness = "1";
+    std::string refusal;
+    const std::optional<PictureOptions> options =
+        model_.ImportOptions(SlotKind::NoSignal, &refusal);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->contrast, 250);
+    EXPECT_EQ(options->fineness, 1);
+    group.fineness = "6";
+    EXPECT_FALSE(model_.ImportOptions(SlotKind::NoSignal, &refusal).has_value());
+    EXPECT_EQ(refusal, "not imported: fineness 6 is outside 1-5");
+    model_.KeepImportOptions(SlotKind::NoSignal, {120, 2, true, false});
+    EXPECT_EQ(group.contrast, "120");
+    EXPECT_EQ(group.fineness, "2");
+
+    PictureImport read;
+    read.result = PICTURE_READ_OK;
+    read.image.fill(0xFF);
+    read.image[0] = 0x7F;  // the top-left pixel of the bottom row dark
+    EXPECT_EQ(model_.TakeImport(SlotKind::Message, "logo.png", read), "imported logo.png");
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, PackPicture(read.image));
+
+    // A refused file leaves the slot as it was, and the status names file and reason.
+    const MonoPicture before = model_.Picture(SlotKind::Message).slot.picture;
+    const struct {
+        PictureFault fault;
+        int language;
+        const char* status;
+    } refusals[] = {
+        {FaultWithDetail(PictureFaultKind::Unreadable, "no such file"), kLanguageEnglish,
+         "not imported: a.gif is missing or unreadable"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageEnglish,
+         "not imported: a.gif is not a picture file"},
+        {CutShortFault(3000, 3126), kLanguageEnglish,
+         "not imported: a.gif is cut short (at byte 3000/3126)"},
+        {TooLargeFault(128, 32), kLanguageEnglish,
+         "not imported: a.gif is 128 × 32, larger than 64 × 16 (use Fit)"},
+        {FaultWithDetail(PictureFaultKind::Unsupported, "BMP with JPEG compression"),
+         kLanguageEnglish,
+         "not imported: a.gif is of an unsupported kind (BMP with JPEG compression)"},
+        {FaultWithDetail(PictureFaultKind::Corrupt, "GIF: bad code"), kLanguageEnglish,
+         "not imported: a.gif is damaged (GIF: bad code)"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageChinese,
+         "未导入：a.gif 不是图片文件"},
+        {TooLargeFault(128, 32), kLanguageChinese,
+         "未导入：a.gif 为 128 × 32，大于 64 × 16（可缩放适应）"},
+    };
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(refused.status);
+        model_.ShowLanguage(refused.language);
+        PictureImport failed;
+        failed.result = refused.fault.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE
+                                                                         : PICTURE_READ_FAILED;
+        failed.fault = refused.fault;
+        EXPECT_EQ(model_.TakeImport(SlotKind::Message, "a.gif", failed), refused.status);
+        EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, before);
+    }
+}
+
+TEST_F(ModelTest, SaveAsBmpWritesThePreviewsDotsAndSaysWhetherItDid) {
+    TempDir folder;
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    MonoPicture drawn;
+    drawn.fill(0x0F);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "logo.bmp"), "saved logo.bmp");
+    EXPECT_EQ(ReadAll(folder / "logo.bmp"), EncodeMonoBitmap(drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "gone" / "logo.bmp"),
+              "not saved: logo.bmp cannot be written");
+    // A slot with nothing ready saves the dark picture its preview shows.
+    model_.ChooseLogoMode(LOGO_NONE);
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "none.bmp"), "saved none.bmp");
+    EXPECT_EQ(ReadAll(folder / "none.bmp"), EncodeMonoBitmap(model_.PreviewDots(SlotKind::Logo)));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Logo)[0], 0xFF);
 }
 
 TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
@@ -545,6 +736,34 @@ TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharacters) {
     EXPECT_EQ(model_.BuildTextPreview().line, "帧长 39 字节，2 个字符不在任何字库文件中");
 }
 
+TEST_F(ModelTest, ATypedReadingIsRefusedNamingTheProtocolsLimit) {
+    const struct {
+        int protocol;
+        SelectorValue reading;
+        const char* typed;   // what the simulator streams in place of a fixed reading
+        const char* status;  // empty: accepted
+    } cases[] = {
+        {0, {2, "1.230"}, "", ""},
+        {0, {-1, "-12.5"}, "-12.5", ""},
+        {0,
+         {-1, "-1234.56"},
+         "-1234.56",
+         "not started: protocol 1 shows at most 7 characters, sign and point included: "
+         "-1234.56 has 8"},
+        {1, {-1, "1.234567"}, "1.234567", "not started: protocol 2 "},
+        {2, {-1, "12a"}, "12a", "not started: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading.text);
+        model_.SetStatus("");
+        model_.Values().simulator.protocol.index = c.protocol;
+        model_.Values().simulator.reading = c.reading;
+        EXPECT_EQ(model_.TypedReading(), c.typed);
+        EXPECT_EQ(model_.SimulatorReadingAccepted(), std::string(c.status).empty());
+        EXPECT_THAT(model_.Status(), ::testing::StartsWith(c.status));
+    }
+}
+
 TEST_F(ModelTest, SimulationOutcomesInBothLanguages) {
     SimulationOutcome stopped;
     stopped.framesSent = 1;
@@ -627,6 +846,8 @@ class HeldSendTest : public ModelTest {
         // 501 blank characters: 7 + 501 x 16 = 8,023 bytes in 63 pieces.
         held_model_->Values().message.text = std::u16string(501, u'x');
     }
+    // A test that failed while a send was held lets it end before the model joins it.
+    ~HeldSendTest() override { held_.ReleaseAll(); }
     bool WaitForPause(int n) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (held_.Entered() < n) {
@@ -647,16 +868,64 @@ TEST_F(HeldSendTest, CancelStopsAfterThePieceOnTheLineAndInputDuringASendIsDisca
     ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
     EXPECT_TRUE(model.Sending());
     EXPECT_FALSE(model.ClockMayTick());
+    // The send shows from its first moment, before the port is open.
+    EXPECT_EQ(model.Status(), "sending text message to COM1…");
+    EXPECT_EQ(model.ProgressText(), "opening COM1…");
     ASSERT_TRUE(WaitForPause(1));
+    ASSERT_TRUE(ui_.RunUntil([&] { return model.ProgressText() == "sent 128 of 8,023 bytes"; }));
     EXPECT_FALSE(model.Press(PanelCommand::Clock));  // discarded, not queued
     model.Cancel();
+    // Until the piece on the line has left and the port is closed, the send is being
+    // cancelled; a further Cancel changes nothing.
+    EXPECT_TRUE(model.Sending());
+    EXPECT_TRUE(model.Cancelling());
+    EXPECT_EQ(model.Status(), "cancelling text message…");
+    EXPECT_EQ(model.ProgressText(), "cancelling…");
+    model.Cancel();
+    EXPECT_EQ(model.ProgressText(), "cancelling…");
     held_.ReleaseAll();
     ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
     EXPECT_FALSE(model.Sending());
+    EXPECT_FALSE(model.Cancelling());
     EXPECT_EQ(model.Status(), "text message cancelled after 128 of 8,023 bytes");
     EXPECT_EQ(device_.Received().size(), 128u);
     EXPECT_FALSE(device_.Held());
     EXPECT_TRUE(model.MessageChanged());  // not sent whole: closing still asks
+}
+
+TEST_F(HeldSendTest, TheSendUnderWayInChinese) {
+    PanelModel& model = *held_model_;
+    model.ShowLanguage(kLanguageChinese);
+    ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
+    EXPECT_EQ(model.Status(), "正在发送文本信息到 COM1…");
+    EXPECT_EQ(model.ProgressText(), "正在打开 COM1…");
+    ASSERT_TRUE(WaitForPause(1));
+    ASSERT_TRUE(ui_.RunUntil([&] { return model.ProgressText() == "已发送 128 / 8,023 字节"; }));
+    model.Cancel();
+    EXPECT_EQ(model.Status(), "正在取消文本信息…");
+    EXPECT_EQ(model.ProgressText(), "正在取消…");
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
+}
+
+TEST_F(HeldSendTest, APictureSetThatWasCancelledLeavesItsPictureMarkedNotSent) {
+    PanelModel& model = *held_model_;
+    MonoPicture picture;
+    picture.fill(0x00);
+    model.ChooseLogoMode(LOGO_PICTURE);
+    model.SetPicture(SlotKind::Logo, picture);
+    ASSERT_TRUE(model.Press(PanelCommand::Logo));
+    ASSERT_TRUE(WaitForPause(1));  // the 128 bytes are out, the 8 wait
+    model.Cancel();
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
+    EXPECT_EQ(model.Status(), "logo cancelled after 128 of 136 bytes");
+    EXPECT_FALSE(model.Picture(SlotKind::Logo).slot.ready);  // taken, as any Set takes it
+    EXPECT_EQ(model.PreviewCaption(SlotKind::Logo), "");
+    EXPECT_EQ(model.PreviewNote(SlotKind::Logo), "not sent");
+    // A new picture waits for its Set, with no note.
+    model.SetPicture(SlotKind::Logo, picture);
+    EXPECT_EQ(model.PreviewNote(SlotKind::Logo), "");
 }
 
 TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {
@@ -685,6 +954,229 @@ TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {
     }
     // Sent whole: the message is settled.
     EXPECT_EQ(model.WhenClosing(), Closing::Close);
+}
+
+// ---- profiles ----
+
+// A picture with a lit frame around its edge.
+MonoPicture FramedPicture() {
+    MonoPicture picture;
+    picture.fill(0xFF);
+    for (int column = 0; column < kPictureColumns; ++column) {
+        for (int row = 0; row < kPictureRows; ++row) {
+            if (row == 0 || row == 15 || column == 0 || column == 63) {
+                picture[static_cast<std::size_t>(2 * column + (row >= 8))] &=
+                    static_cast<std::uint8_t>(~(1u << (row % 8)));
+            }
+        }
+    }
+    return picture;
+}
+
+// Every value the panel holds away from its start-up value.
+ScreenProfile EveryValueChanged() {
+    ScreenProfile p;
+    p.screenBaudIndex = 6;
+    p.screenParityIndex = 2;
+    p.clockRule = ClockRule::Fixed;
+    p.date = "26-02-28";
+    p.time = "23:59:07";
+    p.scrollSeconds = 9;
+    p.stableDelayIndex = 5;
+    p.unitIndex = 0;
+    p.spacing = 0;
+    p.showDate = p.showTime = p.showCalendar = true;
+    p.directionIndex = 1;
+    p.messageText = u"鲜鱼\r\nfish";
+    p.pictureMessage = {0, 1, 5, FramedPicture()};
+    p.logo = {LOGO_PICTURE, 250, 1, FramedPicture()};
+    p.noSignal = {NO_SIGNAL_ZERO_KG, 7, 2, std::nullopt};
+    p.languageIndex = 0;
+    return p;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+TEST_F(ModelTest, OpenProfileFillsEveryGroupAndSaveWritesTheSameFileEachTime) {
+    const ScreenProfile profile = EveryValueChanged();
+    const std::string text = WriteProfileText(profile);
+    ASSERT_TRUE(model_.OpenProfile(fonts_.Write("site.toml", text))) << model_.Status();
+    const PanelValues& v = model_.Values();
+    EXPECT_EQ(model_.Language(), kLanguageChinese);
+    EXPECT_EQ(model_.Status(), "已导入 site.toml");
+    EXPECT_EQ(v.link.screenBaud, (SelectorValue{6, "19200"}));
+    EXPECT_EQ(v.link.screenParity.index, 2);
+    EXPECT_EQ(v.clock.date, "26-02-28");
+    EXPECT_TRUE(model_.ClockDateEdited() && model_.ClockTimeEdited());
+    EXPECT_EQ(v.displayMode.scrollSpeed, (SelectorValue{-1, "9"}));
+    EXPECT_EQ(v.displayMode.stableDelay.text, "常显");
+    EXPECT_EQ(v.displayMode.spacing, "0");
+    EXPECT_EQ(v.message.text, u"鲜鱼\r\nfish");
+    EXPECT_FALSE(model_.MessageChanged());
+    EXPECT_EQ(v.logo.mode, LOGO_PICTURE);
+    EXPECT_EQ(v.logo.picture.contrast, "250");
+    EXPECT_TRUE(v.logo.picture.slot.ready);
+    EXPECT_EQ(v.logo.picture.slot.picture, FramedPicture());
+    EXPECT_FALSE(v.noSignal.picture.slot.ready);
+
+    // Panel -> profile gives back the profile it was filled from, byte for byte, twice.
+    for (const char* name : {"one.toml", "two.toml"}) {
+        ASSERT_TRUE(model_.SaveProfile(fonts_ / name)) << model_.Status();
+        EXPECT_EQ(FileText(fonts_ / name), text) << name;
+    }
+    EXPECT_EQ(model_.Status(), "已保存 two.toml");
+
+    // A profile of the PC's time gives the clock back to the clock.
+    clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+    ScreenProfile pcTime = profile;
+    pcTime.clockRule = ClockRule::PcTime;
+    pcTime.date.clear();
+    pcTime.time.clear();
+    ASSERT_TRUE(model_.OpenProfileText(WriteProfileText(pcTime), "pc.toml"));
+    EXPECT_FALSE(model_.ClockDateEdited() || model_.ClockTimeEdited());
+    EXPECT_EQ(model_.CurrentProfile().profile, pcTime);
+}
+
+TEST_F(ModelTest, ARefusedProfileSaysWhyAndChangesNothing) {
+    ScreenProfile dots;
+    dots.messageColumns = std::vector<std::uint8_t>(4, 0);
+    const struct {
+        const char* text;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"later format", "format = 2\n", "newer version"},
+        {"unknown key", "format = 1\n[display]\nblink = true\n", "blink"},
+        {"out of range", "format = 1\n[display]\nspacing = 65\n", "65"},
+        {"message as dots", WriteProfileText(dots), "dots only"},
+    };
+    model_.Values().message.text = u"kept";
+    model_.Values().displayMode.spacing = "12";
+    const ScreenProfile before = model_.CurrentProfile().profile;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(model_.OpenProfile(fonts_.Write("bad.toml", c.file)));
+        EXPECT_THAT(model_.Status(), ::testing::StartsWith("profile bad.toml refused: "));
+        EXPECT_THAT(model_.Status(), ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(model_.CurrentProfile().profile, before);
+    }
+    EXPECT_FALSE(model_.OpenProfile(fonts_ / "missing.toml"));
+    EXPECT_THAT(model_.Status(), ::testing::StartsWith("profile missing.toml refused: "));
+    // A panel value no profile can hold is not saved.
+    model_.Values().displayMode.spacing = "abc";
+    EXPECT_FALSE(model_.SaveProfile(fonts_ / "out.toml"));
+    EXPECT_FALSE(std::filesystem::exists(fonts_ / "out.toml"));
+    EXPECT_THAT(model_.Status(), ::testing::HasSubstr("whole numbers"));
+}
+
+// Send all, reported to the test through the listener.
+class SendAllTest : public ModelTest {
+  protected:
+    SendAllTest() {
+        PanelModel::Listener listener;
+        listener.sendStarted = [this] { ++started_; };
+        listener.sendProgress = [this](std::size_t written, std::size_t total) {
+            sofar_.push_back({written, total});
+        };
+        listener.sendAllEnded = [this](const ScreenReport& report) { reports_.push_back(report); };
+        model_.SetListener(std::move(listener));
+        clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+        // A typed clock: the frames are known before they are sent.
+        model_.Values().clock = {"26-02-28", "23:59:07"};
+        model_.Values().message.text = u"ab";
+        model_.Values().link.screenBaud =
+            ChosenItem(SelectorItems(SelectorId::ScreenBaud, kLanguageEnglish), 4);  // 9600
+        model_.Picture(SlotKind::Logo).slot = {FramedPicture(), true};
+        model_.ChooseLogoMode(LOGO_PICTURE);
+    }
+    bool SendAll() {
+        const std::size_t before = reports_.size();
+        return model_.SendAll() && ui_.RunUntil([&] { return reports_.size() > before; });
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> sofar_;
+    std::vector<ScreenReport> reports_;
+};
+
+TEST_F(SendAllTest, SendsEveryGroupInOrderWithTheLinkSettingsLast) {
+    const ScreenProfile profile = model_.CurrentProfile().profile;
+    ASSERT_EQ(profile.clockRule, ClockRule::Fixed);
+    const ProfileFrames frames = BuildProfileFrames(profile, fonts_.path(), std::nullopt);
+    ASSERT_TRUE(frames.built()) << frames.refusal;
+    std::vector<std::uint8_t> expected;
+    for (const ProfileFrame& frame : frames.frames) {
+        expected.insert(expected.end(), frame.frame.begin(), frame.frame.end());
+    }
+    ASSERT_EQ(frames.frames.back().part, ProfilePart::LinkSettings);
+
+    ASSERT_TRUE(SendAll());
+    EXPECT_EQ(Received(), FormatHex(expected));
+    EXPECT_EQ(model_.Status(),
+              "all sent (8 parts, " + FormatCount(expected.size()) + " bytes) to COM1");
+    EXPECT_EQ(started_, 1);
+    // One progress for the whole run, rising to its end.
+    ASSERT_FALSE(sofar_.empty());
+    EXPECT_EQ(sofar_.back(), std::make_pair(expected.size(), expected.size()));
+    EXPECT_TRUE(std::is_sorted(sofar_.begin(), sofar_.end()));
+    // Each group is settled as its own Set would settle it.
+    EXPECT_EQ(model_.Values().link.pcBaud.text, "9600");
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);
+    EXPECT_FALSE(model_.MessageChanged());
+    EXPECT_FALSE(model_.ClockDateEdited());
+}
+
+TEST_F(SendAllTest, AFailureOrARefusalSaysWhatWentOutAndWhatDidNot) {
+    // The device fails during the text message: the clock and the display mode went out.
+    const ProfileFrames frames =
+        BuildProfileFrames(model_.CurrentProfile().profile, fonts_.path(), std::nullopt);
+    device_.FailWritesAfter(frames.frames[0].frame.size() + frames.frames[1].frame.size());
+    ASSERT_TRUE(SendAll());
+    EXPECT_THAT(model_.Status(),
+                ::testing::MatchesRegex("text message failed after 0 of [0-9]+ bytes: .*; "
+                                        "sent: clock, display mode; not sent: text message, "
+                                        "picture message, logo, no-signal screen, language, "
+                                        "link settings"));
+    EXPECT_EQ(model_.Values().link.pcBaud.text, "600");  // the screen kept its rate
+    EXPECT_TRUE(model_.Picture(SlotKind::Logo).slot.ready);
+
+    present_ = false;
+    model_.ShowLanguage(kLanguageChinese);
+    ASSERT_TRUE(SendAll());
+    EXPECT_THAT(model_.Status(), ::testing::EndsWith("；已发送：无；未发送：时间，显示模式，"
+                                                     "文本信息，图片信息，LOGO，无信号画面，"
+                                                     "语言，通讯设置"));
+
+    // A value no frame can carry: nothing is sent at all.
+    present_ = true;
+    model_.ShowLanguage(kLanguageEnglish);
+    const std::size_t received = device_.Received().size();
+    model_.Values().displayMode.spacing = "65";
+    EXPECT_FALSE(model_.SendAll());
+    EXPECT_EQ(model_.Status(), "all groups not sent: display.spacing 65 is outside 0-64");
+    EXPECT_EQ(device_.Received().size(), received);
+    EXPECT_EQ(started_, 2);
+}
+
+TEST_F(HeldSendTest, CancelStopsSendAllAfterThePieceOnTheLine) {
+    PanelModel& model = *held_model_;
+    std::string status;
+    PanelModel::Listener listener;
+    listener.sendAllEnded = [&](const ScreenReport&) { status = model.Status(); };
+    model.SetListener(std::move(listener));
+    clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+    ASSERT_TRUE(model.SendAll());
+    EXPECT_FALSE(model.Press(PanelCommand::Clock));  // one send at a time
+    ASSERT_TRUE(WaitForPause(1));                    // the text message's first piece has gone out
+    model.Cancel();
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !status.empty(); }));
+    EXPECT_FALSE(model.Sending());
+    EXPECT_THAT(status, ::testing::MatchesRegex("text message cancelled after 128 of 8,023 bytes; "
+                                                "sent: clock, display mode; not sent: text "
+                                                "message, .*"));
+    EXPECT_TRUE(model.MessageChanged());
 }
 
 }  // namespace

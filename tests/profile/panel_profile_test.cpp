@@ -1,4 +1,4 @@
-#include "profile/panel_profile.h"
+#include "panel/panel_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "profile/profile_frames.h"
+#include "panel/panel_profile.h"
 
 #include <gtest/gtest.h>
 

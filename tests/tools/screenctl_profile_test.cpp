@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "panel/panel_profile.h"
 #include "profile/profile_frames.h"
 #include "profile/profile_text.h"
 #include "tests/support/background_program.h"

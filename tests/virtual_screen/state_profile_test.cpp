@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/settings_frames.h"
+#include "panel/panel_profile.h"
 #include "picture/picture_slots.h"
 
 namespace screensetup::virtual_screen {

@@ -16,9 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "files/regular_file.h"
+#include "panel/panel_profile.h"
 #include "port/named_serial_port.h"
 #include "port/port_name.h"
+#include "profile/profile_file.h"
 #include "profile/profile_send.h"
 #include "profile/profile_text.h"
 #include "profile/site_file.h"
@@ -28,9 +29,6 @@
 
 namespace screensetup::screenctl {
 namespace {
-
-// Larger than any profile: a message of the most columns a frame holds is about 0.5 MB.
-constexpr std::int64_t kLongestProfileFile = 4 * 1024 * 1024;
 
 struct ApplyOptions {
     std::string profile;
@@ -48,38 +46,11 @@ std::filesystem::path ProgramFolder() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// The whole file as text, or nothing with the reason.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string& why) {
-    std::int64_t size = 0;
-    const int descriptor = OpenRegularFileDescriptor(file, &why, &size);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> text;
-    if (size > kLongestProfileFile) {
-        why = file.string() + " is larger than any profile or site file";
-    } else {
-        std::string bytes(static_cast<std::size_t>(size), '\0');
-        bool failed = false;
-        const std::size_t read = ReadFileAt(
-            descriptor, 0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()),
-            &failed);
-        if (failed) {
-            why = "cannot read " + file.string();
-        } else {
-            bytes.resize(read);
-            text = std::move(bytes);
-        }
-    }
-    ::close(descriptor);
-    return text;
-}
-
 // Reads and builds the profile in file; nothing, with the reason, when it is refused.
 std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::path& file,
                                                       const std::filesystem::path& fonts,
                                                       std::string& why) {
-    const std::optional<std::string> text = ReadTextFile(file, why);
+    const std::optional<std::string> text = ReadProfileFile(file, why);
     if (!text) {
         return nullptr;
     }
@@ -140,7 +111,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         }
         return kExitOk;
     }
-    const std::optional<std::string> text = ReadTextFile(options.site, why);
+    const std::optional<std::string> text = ReadProfileFile(options.site, why);
     if (!text) {
         std::cerr << "refused: " << why << '\n';
         return kExitRefused;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "link/settings_frames.h"
+#include "panel/panel_profile.h"
 #include "profile/profile_text.h"
 
 namespace screensetup::virtual_screen {

@@ -11,4 +11,10 @@ namespace screensetup {
 // profile holds (a typed baud rate no item has, a spacing of "abc").
 ProfileReadOutcome ProfileFromPanel(const PanelValues& values);
 
+// The panel's values at start-up (StartupValues): the first item of the baud and parity
+// selectors, the PC's time, 2 seconds a screen, 60 s, kg, 64 dots, right to left, no
+// message, the maker's logo, the welcome text, empty picture slots, English. A
+// ScreenProfile's member defaults are the same values.
+ScreenProfile StartupProfile();
+
 }  // namespace screensetup
