@@ -631,8 +631,10 @@ std::string PanelModel::PreviewNote(SlotKind kind) {
 }
 
 MonoPicture PanelModel::PreviewDots(SlotKind kind) {
+    // The import waiting for its Set, or the picture the last Set took while the
+    // preview still shows it.
     const PictureSlot& slot = Picture(kind).slot;
-    if (slot.ready) {
+    if (slot.ready || PreviewCaption(kind).empty()) {
         return slot.picture;
     }
     MonoPicture dark;
@@ -649,9 +651,7 @@ bool PanelModel::DrawPicture(SlotKind kind, const MonoPicture& picture) {
     if (!PictureEditable(kind)) {
         return false;
     }
-    PictureSlot& slot = Picture(kind).slot;
-    slot.picture = picture;
-    slot.ready = true;
+    SetPicture(kind, picture);
     return true;
 }
 
@@ -659,14 +659,12 @@ bool PanelModel::ChangePicture(SlotKind kind, PictureChange change) {
     if (!PictureEditable(kind)) {
         return false;
     }
-    PictureSlot& slot = Picture(kind).slot;
-    if (!slot.ready) {
-        slot.picture.fill(kImageFillByte);  // no dot lit
-    }
-    for (std::uint8_t& byte : slot.picture) {
+    // The change starts from the dots the preview shows: no dot lit when it shows none.
+    MonoPicture picture = PreviewDots(kind);
+    for (std::uint8_t& byte : picture) {
         byte = change == PictureChange::Clear ? kImageFillByte : static_cast<std::uint8_t>(~byte);
     }
-    slot.ready = true;
+    SetPicture(kind, picture);
     return true;
 }
 

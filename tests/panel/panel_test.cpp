@@ -224,15 +224,23 @@ TEST_F(PanelTest, OnASmallScreenTheSettingsScrollAndEveryButtonCanBeReached) {
             const QSize frame = panel().FrameRoom();
             EXPECT_LE(panel().width() + frame.width(), room.width());
             EXPECT_LE(panel().height() + frame.height(), room.height());
+            // The settings' buttons scroll into view; the status line and the buttons
+            // beside it stay in view.
+            const auto inPanel = [this](const QWidget* widget) {
+                return panel().rect().contains(
+                    QRect(widget->mapTo(&panel(), QPoint()), widget->size()));
+            };
             for (QPushButton* button : panel().findChildren<QPushButton*>()) {
+                if (!settings->widget()->isAncestorOf(button)) {
+                    EXPECT_TRUE(inPanel(button)) << button->objectName().toStdString();
+                    continue;
+                }
                 settings->ensureWidgetVisible(button, 0, 0);
                 const QRect shown(button->mapTo(settings->viewport(), QPoint()), button->size());
                 EXPECT_TRUE(settings->viewport()->rect().contains(shown))
                     << button->objectName().toStdString();
             }
-            const QWidget* status = panel().findChild<QWidget*>("status");
-            EXPECT_TRUE(
-                panel().rect().contains(QRect(status->mapTo(&panel(), QPoint()), status->size())));
+            EXPECT_TRUE(inPanel(panel().findChild<QWidget*>("status")));
         }
         // With room, the whole panel and nothing to scroll.
         panel().FitWithin(QSize(4000, 3000));

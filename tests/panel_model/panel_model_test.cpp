@@ -398,7 +398,15 @@ TEST_F(ModelTest, DotsByHandClearAndInvertGoIntoTheSlotOnlyWhereAnImportWould) {
     ASSERT_EQ(sent.size(), 136u);
     EXPECT_EQ(sent[6], 0x01);  // the lit dot is a 1 bit on the wire
     EXPECT_EQ(sent[7], 0x00);
-    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "no picture");  // sent once
+    // Sent once: the preview keeps what went out, marked as sent, and an Invert starts
+    // from it.
+    EXPECT_FALSE(model_.Picture(SlotKind::Message).slot.ready);
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "");
+    EXPECT_EQ(model_.PreviewNote(SlotKind::Message), "sent");
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), drawn);
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Invert));
+    EXPECT_EQ(model_.PreviewNote(SlotKind::Message), "");
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message)[0], 0x01);
 }
 
 TEST_F(ModelTest, ImportsTakeTheGroupsOptionsAndSayHowTheyWent) {
