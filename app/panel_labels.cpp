@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 
 #include <cstddef>
 
@@ -58,6 +59,11 @@ void CScreenSetupDlg::ApplyUiTexts() {
     }
     message_->Label();
     LabelProfileButtons();
+    // The other language's texts take other room: the window follows, within its room.
+    if (room_) {
+        layout()->activate();
+        FitWithin(*room_);
+    }
 }
 
 void CScreenSetupDlg::ShowLanguage(int languageIndex) {

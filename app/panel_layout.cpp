@@ -2,11 +2,13 @@
 // boxes (the PC port, the screen's port, its clock and the weight simulator; the display
 // mode, the no-signal screen and the logo) with the looped content (its text and picture
 // groups) beside them, and the status line. Layouts size every group to its texts, so both
-// languages fit, and the whole fits a 1366 x 768 laptop screen.
+// languages fit, and the whole fits a 1366 x 768 laptop screen; on a smaller screen, or at
+// a larger scale, the settings scroll and the status line stays in view.
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 
@@ -45,6 +48,35 @@ QGroupBox* Group(int id) {
 QLabel* Label(int id) {
     return Named(new QLabel, id);
 }
+
+// A scroll area that asks for the least size that shows all it holds: the panel shows
+// everything where the screen has room, and scrolls only where it has not.
+class WholeScrollArea : public QScrollArea {
+  public:
+    explicit WholeScrollArea(QWidget* content) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        QSize least = widget()->minimumSizeHint();
+        // A wrapped line takes more lines at the least width.
+        if (widget()->hasHeightForWidth()) {
+            least.setHeight(std::max(least.height(), widget()->heightForWidth(least.width())));
+        }
+        return least;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // New texts change what the content needs; the panel's layout asks again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // Label and field pairs, one a row.
 QGridLayout* FieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
@@ -266,15 +298,21 @@ void CScreenSetupDlg::CreateControls() {
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_->setMinimumHeight(status_->fontMetrics().height() + 6);
 
+    auto* settings = new QWidget;
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addLayout(languageLine);
+    settingsLayout->addLayout(body, 1);
+    auto* scroll = new WholeScrollArea(settings);
+    scroll->setObjectName(QStringLiteral("settings"));
+
+    // The window takes the panel's whole size where the screen has room (FitWithin).
     auto* panel = new QVBoxLayout(this);
-    panel->addLayout(languageLine);
-    panel->addLayout(body, 1);
+    panel->addWidget(scroll, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(status_, 1);
     bottom->addLayout(CreateProfileButtons());
     panel->addLayout(bottom);
-    // The panel grows when a language needs more room and never shrinks below its texts.
-    panel->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Commands 1033 and 1034: no button, reached from the message edit's menu and keys
     // anywhere in the panel.

@@ -171,6 +171,8 @@ void PictureView::ShowPreview() {
     } else {
         preview->ShowText(FromUtf8(caption));
     }
+    preview->SetNote(FromUtf8(model_.PreviewNote(kind)));
+    preview->setToolTip(preview->Note());
 }
 
 void PictureView::Import() {
@@ -220,9 +222,7 @@ void PictureView::Import() {
         host_.SetStatus(ImportRefusal(language, file, import.fault));
         return;
     }
-    PictureSlot& slot = model_.Picture(kind).slot;
-    slot.picture = PackPicture(import.image);
-    slot.ready = true;
+    model_.SetPicture(kind, PackPicture(import.image));
     host_.SetStatus(TableText(language, PICTURE_TEXT_IMPORTED).arg(FileName(file)));
     ShowPreview();
 }
@@ -246,9 +246,7 @@ bool PictureView::Editable() const {
 
 void PictureView::Edited() {
     if (Editable()) {
-        PictureSlot& slot = model_.Picture(kind).slot;
-        slot.picture = preview->Picture();
-        slot.ready = true;
+        model_.SetPicture(kind, preview->Picture());
     }
     ShowPreview();
 }
@@ -257,12 +255,11 @@ void PictureView::Change(const std::function<void(MonoPicture&)>& change) {
     if (!Editable()) {
         return;
     }
-    PictureSlot& slot = model_.Picture(kind).slot;
-    if (!slot.ready) {
-        slot.picture.fill(0xFF);  // no dot lit
-    }
-    change(slot.picture);
-    slot.ready = true;
+    // The picture the preview shows, the last one sent included; none lit when it shows
+    // no picture.
+    MonoPicture picture = preview->Picture();
+    change(picture);
+    model_.SetPicture(kind, picture);
     ShowPreview();
 }
 

@@ -1,5 +1,6 @@
 #include "app/screen_setup_app.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QRect>
@@ -29,6 +30,8 @@ int RenderScreenshot(const PanelOptions& options) {
     panel.ShowLanguage(options.screenshotLanguage);
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.show();
+    // The whole panel, however small the screen it is drawn for.
+    const QSize unbounded(1 << 15, 1 << 15);
     // Layouts settle through posted events, each group's own layout after the panel's has
     // sized the group; the picture waits until a round changes nothing more.
     QSize settled;
@@ -36,7 +39,7 @@ int RenderScreenshot(const PanelOptions& options) {
         settled = panel.size();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        panel.adjustSize();
+        panel.FitWithin(unbounded);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
@@ -47,6 +50,15 @@ int RenderScreenshot(const PanelOptions& options) {
         return 1;
     }
     return 0;
+}
+
+// Waits a few seconds at most for the window manager to frame a window just shown.
+void WaitForFrame(const QWidget& window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window.frameGeometry().size() == window.size() && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 }  // namespace
@@ -78,17 +90,25 @@ int CScreenSetupApp::InitInstance() {
         // The panel at the desktop's top left and the virtual screen beside it, so
         // neither covers the other: to its right where a useful width is free, else
         // below it, where a laptop's screen still shows the dot matrix and the weight.
-        panel.adjustSize();
+        // Where the screen is too small for both, the panel leaves the virtual screen its
+        // least height and scrolls.
         const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-        constexpr int kMargin = 8;
-        constexpr int kFrame = 24;                // room for the window manager's borders
-        constexpr int kTitleBar = 32;             // and for its title bar
-        constexpr int kScreenWidthAtLeast = 600;  // the virtual screen's, to its right
-        const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, kMargin);
+        constexpr int kMargin = 8;                 // at the desktop's left, between the two
+        constexpr int kScreenWidthAtLeast = 600;   // the virtual screen's, to its right
+        constexpr int kScreenHeightAtLeast = 200;  // its least window below, with its frame
+        const QSize room = desktop.size() - QSize(2 * kMargin, 0);
+        // Sized and placed once shown, when its controls have their sizes, and once
+        // framed, so that the corner given is its frame's.
+        panel.show();
+        WaitForFrame(panel);
+        const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, 0);
         panel.move(panelAt);
-        QPoint screenAt = panelAt + QPoint(panel.width() + kFrame, 0);
+        const QSize frame = panel.FrameRoom();
+        QSize size = panel.FitWithin(room);
+        QPoint screenAt = panelAt + QPoint(size.width() + frame.width() + kMargin, 0);
         if (desktop.right() - screenAt.x() < kScreenWidthAtLeast) {
-            screenAt = panelAt + QPoint(0, panel.height() + kTitleBar + kMargin);
+            size = panel.FitWithin(room - QSize(0, kScreenHeightAtLeast));
+            screenAt = panelAt + QPoint(0, size.height() + frame.height());
         }
         QString error;
         demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);
@@ -97,6 +117,7 @@ int CScreenSetupApp::InitInstance() {
             return 1;
         }
         panel.UseDemoPort(demo->Device());
+        panel.FitWithin(*panel.Room());  // the port's name may widen its selector
     }
     panel.exec();  // the panel's result does not matter: closing it ends the program
     return 0;      // the demo's virtual screen is stopped on the way out

@@ -9,8 +9,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -138,6 +141,10 @@ QString CScreenSetupDlg::UiText(int index) const {
     return FromUtf8(screensetup::UiText(ShownLanguage(), index));
 }
 
+QString CScreenSetupDlg::UiText(PanelText text) const {
+    return FromUtf8(screensetup::UiText(ShownLanguage(), text));
+}
+
 void CScreenSetupDlg::ShowPicturePreviews() {
     for (const auto& picture : pictures_) {
         picture->ShowPreview();
@@ -262,10 +269,13 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind slot) {
 }
 
 void CScreenSetupDlg::ShowSimulatorRunning(bool running) {
-    simulator_->ShowRunning(running);
     if (running) {
         SetStatus(FromUtf8(model_->Status()));  // streaming, and to which port
     }
+    if (Sending()) {
+        return;  // every button waits for the send's end, which sets them by these rules
+    }
+    simulator_->ShowRunning(running);
     for (const int id : kButtonsIdleWhileStreaming) {
         Button(id)->setEnabled(!running);
     }
@@ -292,6 +302,9 @@ bool CScreenSetupDlg::MayClose() {
         case Closing::AskDuringSend:
             model_->AnswerCloseDuringSend(
                 setup_.ask(Question::CloseDuringSend, this, UiText(UI_TEXT_CLOSE_DURING_SEND)));
+            if (Sending()) {
+                ShowSendUnderWay();  // cancelling, when that was the answer
+            }
             return !Sending();  // the send may have ended while the question was up
         case Closing::AskUnsavedMessage:
             break;
@@ -312,6 +325,43 @@ void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
 void CScreenSetupDlg::setVisible(bool visible) {
     QDialog::setVisible(visible);
     ClearDefaultButton();
+}
+
+void CScreenSetupDlg::showEvent(QShowEvent* event) {
+    // The controls have their sizes now, and the window is not yet on the screen.
+    if (!room_ && screen() != nullptr) {
+        FitWithin(screen()->availableGeometry().size());
+    }
+    QDialog::showEvent(event);
+}
+
+QSize CScreenSetupDlg::FrameRoom() const {
+    const QSize measured = frameGeometry().size() - size();
+    if (isVisible() && !measured.isEmpty()) {
+        return measured;
+    }
+    // Borders and a title bar as a window manager draws them, a little generously.
+    return {16, 40};
+}
+
+QSize CScreenSetupDlg::FitWithin(const QSize& room) {
+    room_ = room;
+    ensurePolished();  // the sizes of the style the panel is shown in
+    // What the settings need now, the texts of this moment's language included.
+    findChild<QWidget*>(QStringLiteral("settings"))->updateGeometry();
+    const QSize most = room - FrameRoom();
+    const QSize whole = sizeHint();
+    QSize size = whole.boundedTo(most);
+    // A scroll bar in one direction takes its width from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() < whole.height()) {
+        size.setWidth(std::min(most.width(), size.width() + bar));
+    }
+    if (size.width() < whole.width()) {
+        size.setHeight(std::min(most.height(), size.height() + bar));
+    }
+    resize(size);
+    return size;
 }
 
 void CScreenSetupDlg::ClearDefaultButton() {

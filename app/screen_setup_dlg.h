@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -75,6 +76,16 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     // keeping every selection: for screenshots.
     void ShowLanguage(int languageIndex);
 
+    // Sizes the window, its frame included, to the panel's whole size where room holds
+    // it, else to room, with the settings scrolling. Showing the panel fits it to its
+    // screen unless this was called before; a language change fits it again. Before the
+    // panel is first shown its controls have no size: call it once it is shown. Returns
+    // the size asked for, which a shown window reports only once the system has made it.
+    QSize FitWithin(const QSize& room);
+    const std::optional<QSize>& Room() const { return room_; }
+    // The window manager's frame around the panel: measured once shown, else a guess.
+    QSize FrameRoom() const;
+
     // Offers the demo's virtual screen after the detected ports and selects it.
     void UseDemoPort(const QString& device);
 
@@ -111,6 +122,7 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -125,6 +137,11 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     // The send (send_view.cpp): starts the command; nothing while a send is on its way.
     void StartSend(PanelCommand command, int languageChoice = -1);
     void OnSendStarted();
+    // Draws every button disabled for the send, or gives each back the state its group
+    // gives it.
+    void HoldButtons(bool hold);
+    // The status and the progress window as the model words the send now.
+    void ShowSendUnderWay();
     void OnSendProgress(std::size_t written, std::size_t total);
     void OnSendEnded(PanelCommand command, const SendResult& result);
     void CloseAfterSend();
@@ -138,6 +155,7 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     bool DropsDuringSend(QObject* watched, QEvent* event) const;
     int ShownLanguage() const { return model_->Language(); }
     QString UiText(int index) const;
+    QString UiText(PanelText text) const;
     // The questions before closing; false when the panel stays open.
     bool MayClose();
     // The weight simulator started or stopped: the Set buttons wait while it streams.
@@ -177,6 +195,7 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
     QString profileFolder_;
+    std::optional<QSize> room_;  // the room the window was last fitted to
 };
 
 }  // namespace screensetup

@@ -4,7 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#include "files/path_text.h"
+#include "link/number_text.h"
 #include "link/settings_frames.h"
+#include "picture/mono_bitmap.h"
 #include "picture/picture_slots.h"
 #include "simulator/reading_limits.h"
 
@@ -224,6 +227,19 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
     sentText_ = plan.text;
     languageChoice_ = languageChoice;
     sentPort_ = plan.request.portName;
+    command_ = command;
+    pictureMode_ =
+        command == PanelCommand::PictureMessage ||
+        (command == PanelCommand::Logo && values_.logo.mode == LOGO_PICTURE) ||
+        (command == PanelCommand::NoSignal && values_.noSignal.mode == NO_SIGNAL_PICTURE);
+    carriesPicture_ = pictureMode_ && plan.slot && plan.slot->ready;
+    cancelling_ = false;
+    framed_ = false;
+    written_ = 0;
+    total_ = 0;
+    // The panel shows the send from its first moment, before the port is even open.
+    status_ = FillText(UiText(Language(), PanelText::Sending),
+                       {UiText(Language(), CommandNameText(command)), sentPort_});
     sending_ = true;
     stop_ = std::stop_source();
     if (listener_.sendStarted) {
@@ -237,19 +253,20 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         // The port lives and dies on this thread, the one that uses it.
         if (std::unique_ptr<SerialPort> port = makePort ? makePort() : nullptr) {
             SerialSession session(*port, *pause);
-            const auto builder = [&] {
-                portSetUp = true;
-                return plan.build();
-            };
             const auto progressed = [&](std::size_t written, std::size_t total) {
                 post([model, written, total] {
                     if (const auto alive = model.lock()) {
-                        PanelModel& self = **alive;
-                        if (self.sending_ && self.listener_.sendProgress) {
-                            self.listener_.sendProgress(written, total);
-                        }
+                        (**alive).Progressed(written, total);
                     }
                 });
+            };
+            const auto builder = [&] {
+                portSetUp = true;
+                FrameOutcome built = plan.build();
+                if (built.built()) {
+                    progressed(0, built.frame.size());  // the progress line has its figures
+                }
+                return built;
             };
             result.outcome = session.Run(plan.request, builder, progressed, stop);
         } else {
@@ -362,8 +379,23 @@ void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
 }
 
 void PanelModel::Cancel() {
-    if (sending_) {
+    if (sending_ && !cancelling_) {
+        cancelling_ = true;
+        status_ = FillText(UiText(Language(), PanelText::Cancelling),
+                           {UiText(Language(), CommandNameText(command_))});
         stop_.request_stop();
+    }
+}
+
+void PanelModel::Progressed(std::size_t written, std::size_t total) {
+    if (!sending_) {
+        return;
+    }
+    framed_ = true;
+    written_ = written;
+    total_ = total;
+    if (listener_.sendProgress) {
+        listener_.sendProgress(written, total);
     }
 }
 
@@ -398,11 +430,37 @@ std::string PanelModel::ProgressText(std::size_t written, std::size_t total) con
     return ProgressLine(values_.language, written, total);
 }
 
+std::string PanelModel::ProgressText() const {
+    if (cancelling_) {
+        return UiText(Language(), PanelText::ProgressCancelling);
+    }
+    if (!framed_) {
+        return FillText(UiText(Language(), PanelText::ProgressOpening), {sentPort_});
+    }
+    return ProgressLine(Language(), written_, total_);
+}
+
+std::string PanelModel::SentWithoutPictureStatus(PanelCommand command,
+                                                 const SendResult& result) const {
+    // The frame the screen expects still goes out (the picture mode with 128 zero bytes,
+    // or the message's frame of no picture), but the status says what it was.
+    if (!result.outcome.sent() || !pictureMode_ || carriesPicture_) {
+        return {};
+    }
+    const std::string what =
+        command == PanelCommand::Logo       ? UiText(Language(), PanelText::LogoPictureMode)
+        : command == PanelCommand::NoSignal ? UiText(Language(), PanelText::NoSignalPictureMode)
+                                            : UiText(Language(), CommandNameText(command));
+    return FillText(UiText(Language(), PanelText::SentWithoutPicture),
+                    {what, FormatCount(result.outcome.frameLength), sentPort_});
+}
+
 void PanelModel::Finish(PanelCommand command, const SendResult& result) {
     if (worker_.joinable()) {
         worker_.join();
     }
     sending_ = false;
+    cancelling_ = false;
     if (result.portSetUp) {
         switch (command) {
             case PanelCommand::LinkSettings:
@@ -417,11 +475,15 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
             case PanelCommand::PictureMessage:
             case PanelCommand::Logo:
             case PanelCommand::NoSignal: {
-                // An import goes out once.
+                // An import goes out once; the preview keeps it with what became of it.
                 const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
                                       : command == PanelCommand::NoSignal ? SlotKind::NoSignal
                                                                           : SlotKind::Message;
-                Picture(kind).slot = *sentSlot_;
+                PictureGroup& group = Picture(kind);
+                group.slot = *sentSlot_;
+                if (carriesPicture_) {
+                    group.fate = result.outcome.sent() ? PictureFate::Sent : PictureFate::NotSent;
+                }
                 break;
             }
             case PanelCommand::Language:
@@ -438,6 +500,9 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
         }
     }
     status_ = DescribeSend(Language(), CommandNameText(command), result, sentPort_);
+    if (std::string blank = SentWithoutPictureStatus(command, result); !blank.empty()) {
+        status_ = std::move(blank);
+    }
     if (!simulatorPort_.empty() && simulatorPort_ == sentPort_ &&
         result.outcome.error.kind == PortErrorKind::Busy) {
         // The lock on the port is the panel's own: its simulator holds the port.
@@ -540,10 +605,112 @@ bool PanelModel::ImportAllowed(SlotKind kind) const {
     return true;
 }
 
+void PanelModel::SetPicture(SlotKind kind, const MonoPicture& picture) {
+    PictureGroup& group = Picture(kind);
+    group.slot.picture = picture;
+    group.slot.ready = true;
+    group.fate = PictureFate::None;
+}
+
 std::string PanelModel::PreviewCaption(SlotKind kind) {
-    // A slot's bytes mean nothing once its flag is down: after a Set, or a radio that
-    // dropped the import.
-    return Picture(kind).slot.ready ? std::string() : UiText(Language(), PanelText::NoPicture);
+    // A group that sends no picture in its mode shows none; otherwise the slot's bytes
+    // are an import waiting for its Set, or what the last Set took. Once a radio dropped
+    // the import they mean nothing.
+    const PictureGroup& group = Picture(kind);
+    const bool shown = ImportAllowed(kind) && (group.slot.ready || group.fate != PictureFate::None);
+    return shown ? std::string() : UiText(Language(), PanelText::NoPicture);
+}
+
+std::string PanelModel::PreviewNote(SlotKind kind) {
+    const PictureGroup& group = Picture(kind);
+    if (group.slot.ready || !PreviewCaption(kind).empty()) {
+        return {};
+    }
+    return UiText(Language(), group.fate == PictureFate::Sent ? PanelText::PictureSentNote
+                                                              : PanelText::PictureNotSentNote);
+}
+
+MonoPicture PanelModel::PreviewDots(SlotKind kind) {
+    const PictureSlot& slot = Picture(kind).slot;
+    if (slot.ready) {
+        return slot.picture;
+    }
+    MonoPicture dark;
+    dark.fill(kImageFillByte);
+    return dark;
+}
+
+bool PanelModel::PictureEditable(SlotKind kind) const {
+    const bool held = kind == SlotKind::Message && !simulatorPort_.empty();
+    return !sending_ && !held && ImportAllowed(kind);
+}
+
+bool PanelModel::DrawPicture(SlotKind kind, const MonoPicture& picture) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = picture;
+    slot.ready = true;
+    return true;
+}
+
+bool PanelModel::ChangePicture(SlotKind kind, PictureChange change) {
+    if (!PictureEditable(kind)) {
+        return false;
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    if (!slot.ready) {
+        slot.picture.fill(kImageFillByte);  // no dot lit
+    }
+    for (std::uint8_t& byte : slot.picture) {
+        byte = change == PictureChange::Clear ? kImageFillByte : static_cast<std::uint8_t>(~byte);
+    }
+    slot.ready = true;
+    return true;
+}
+
+std::optional<PictureOptions> PanelModel::ImportOptions(SlotKind kind, std::string* refusal) {
+    const PictureGroup& group = Picture(kind);
+    if (const std::string why = CheckImportParameters(group.contrast, group.fineness);
+        !why.empty()) {
+        if (refusal != nullptr) {
+            *refusal = ImportRefusal(Language(), why);
+        }
+        return std::nullopt;
+    }
+    PictureOptions options;
+    options.contrast = static_cast<int>(LeadingInteger(group.contrast));
+    options.fineness = static_cast<int>(LeadingInteger(group.fineness));
+    return options;
+}
+
+void PanelModel::KeepImportOptions(SlotKind kind, const PictureOptions& options) {
+    PictureGroup& group = Picture(kind);
+    group.contrast = std::to_string(options.contrast);
+    group.fineness = std::to_string(options.fineness);
+}
+
+std::string PanelModel::TakeImport(SlotKind kind, std::string_view fileName,
+                                   const PictureImport& import) {
+    if (import.result != PICTURE_READ_OK) {
+        PictureFault fault = import.fault;
+        if (!fault) {
+            fault.kind = PictureFaultKind::Corrupt;  // a failure the reader did not explain
+        }
+        return PictureRefusal(Language(), fileName, fault);
+    }
+    PictureSlot& slot = Picture(kind).slot;
+    slot.picture = PackPicture(import.image);
+    slot.ready = true;
+    return FillText(UiText(Language(), UI_TEXT_PICTURE_IMPORTED), {fileName});
+}
+
+std::string PanelModel::SavePicture(SlotKind kind, const std::filesystem::path& file) {
+    const std::string name = PathToUtf8(file.filename());
+    const bool saved = SaveMonoBitmap(file, PreviewDots(kind));
+    return FillText(UiText(Language(), saved ? UI_TEXT_PICTURE_SAVED : UI_TEXT_PICTURE_NOT_SAVED),
+                    {name});
 }
 
 PanelModel::TextPreview PanelModel::BuildTextPreview() const {

@@ -22,6 +22,7 @@
 #include "link/clock_format.h"
 #include "panel/panel_values.h"
 #include "panel/panel_wording.h"
+#include "picture/picture_options.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
 #include "profile/profile_send.h"
@@ -96,8 +97,11 @@ class PanelModel {
 
     // What the model tells the front end, each on the user-interface thread.
     struct Listener {
+        // The send has begun: Status() says what is being sent, ProgressText() what the
+        // progress window says.
         std::function<void()> sendStarted;
-        // The progress window's line, after each piece: "sent 1,024 of 8,023 bytes".
+        // Once the frame is built (written 0), then after each piece; ProgressText() is
+        // the line: "sent 1,024 of 8,023 bytes".
         std::function<void(std::size_t written, std::size_t total)> sendProgress;
         // The send has ended and the port is closed; Status() says how it went.
         std::function<void(PanelCommand command, const SendResult& result)> sendEnded;
@@ -139,8 +143,10 @@ class PanelModel {
     // languageChoice: for PanelCommand::Language, the language chosen.
     bool Press(PanelCommand command, int languageChoice = -1);
     bool Sending() const { return sending_; }
-    // Stops the send after the piece on the line; nothing when none runs.
+    // Stops the send after the piece on the line; nothing when none runs. Until the port
+    // is closed, the status and the progress line say the send is being cancelled.
     void Cancel();
+    bool Cancelling() const { return sending_ && cancelling_; }
     // The weight simulator streams to port (empty: it stopped). While it streams the
     // status says so, and a command that finds that port busy says the simulator holds it.
     void SimulatorStreaming(const std::string& port);
@@ -152,6 +158,9 @@ class PanelModel {
     bool SimulatorReadingAccepted();
     // The progress line in the panel's language.
     std::string ProgressText(std::size_t written, std::size_t total) const;
+    // The progress line of the send under way, from its start: "opening COM1…", then
+    // "sent 128 of 136 bytes", and "cancelling…" once Cancel was pressed.
+    std::string ProgressText() const;
 
     // ---- profiles ----
     // Fills every group from the profile in file, the language first, and says so in the
@@ -218,8 +227,38 @@ class PanelModel {
     void ChooseNoSignalMode(int mode);
     // Whether the group's Import button takes a picture now.
     bool ImportAllowed(SlotKind kind) const;
-    // The preview's caption when the slot holds nothing to send; empty when it does.
+    // An import or dots set by hand: the slot holds picture, ready for the next Set.
+    void SetPicture(SlotKind kind, const MonoPicture& picture);
+    // The preview's caption when it shows no picture; empty when it shows the slot's
+    // picture: an import waiting for its Set, or the picture the last Set took.
     std::string PreviewCaption(SlotKind kind);
+    // The dots a preview shows and Save as BMP writes: the slot's picture while it is
+    // ready, else no dot lit.
+    MonoPicture PreviewDots(SlotKind kind);
+    // Whether the group's picture takes dots by hand, a Clear or an Invert now: as its
+    // import would (a streaming simulator also holds the picture message's), and never
+    // during a send.
+    bool PictureEditable(SlotKind kind) const;
+    // The dots as the operator drew them in the preview: the slot takes them, ready to
+    // send. False, changing nothing, when the picture is not editable.
+    bool DrawPicture(SlotKind kind, const MonoPicture& picture);
+    // Clear darkens every dot, Invert swaps the lit and dark ones; a slot with nothing
+    // ready starts from no dot lit. False, changing nothing, when not editable.
+    enum class PictureChange { Clear, Invert };
+    bool ChangePicture(SlotKind kind, PictureChange change);
+    // The options an import into the group starts from: its contrast and fineness. None
+    // when either is out of range, with the status line that says so in refusal.
+    std::optional<PictureOptions> ImportOptions(SlotKind kind, std::string* refusal);
+    // The import window's contrast and fineness become the group's.
+    void KeepImportOptions(SlotKind kind, const PictureOptions& options);
+    // The import of the file named fileName: the slot takes its picture, ready, when it
+    // was read. The status line either way.
+    std::string TakeImport(SlotKind kind, std::string_view fileName, const PictureImport& import);
+    // Save as BMP: the preview's dots into file. The status line.
+    std::string SavePicture(SlotKind kind, const std::filesystem::path& file);
+    // The note on a shown picture that is not waiting for its Set: "sent", or "not sent"
+    // when that Set was cancelled or failed. Empty otherwise.
+    std::string PreviewNote(SlotKind kind);
 
     // ---- the text preview ----
     struct TextPreview {
@@ -242,6 +281,9 @@ class PanelModel {
     void Finish(PanelCommand command, const SendResult& result);
     void FinishAll(const ScreenReport& report);
     void FillFromProfile(const ScreenProfile& profile);
+    void Progressed(std::size_t written, std::size_t total);
+    // The status of a picture Set that sent its mode without a picture; empty otherwise.
+    std::string SentWithoutPictureStatus(PanelCommand command, const SendResult& result) const;
     SelectorValue* SelectionOf(SelectorId selector);
     void SimulatorChanged(bool running);
     void SimulationEnded(const SimulationOutcome& outcome);
@@ -266,6 +308,13 @@ class PanelModel {
     int languageChoice_ = -1;
     std::shared_ptr<const PreparedProfile> sentProfile_;  // Send all's
     std::string sentPort_;
+    PanelCommand command_ = PanelCommand::Language;
+    bool pictureMode_ = false;     // a picture Set in its picture mode
+    bool carriesPicture_ = false;  // and its slot was ready: the frame carries the picture
+    bool cancelling_ = false;
+    bool framed_ = false;  // the frame is built: written_ of total_ have gone
+    std::size_t written_ = 0;
+    std::size_t total_ = 0;
     std::string simulatorPort_;
     // Calls posted to the front end find the model gone once it has been destroyed.
     std::shared_ptr<PanelModel*> self_;

@@ -90,11 +90,21 @@ struct MessageGroup {
     std::u16string text;  // a line break as CR LF
 };
 
+// What the last Set of a picture group did with the picture its slot holds.
+enum class PictureFate {
+    None,     // no Set took it: nothing imported, or the import was dropped
+    Sent,     // it went out whole
+    NotSent,  // the Set took it, but the send was cancelled or failed
+};
+
 // A picture group: the import's contrast (1-250) and fineness (1-5), and its slot.
 struct PictureGroup {
     std::string contrast = "100";
     std::string fineness = "3";
     PictureSlot slot;  // not ready: nothing imported since the last send
+    // While the slot is not ready, what became of its picture: a sent picture stays
+    // in the preview, so the operator sees what the screen received.
+    PictureFate fate = PictureFate::None;
 };
 
 struct LogoGroup {

@@ -288,4 +288,30 @@ std::string ImportRefusal(int language, std::string_view refusal) {
     return FillText(UiText(language, PanelText::NotImported), {refusal});
 }
 
+std::string PictureRefusal(int language, std::string_view fileName, const PictureFault& fault) {
+    switch (fault.kind) {
+        case PictureFaultKind::Unreadable:
+            return FillText(UiText(language, UI_TEXT_PICTURE_UNREADABLE), {fileName});
+        case PictureFaultKind::NotPicture:
+            return FillText(UiText(language, UI_TEXT_PICTURE_NOT_PICTURE), {fileName});
+        case PictureFaultKind::CutShort: {
+            std::string where = std::to_string(fault.fileSize);
+            if (fault.needed > 0) {
+                where.append("/").append(std::to_string(fault.needed));
+            }
+            return FillText(UiText(language, UI_TEXT_PICTURE_CUT_SHORT), {fileName, where});
+        }
+        case PictureFaultKind::TooLarge:
+            return FillText(UiText(language, UI_TEXT_PICTURE_TOO_LARGE),
+                            {fileName, std::to_string(fault.width), std::to_string(fault.height)});
+        case PictureFaultKind::Unsupported:
+            return FillText(UiText(language, UI_TEXT_PICTURE_UNSUPPORTED),
+                            {fileName, fault.detail});
+        case PictureFaultKind::Corrupt:
+        case PictureFaultKind::None:
+            break;
+    }
+    return FillText(UiText(language, UI_TEXT_PICTURE_DAMAGED), {fileName, fault.detail});
+}
+
 }  // namespace screensetup

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "panel/ui_texts.h"
+#include "picture/picture_fault.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
 #include "simulator/weight_simulator.h"
@@ -54,5 +55,9 @@ std::string TextPreviewLine(int language, const TextFrameOutcome& built);
 std::string SentBlankNote(int language, const TextFrameOutcome& built);
 // An import refused before any file is read: "not imported: contrast 0 is outside 1-250".
 std::string ImportRefusal(int language, std::string_view refusal);
+// Why a picture file was not imported, naming it: "not imported: logo.png is not a
+// picture file". The particulars of an unsupported or damaged file stay as the reader
+// words them.
+std::string PictureRefusal(int language, std::string_view fileName, const PictureFault& fault);
 
 }  // namespace screensetup

@@ -349,6 +349,19 @@ constexpr PanelTexts kChinesePanelTexts = {
     "全部发送到 %3（%1 项 %2 字节）",   // SendAllSent
     "%1；已发送：%2；未发送：%3",       // SendAllStopped
     "无",                               // NothingSent
+    "确定",                             // DialogOk
+    "取消",                             // DialogCancel
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",  // SentWithoutPicture
+    "LOGO 图片模式",                                                 // LogoPictureMode
+    "无信号画面图片模式",                                            // NoSignalPictureMode
+    "已发送",                                                        // PictureSentNote
+    "未发送",                                                        // PictureNotSentNote
+    "正在发送%1到 %2…",                                              // Sending
+    "正在取消%1…",                                                   // Cancelling
+    "正在打开 %1…",                                                  // ProgressOpening
+    "正在取消…",                                                     // ProgressCancelling
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -411,6 +424,19 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "all sent (%1 parts, %2 bytes) to %3",                   // SendAllSent
     "%1; sent: %2; not sent: %3",                            // SendAllStopped
     "nothing",                                               // NothingSent
+    "OK",                                                    // DialogOk
+    "Cancel",                                                // DialogCancel
+
+    // A picture Set without an import, the preview's notes, the send under way.
+    "%1 sent without a picture: import one to send it (%2 bytes to %3)",  // SentWithoutPicture
+    "logo mode picture",                                                  // LogoPictureMode
+    "no-signal screen mode picture",                                      // NoSignalPictureMode
+    "sent",                                                               // PictureSentNote
+    "not sent",                                                           // PictureNotSentNote
+    "sending %1 to %2…",                                                  // Sending
+    "cancelling %1…",                                                     // Cancelling
+    "opening %1…",                                                        // ProgressOpening
+    "cancelling…",                                                        // ProgressCancelling
 };
 
 constexpr std::size_t kCommandLineTextCount = static_cast<std::size_t>(CommandLineText::Count);

@@ -37,10 +37,25 @@ enum UiTextIndex : int {
     UI_TEXT_CLOSE_DURING_SEND = 78,  // cancel the send, or wait and then close?
     UI_TEXT_CANCEL_SEND = 79,
     UI_TEXT_WAIT = 80,
-    UI_TEXT_CLOSE_UNSAVED = 81,  // the message changed; close anyway?
-    UI_TEXT_LOADED = 82,         // "loaded %1"
-    UI_TEXT_SAVED = 83,          // "saved %1"
-    UI_TEXT_FILE_UNUSABLE = 84,  // "cannot read or write %1"
+    UI_TEXT_CLOSE_UNSAVED = 81,        // the message changed; close anyway?
+    UI_TEXT_LOADED = 82,               // "loaded %1"
+    UI_TEXT_SAVED = 83,                // "saved %1"
+    UI_TEXT_FILE_UNUSABLE = 84,        // "cannot read or write %1"
+    UI_TEXT_PICTURE_IMPORTED = 85,     // "imported %1"
+    UI_TEXT_PICTURE_UNREADABLE = 86,   // "not imported: %1 is missing or unreadable"
+    UI_TEXT_PICTURE_NOT_PICTURE = 87,  // "not imported: %1 is not a picture file"
+    UI_TEXT_PICTURE_CUT_SHORT = 88,    // "... %1 is cut short (at byte %2)"
+    UI_TEXT_PICTURE_TOO_LARGE = 89,    // "... %1 is %2 × %3, larger than 64 × 16 (use Fit)"
+    UI_TEXT_PICTURE_UNSUPPORTED = 90,  // "... %1 is of an unsupported kind (%2)"
+    UI_TEXT_PICTURE_DAMAGED = 91,      // "... %1 is damaged (%2)"
+    UI_TEXT_PICTURES = 92,             // the file dialog's filter
+    UI_TEXT_IMPORT_WINDOW = 93,        // the import window's title
+    UI_TEXT_FIT = 94,
+    UI_TEXT_INVERT = 95,
+    UI_TEXT_CLEAR = 96,
+    UI_TEXT_SAVE_AS_BMP = 97,
+    UI_TEXT_PICTURE_SAVED = 98,      // "saved %1"
+    UI_TEXT_PICTURE_NOT_SAVED = 99,  // "not saved: %1 cannot be written"
 };
 
 // The texts of one language: index 0 selects Chinese, any other value English.
@@ -128,6 +143,20 @@ enum class PanelText : int {
     SendAllSent,         // "all sent (%1 parts, %2 bytes) to %3"
     SendAllStopped,      // "%1; sent: %2; not sent: %3"
     NothingSent,         // the empty list of sent parts
+    DialogOk,            // the import window's buttons
+    DialogCancel,
+    // A picture group's Set without an import, and the preview's note on a picture that
+    // is not an import waiting to go out.
+    SentWithoutPicture,   // "%1 sent without a picture: import one ... (%2 bytes to %3)"
+    LogoPictureMode,      // what a logo Set in picture mode sends: "logo mode picture"
+    NoSignalPictureMode,  // the same for the no-signal screen
+    PictureSentNote,      // "sent"
+    PictureNotSentNote,   // "not sent": the Set that took it was cancelled or failed
+    // The send under way, from its first moment until the port is closed.
+    Sending,             // the status line: "sending %1 to %2…"
+    Cancelling,          // the status line: "cancelling %1…"
+    ProgressOpening,     // the progress line before the frame is built: "opening %1…"
+    ProgressCancelling,  // the progress line once Cancel was pressed: "cancelling…"
     Count
 };
 

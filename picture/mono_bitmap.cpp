@@ -1,5 +1,8 @@
 #include "picture/mono_bitmap.h"
 
+#include <string_view>
+
+#include "files/atomic_file.h"
 #include "picture/picture_dots.h"
 
 namespace screensetup {
@@ -49,6 +52,13 @@ std::vector<std::uint8_t> EncodeMonoBitmap(const MonoPicture& picture) {
         }
     }
     return file;
+}
+
+bool SaveMonoBitmap(const std::filesystem::path& file, const MonoPicture& picture,
+                    std::string* why) {
+    const std::vector<std::uint8_t> bytes = EncodeMonoBitmap(picture);
+    return WriteFileAtomically(
+        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 }  // namespace screensetup

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "picture/picture_packing.h"
@@ -12,5 +14,10 @@ namespace screensetup {
 // The file's bytes: the classic 54-byte header, a two-entry colour table (black, white)
 // and 16 rows of 8 bytes, bottom row first.
 std::vector<std::uint8_t> EncodeMonoBitmap(const MonoPicture& picture);
+
+// Saves EncodeMonoBitmap(picture) at file, never half written (WriteFileAtomically).
+// False when nothing was saved, with the reason in why when given.
+bool SaveMonoBitmap(const std::filesystem::path& file, const MonoPicture& picture,
+                    std::string* why = nullptr);
 
 }  // namespace screensetup

@@ -70,6 +70,19 @@ PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, 
     return FromOutcome(std::move(import), std::move(outcome));
 }
 
+void InvertImportDots(PictureImport& import, int width, int height) {
+    const std::size_t rowSize = OutputRowSize(width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * rowSize + static_cast<std::size_t>(x / 8);
+            if (at < import.image.size()) {
+                import.image[at] ^= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            }
+        }
+    }
+}
+
 PictureImport ImportRows(const BgrRows& rows, int contrast, int fineness) {
     PictureImport import = FilledImport();
     BitmapReadOutcome outcome = BinariseRows(rows, import.image, contrast, fineness);

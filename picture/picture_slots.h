@@ -49,6 +49,10 @@ struct PictureImport {
 };
 PictureImport ReadPictureImage(const std::filesystem::path& file, int contrast, int fineness);
 
+// Swaps the lit and dark dots of an import's width x height picture, leaving the row
+// padding and the rows a small picture does not cover as they are.
+void InvertImportDots(PictureImport& import, int width, int height);
+
 // An import of 24-bit rows (a picture a front end decoded), the same way.
 PictureImport ImportRows(const BgrRows& rows, int contrast, int fineness);
 

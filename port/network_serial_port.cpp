@@ -36,6 +36,7 @@ std::string NetworkSerialPort::Timeout() const {
 }
 
 PortError NetworkSerialPort::Fail(PortErrorKind kind, const std::string& detail) {
+    holdUntil_.reset();  // nothing more reaches the server
     Close();
     return MakePortError(kind, name_, detail);
 }
@@ -248,13 +249,36 @@ PortError NetworkSerialPort::Write(std::span<const std::uint8_t> bytes) {
             began + lineTime, {}, [] { return false; }, expired)) {
         return error;
     }
+    holdUntil_ = began + lineTime + kCloseHold;
     return {};
+}
+
+// Keeps the connection until holdUntil_, dropping what comes; a connection that ends or a
+// stop ends the wait.
+void NetworkSerialPort::HoldBeforeClose() {
+    if (!holdUntil_) {
+        return;
+    }
+    const Deadline until = *holdUntil_;
+    holdUntil_.reset();
+    std::array<std::uint8_t, 4096> unread;
+    while (Clock::now() < until) {
+        net::Socket::Ready ready;
+        if (!socket_->Wait(false, until, stop_, ready).ok()) {
+            return;
+        }
+        std::size_t got = 0;
+        if (ready.readable && (!socket_->Receive(unread, got).ok() || got == 0)) {
+            return;
+        }
+    }
 }
 
 void NetworkSerialPort::Close() {
     if (socket_ == nullptr) {
         return;
     }
+    HoldBeforeClose();
     socket_->Close();
     socket_.reset();
     telnet_.reset();

@@ -45,6 +45,13 @@ class NetworkSerialPort : public SerialPort {
     // without reading gets no more.
     static constexpr std::size_t kMaxQueuedReplies = 64 * 1024;
 
+    // How long a close keeps the connection after the last write's line time has passed.
+    // The line time runs from when this end's socket took the bytes; the server gets them
+    // later and may end its own write to the line when it sees the connection end
+    // (ser2net flushes its device on close). A piece followed by a pause has this time
+    // already; a frame that ends a session without a pause (a settings frame) waits for it.
+    static constexpr std::chrono::milliseconds kCloseHold{200};
+
   private:
     using Deadline = net::Deadline;
 
@@ -60,6 +67,7 @@ class NetworkSerialPort : public SerialPort {
     PortError Lost(const net::Result& result);
     PortError Fail(PortErrorKind kind, const std::string& detail);
     std::string Timeout() const;
+    void HoldBeforeClose();
 
     std::chrono::milliseconds answerTimeout_;
     std::stop_token stop_;
@@ -70,6 +78,8 @@ class NetworkSerialPort : public SerialPort {
     telnet::Bytes queued_;   // what is still to be sent, in order
     telnet::Bytes replies_;  // the replies to one read, before they are queued
     std::uint32_t baudRate_ = 600;
+    // Until when a close keeps the connection: a while after the last write's line time.
+    std::optional<Deadline> holdUntil_;
 };
 
 }  // namespace screensetup

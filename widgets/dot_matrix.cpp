@@ -1,5 +1,6 @@
 #include "widgets/dot_matrix.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@ namespace {
 
 const QColor kBackground{12, 12, 12};
 const QColor kTextColour{170, 170, 170};
+// A note is no LED's colour, so it never reads as lit dots.
+const QColor kNoteColour{110, 170, 220};
 
 // Smaller dots no longer read as dots; at fractions of a pixel a dot, dots of one strip
 // differ in size and the strip shimmers, so the pitch is always whole pixels.
@@ -56,6 +59,13 @@ void DotMatrix::ShowDots(std::function<bool(int, int)> lit) {
     text_.clear();
     updateGeometry();
     update();
+}
+
+void DotMatrix::SetNote(const QString& note) {
+    if (note != note_) {
+        note_ = note;
+        update();
+    }
 }
 
 void DotMatrix::ShowText(const QString& text) {
@@ -143,10 +153,8 @@ bool DotMatrix::DotAt(QPointF point, int& column, int& row) const {
     return column >= 0 && column < kPictureColumns && row >= 0 && row < kRows;
 }
 
-bool DotMatrix::SetDot(QPointF point) {
-    int column = 0;
-    int row = 0;
-    if (!DotAt(point, column, row) || IsLit(column, row) == paintLit_) {
+bool DotMatrix::SetDot(int column, int row) {
+    if (IsLit(column, row) == paintLit_) {
         return false;
     }
     std::uint8_t& byte = lit_[static_cast<std::size_t>(2 * column + row / 8)];
@@ -158,14 +166,15 @@ bool DotMatrix::SetDot(QPointF point) {
 
 void DotMatrix::PaintAlong(QPointF from, QPointF to) {
     // The pointer reports where it is now and then, far apart in a fast drag: every dot
-    // on the straight line between two reports is passed, at steps of a quarter dot.
+    // on the straight line between two reports is passed.
     const double pitch = Pitch();
-    const QPointF step = to - from;
-    const double length = std::hypot(step.x(), step.y());
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / (pitch / 4))));
+    const QPointF corner = DotCentre(0, 0) - QPointF(pitch / 2, pitch / 2);
+    const auto inDots = [&](QPointF point) {
+        return DotPosition{(point.x() - corner.x()) / pitch, (point.y() - corner.y()) / pitch};
+    };
     bool changed = false;
-    for (int i = 1; i <= steps; ++i) {
-        changed = SetDot(from + step * (static_cast<double>(i) / steps)) || changed;
+    for (const Dot& dot : DotsAlongLine(inDots(from), inDots(to))) {
+        changed = SetDot(dot.column, dot.row) || changed;
     }
     lastPoint_ = to;
     if (changed) {
@@ -244,6 +253,20 @@ void DotMatrix::paintEvent(QPaintEvent* event) {
                 painter.drawEllipse(centre, radius, radius);
             }
         }
+    }
+    if (!note_.isEmpty()) {
+        // In the top right corner on a plate of the background, so it reads over lit dots.
+        QFont font = painter.font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const QRect plate(width() - metrics.horizontalAdvance(note_) - 6, 0,
+                          metrics.horizontalAdvance(note_) + 6, metrics.height() + 2);
+        QColor shade = kBackground;
+        shade.setAlpha(210);
+        painter.fillRect(plate, shade);
+        painter.setPen(kNoteColour);
+        painter.drawText(plate, Qt::AlignCenter, note_);
     }
 }
 

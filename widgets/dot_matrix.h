@@ -40,6 +40,11 @@ class DotMatrix : public QWidget {
     // No dots at all, the text in their place.
     void ShowText(const QString& text);
 
+    // A short note drawn in a corner over the dots ("sent"); empty for none. It stays
+    // until it is set again, whatever the strip shows.
+    void SetNote(const QString& note);
+    const QString& Note() const { return note_; }
+
     int Columns() const;  // the dots across, at least minColumns; 0 while a text shows
     bool IsLit(int column, int row) const;
     const QString& Text() const { return text_; }
@@ -74,8 +79,8 @@ class DotMatrix : public QWidget {
     double Pitch() const;
     // The dot under a point of the widget; false when there is none.
     bool DotAt(QPointF point, int& column, int& row) const;
-    // Gives the dot under point the drag's state; true when that changed it.
-    bool SetDot(QPointF point);
+    // Gives the dot the drag's state; true when that changed it.
+    bool SetDot(int column, int row);
     // Gives every dot on the line from one pointer position to the next the drag's state.
     void PaintAlong(QPointF from, QPointF to);
 
@@ -84,6 +89,7 @@ class DotMatrix : public QWidget {
     std::vector<std::uint8_t> lit_;  // two bytes a column, a set bit lit
     std::function<bool(int, int)> litFunction_;
     QString text_;
+    QString note_;
     bool editable_ = false;
     bool painting_ = false;  // a press on a dot is being dragged
     bool paintLit_ = false;  // the state the drag gives

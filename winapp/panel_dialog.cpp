@@ -231,6 +231,7 @@ void PanelDialog::Initialise() {
 
     ApplyTexts();
     ShowValues();
+    SetUpPictures();
     ShowPictureControls();
     ShowTextPreview();
     OnTick();
@@ -268,9 +269,6 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             return TRUE;
-        case WM_DRAWITEM:
-            DrawPreview(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
         case WM_HELP:
             ShowAbout();
             return TRUE;
@@ -303,6 +301,10 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PanelDialog::OnCommand(int id, int notification) {
+    if (SlotKind kind; notification == BN_CLICKED && IsImportCommand(id, kind)) {
+        OnImportPicture(kind);
+        return;
+    }
     switch (id) {
         case IDOK:
             // Enter outside the message edit: nothing closes the panel but Escape and its
@@ -508,54 +510,8 @@ void PanelDialog::ShowPictureControls() {
         const bool streaming = simulatorRunning_ && picture.import == IDC_IMPORT_PICTURE;
         EnableWindow(GetDlgItem(dialog_, picture.import),
                      model_->ImportAllowed(picture.kind) && !streaming);
-        InvalidateRect(GetDlgItem(dialog_, picture.preview), nullptr, TRUE);
     }
-}
-
-void PanelDialog::DrawPreview(const DRAWITEMSTRUCT& item) {
-    const auto picture = std::find_if(std::begin(kPictures), std::end(kPictures),
-                                      [&](const PictureControls& controls) {
-                                          return controls.preview == static_cast<int>(item.CtlID);
-                                      });
-    if (picture == std::end(kPictures)) {
-        return;
-    }
-    HDC dc = item.hDC;
-    const RECT area = item.rcItem;
-    HBRUSH background = CreateSolidBrush(RGB(12, 12, 12));
-    FillRect(dc, &area, background);
-    DeleteObject(background);
-
-    const std::string caption = model_->PreviewCaption(picture->kind);
-    if (!caption.empty()) {
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(160, 160, 160));
-        HGDIOBJ old = SelectObject(dc, font_);
-        RECT text = area;
-        DrawTextW(dc, Widen(caption).c_str(), -1, &text,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, old);
-        return;
-    }
-    // The dots as the screen lights them, each a square with a gap.
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    const int pitch = std::max(1, std::min(width / kPictureColumns, height / kPictureRows));
-    const int left = area.left + (width - pitch * kPictureColumns) / 2;
-    const int top = area.top + (height - pitch * kPictureRows) / 2;
-    HBRUSH lit = CreateSolidBrush(RGB(255, 64, 32));
-    HBRUSH dark = CreateSolidBrush(RGB(48, 16, 10));
-    const MonoPicture& dots = model_->Picture(picture->kind).slot.picture;
-    for (int row = 0; row < kPictureRows; ++row) {
-        for (int column = 0; column < kPictureColumns; ++column) {
-            const RECT dot = {left + column * pitch, top + row * pitch,
-                              left + column * pitch + std::max(1, pitch - 1),
-                              top + row * pitch + std::max(1, pitch - 1)};
-            FillRect(dc, &dot, IsDotLit(dots, column, row) ? lit : dark);
-        }
-    }
-    DeleteObject(lit);
-    DeleteObject(dark);
+    ShowPictures();
 }
 
 // ---- sending ------------------------------------------------------------------------------
@@ -840,6 +796,11 @@ void PanelDialog::RefreshFont() {
         DeleteObject(font_);
     }
     font_ = font;
+    for (const std::unique_ptr<DotMatrixView>& preview : previews_) {
+        if (preview) {
+            preview->SetFont(font_);
+        }
+    }
 }
 
 // ---- the weight simulator -------------------------------------------------------------------

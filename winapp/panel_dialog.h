@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "panel/panel_model.h"
+#include "winapp/dot_matrix_view.h"
 #include "winapp/message_edit.h"
 #include "winapp/progress_window.h"
 #include "winapp/tooltip.h"
@@ -47,7 +49,19 @@ class PanelDialog final {
     void SetStatus(const std::string& status);
     void ShowTextPreview();
     void ShowPictureControls();
-    void DrawPreview(const DRAWITEMSTRUCT& item);
+
+    // The picture groups (picture_groups.cpp): the previews, importing, dots by hand and
+    // each preview's menu.
+    static bool IsImportCommand(int id, SlotKind& kind);
+    void SetUpPictures();
+    void ShowPictures();
+    bool PictureEditable(SlotKind kind) const;
+    void OnPictureDrawn(SlotKind kind);
+    void OnImportPicture(SlotKind kind);
+    void ShowPictureMenu(SlotKind kind, POINT at);
+    void OnSavePicture(SlotKind kind);
+    // The file the operator picks; empty when none was.
+    std::filesystem::path ChoosePictureFile(bool save);
 
     // Sending.
     void Press(PanelCommand command, int languageChoice = -1);
@@ -82,6 +96,7 @@ class PanelDialog final {
     HFONT font_ = nullptr;
     std::unique_ptr<PanelModel> model_;
     std::unique_ptr<ProgressWindow> progress_;
+    std::array<std::unique_ptr<DotMatrixView>, 3> previews_;  // by SlotKind
     std::size_t progressWritten_ = 0;
     std::size_t progressTotal_ = 0;
     bool progressKnown_ = false;

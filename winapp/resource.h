@@ -6,6 +6,7 @@
 #define IDD_PANEL 100
 #define IDD_PROGRESS 101
 #define IDD_ABOUT 102
+#define IDD_PICTURE_IMPORT 103
 #define IDI_APP 110
 
 // The panel's controls, as every front end names them
@@ -22,4 +23,20 @@
 #define IDC_PROGRESS_LINE 1210
 #define IDC_PROGRESS_BAR 1211
 #define IDC_ABOUT_TEXT 1220
+// The import window
+#define IDC_IMPORT_VIEW 1230
+#define IDC_IMPORT_DOTS 1231
+#define IDC_IMPORT_FIT 1232
+#define IDC_IMPORT_INVERT 1233
+#define IDC_IMPORT_CONTRAST_LABEL 1234
+#define IDC_IMPORT_CONTRAST 1235
+#define IDC_IMPORT_CONTRAST_SPIN 1236
+#define IDC_IMPORT_FINENESS_LABEL 1237
+#define IDC_IMPORT_FINENESS 1238
+#define IDC_IMPORT_FINENESS_SPIN 1239
+// A picture preview's context menu
+#define IDM_PICTURE_CLEAR 1240
+#define IDM_PICTURE_INVERT 1241
+#define IDM_PICTURE_SAVE 1242
+#define IDM_PICTURE_IMPORT 1243
 #define IDM_ABOUT 0x0010  // the system menu's About entry (below 0xF000)

@@ -130,17 +130,6 @@ QImage ImageOfRows(const BgrRows& rows) {
     return image;
 }
 
-// Swaps the bits of the picture's own dots, leaving row padding and uncovered rows.
-void InvertDots(PictureImport& import, int width, int height) {
-    const std::size_t rowSize = OutputRowSize(width);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            import.image[static_cast<std::size_t>(y) * rowSize + x / 8] ^=
-                static_cast<std::uint8_t>(0x80u >> (x % 8));
-        }
-    }
-}
-
 }  // namespace
 
 PictureSource PictureSource::Load(const QString& file, bool mayFit) {
@@ -268,7 +257,7 @@ PictureImport PictureSource::Import(const PictureOptions& options) const {
         import = ImportRows(RowsOfImage(picture), options.contrast, options.fineness);
     }
     if (import.result == PICTURE_READ_OK && options.invert) {
-        InvertDots(import, width, height);
+        InvertImportDots(import, width, height);
     }
     return import;
 }

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "files/regular_file.h"
+#include "files/windows_text.h"
 #include "picture/bitmap_reader.h"
 #include "picture/bmp_decode.h"
 #include "picture/picture_dots.h"
@@ -60,13 +62,6 @@ class ComScope {
     bool initialised_;
 };
 
-// 32-bit blue, green, red, alpha pixels, top row first.
-struct BgraPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-};
-
 PictureFault ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes) {
     std::string why;
     std::int64_t size = 0;
@@ -99,8 +94,9 @@ PictureFault ReadFile(const std::filesystem::path& file, std::vector<std::uint8_
     return {};
 }
 
-// Decodes the first frame of a picture in memory; the transparent parts over white.
-PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPicture& picture) {
+// Decodes the first frame of a picture in memory; the transparent parts over white. A
+// picture larger than 64 x 16 is refused from its header unless it may be fitted.
+PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPixels& picture, bool mayFit) {
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
@@ -131,6 +127,9 @@ PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPicture& picture) {
                                    std::to_string(height) + " pixels, more than " +
                                    std::to_string(kMaxDecodedPixels) + " to decode");
     }
+    if (!mayFit && !FitsPictureImage(width, height)) {
+        return TooLargeFault(static_cast<int>(width), static_cast<int>(height));
+    }
     ComPtr<IWICFormatConverter> converter;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
@@ -156,7 +155,7 @@ PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPicture& picture) {
 }
 
 // The picture scaled to 64 x 16 keeping its aspect ratio, centred on white.
-PictureFault Fit(const BgraPicture& picture, BgraPicture& fitted) {
+PictureFault Fit(const BgraPixels& picture, BgraPixels& fitted) {
     // The size Qt's KeepAspectRatio gives, so the Linux and Windows fits agree in shape.
     int width = static_cast<int>(std::int64_t{kPictureRows} * picture.width / picture.height);
     int height = kPictureRows;
@@ -198,7 +197,7 @@ PictureFault Fit(const BgraPicture& picture, BgraPicture& fitted) {
 }
 
 // Rows for the threshold: bottom row first, as a BMP stores them.
-BgrRows RowsOf(const BgraPicture& picture) {
+BgrRows RowsOf(const BgraPixels& picture) {
     BgrRows rows;
     rows.width = picture.width;
     rows.height = picture.height;
@@ -213,8 +212,8 @@ BgrRows RowsOf(const BgraPicture& picture) {
     return rows;
 }
 
-BgraPicture PictureOfRows(const BgrRows& rows) {
-    BgraPicture picture;
+BgraPixels PictureOfRows(const BgrRows& rows) {
+    BgraPixels picture;
     picture.width = rows.width;
     picture.height = rows.height;
     picture.pixels.resize(static_cast<std::size_t>(rows.width) * rows.height * 4);
@@ -232,83 +231,172 @@ BgraPicture PictureOfRows(const BgrRows& rows) {
     return picture;
 }
 
-// Swaps the bits of the picture's own dots, leaving row padding and uncovered rows.
-void InvertDots(PictureImport& import, int width, int height) {
-    const std::size_t rowSize = OutputRowSize(width);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            import.image[static_cast<std::size_t>(y) * rowSize + x / 8] ^=
-                static_cast<std::uint8_t>(0x80u >> (x % 8));
-        }
-    }
-}
-
 }  // namespace
 
-PictureImport ImportPictureFile(const std::filesystem::path& file, const PictureOptions& options) {
-    PictureImport import;
-    import.image.fill(kImageFillByte);
+PictureSource PictureSource::Load(const std::filesystem::path& file, bool mayFit) {
+    PictureSource source;
     std::vector<std::uint8_t> bytes;
     if (PictureFault fault = ReadFile(file, bytes)) {
-        import.fault = std::move(fault);
-        return import;
+        source.fault_ = std::move(fault);
+        return source;
     }
-    int width = 0;
-    int height = 0;
-    BgraPicture picture;
     if (LooksLikeBmp(bytes)) {
         if (bytes.size() < kBmpHeaderSize) {
-            import.fault = CutShortFault(bytes.size(), kBmpHeaderSize);
-            return import;
+            source.fault_ = CutShortFault(bytes.size(), kBmpHeaderSize);
+            return source;
         }
         const BmpLayout layout = ReadBmpLayout(std::span(bytes).first(kBmpHeaderSize));
-        if (layout.fault) {
-            import.fault = layout.fault;
-            return import;
-        }
-        width = layout.width;
-        height = layout.height;
-        if (!options.fit) {
-            // A BMP as it is goes through the core reader alone, byte for byte as on Linux.
-            BitmapReadOutcome outcome =
-                ReadBitmapPictureFromBytes(bytes, import.image, options.contrast, options.fineness);
-            import.result = outcome.result;
-            import.bytesWritten = outcome.bytesWritten;
-            import.fault = std::move(outcome.fault);
-            if (import.result == PICTURE_READ_OK && options.invert) {
-                InvertDots(import, width, height);
-            }
-            return import;
-        }
+        source.fault_ = layout.fault;
+        source.width_ = layout.width;
+        source.height_ = layout.height;
+        source.bmp_ = std::move(bytes);
+        return source;
+    }
+    const ComScope com;
+    if (PictureFault fault = Decode(bytes, source.decoded_, mayFit)) {
+        source.fault_ = std::move(fault);
+        source.decoded_ = {};
+        return source;
+    }
+    source.width_ = source.decoded_.width;
+    source.height_ = source.decoded_.height;
+    return source;
+}
+
+bool PictureSource::FitsAsItIs() const {
+    return !fault_ && FitsPictureImage(width_, height_);
+}
+
+BgraPixels PictureSource::Picture() const {
+    if (fault_) {
+        return {};
+    }
+    if (!bmp_.empty()) {
         BgrRows rows;
-        if (PictureFault fault = DecodeBitmapBytes(bytes, rows)) {
-            import.fault = std::move(fault);
-            return import;
+        if (DecodeBitmapBytes(bmp_, rows)) {
+            return {};
         }
-        picture = PictureOfRows(rows);
+        return PictureOfRows(rows);
+    }
+    return decoded_;
+}
+
+PictureImport PictureSource::Import(const PictureOptions& options) const {
+    PictureImport import;
+    import.image.fill(kImageFillByte);
+    if (fault_) {
+        import.result =
+            fault_.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE : PICTURE_READ_FAILED;
+        import.fault = fault_;
+        return import;
+    }
+    int width = width_;
+    int height = height_;
+    if (!bmp_.empty() && !options.fit) {
+        // A BMP as it is goes through the core reader alone, byte for byte as on Linux.
+        BitmapReadOutcome outcome =
+            ReadBitmapPictureFromBytes(bmp_, import.image, options.contrast, options.fineness);
+        import.result = outcome.result;
+        import.bytesWritten = outcome.bytesWritten;
+        import.fault = std::move(outcome.fault);
     } else {
-        const ComScope com;
-        if (PictureFault fault = Decode(bytes, picture)) {
-            import.fault = std::move(fault);
+        BgraPixels picture = Picture();
+        if (picture.pixels.empty()) {
+            BgrRows rows;
+            import.fault = DecodeBitmapBytes(bmp_, rows);
             return import;
         }
-    }
-    if (options.fit) {
-        const ComScope com;
-        BgraPicture fitted;
-        if (PictureFault fault = Fit(picture, fitted)) {
-            import.fault = std::move(fault);
-            return import;
+        if (options.fit) {
+            const ComScope com;
+            BgraPixels fitted;
+            if (PictureFault fault = Fit(picture, fitted)) {
+                import.fault = std::move(fault);
+                return import;
+            }
+            picture = std::move(fitted);
         }
-        picture = std::move(fitted);
+        width = picture.width;
+        height = picture.height;
+        import = ImportRows(RowsOf(picture), options.contrast, options.fineness);
     }
-    width = picture.width;
-    height = picture.height;
-    import = ImportRows(RowsOf(picture), options.contrast, options.fineness);
     if (import.result == PICTURE_READ_OK && options.invert) {
-        InvertDots(import, width, height);
+        InvertImportDots(import, width, height);
     }
     return import;
+}
+
+PictureImport ImportPictureFile(const std::filesystem::path& file, const PictureOptions& options) {
+    return PictureSource::Load(file, options.fit).Import(options);
+}
+
+std::wstring PictureFileFilter(std::string_view picturesLabel, std::string_view allFilesLabel) {
+    // Every extension of every decoder Windows has, BMP first: the core reads BMP itself.
+    std::vector<std::wstring> kinds{L"bmp"};
+    {
+        const ComScope com;
+        ComPtr<IWICImagingFactory> factory;
+        ComPtr<IEnumUnknown> decoders;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory,
+                                       reinterpret_cast<void**>(factory.out()))) &&
+            SUCCEEDED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault,
+                                                         decoders.out()))) {
+            for (;;) {
+                ComPtr<IUnknown> component;
+                ULONG fetched = 0;
+                if (decoders->Next(1, component.out(), &fetched) != S_OK || fetched == 0) {
+                    break;
+                }
+                ComPtr<IWICBitmapCodecInfo> info;
+                UINT length = 0;
+                if (FAILED(component->QueryInterface(IID_IWICBitmapCodecInfo,
+                                                     reinterpret_cast<void**>(info.out()))) ||
+                    FAILED(info->GetFileExtensions(0, nullptr, &length)) || length == 0) {
+                    continue;
+                }
+                std::wstring extensions(length, L'\0');
+                if (FAILED(info->GetFileExtensions(length, extensions.data(), &length))) {
+                    continue;
+                }
+                extensions.resize(wcslen(extensions.c_str()));
+                // ".png,.PNG" or ".jpeg,.jpe,.jpg": each once, in lower case.
+                std::size_t at = 0;
+                while (at <= extensions.size()) {
+                    std::size_t end = extensions.find(L',', at);
+                    if (end == std::wstring::npos) {
+                        end = extensions.size();
+                    }
+                    std::wstring kind = extensions.substr(at, end - at);
+                    at = end + 1;
+                    if (!kind.empty() && kind.front() == L'.') {
+                        kind.erase(0, 1);
+                    }
+                    for (wchar_t& c : kind) {
+                        c = static_cast<wchar_t>(towlower(c));
+                    }
+                    if (!kind.empty() &&
+                        std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                        kinds.push_back(std::move(kind));
+                    }
+                }
+            }
+        }
+    }
+    std::wstring patterns;
+    for (const std::wstring& kind : kinds) {
+        patterns += (patterns.empty() ? L"*." : L";*.") + kind;
+    }
+    std::wstring filter = WideFromUtf8(picturesLabel) + L" (" + patterns + L")";
+    filter += L'\0' + patterns + L'\0';
+    for (const std::wstring& kind : kinds) {
+        std::wstring upper = kind;
+        for (wchar_t& c : upper) {
+            c = static_cast<wchar_t>(towupper(c));
+        }
+        filter += upper + L" (*." + kind + L")" + L'\0' + L"*." + kind + L'\0';
+    }
+    filter += WideFromUtf8(allFilesLabel) + L" (*.*)" + L'\0' + L"*.*" + L'\0';
+    return filter;
 }
 
 }  // namespace screensetup

@@ -52,7 +52,11 @@ TEST(NetworkSerialPort, SendsTheFrameAsItIsOverRawTcp) {
     TcpTestServer server;
     NamedSerialPort port;
     const std::string name = "tcp://127.0.0.1:" + std::to_string(server.port());
+    const auto began = std::chrono::steady_clock::now();
     const SessionOutcome outcome = SendLinkFrame(port, name);
+    // The frame has no pause after it: the session still keeps the connection a while, so
+    // a server that flushes its line when the connection ends has put the bytes out.
+    EXPECT_GE(std::chrono::steady_clock::now() - began, NetworkSerialPort::kCloseHold);
     EXPECT_TRUE(outcome.sent()) << outcome.Describe(name);
     EXPECT_EQ(FormatHex(server.Received(kLinkFrame.size(), 5s)), FormatHex(kLinkFrame));
 }

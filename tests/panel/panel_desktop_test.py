@@ -6,8 +6,10 @@ Checks that the panel fits a 1366 x 768 screen with its title bar on it, that En
 the port selector and in the message edit leaves the panel open, and that Escape with
 typed message text asks before closing; given the virtual-screen program too, that
 --demo puts the virtual screen where it covers nothing of the panel and lies whole on
-the screen, and leaves the keyboard with the panel. Starts its own Xvfb on a free display
-and its own window manager, and ends only the processes it started, by their PIDs.
+the screen, and leaves the keyboard with the panel, and that both windows fit, in English
+and in Chinese, a 1366 x 768 screen at 100 % and 125 % scaling and a 1280 x 720 screen.
+Starts its own Xvfb on a free display and its own window manager for each screen, and
+ends only the processes it started, by their PIDs.
 
 Usage: panel_desktop_test.py SCREENSETUP [VIRTUAL_SCREEN]
 Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox, xdotool or x11-utils missing).
@@ -21,8 +23,11 @@ import tempfile
 import time
 
 TITLE = "Screen Settings 2.0"
+TITLE_CHINESE = "点阵大屏幕显示设置 2.0"
 SCREEN = (1366, 768)
 LIMIT = (1340, 700)
+# The screens --demo's two windows fit: width, height and Qt's scale factor.
+FITS = [((1366, 768), 1.0), ((1366, 768), 1.25), ((1280, 720), 1.0)]
 
 
 def free_display():
@@ -44,10 +49,12 @@ def wait_for(condition, timeout=15.0, step=0.1):
 
 
 class Desktop:
-    def __init__(self):
+    def __init__(self, screen=SCREEN, scale=None):
         self.started = []  # our processes, ended in reverse order
         self.display = None
         self.env = None
+        self.screen = screen
+        self.scale = scale  # QT_SCALE_FACTOR for the programs started here
 
     def start(self, args, stderr=subprocess.DEVNULL, **kwargs):
         process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=stderr, **kwargs)
@@ -57,13 +64,15 @@ class Desktop:
     def open(self, runtime_dir):
         number = free_display()
         self.display = f":{number}"
-        self.start(["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                    "-nolisten", "tcp"])
+        self.start(["Xvfb", self.display, "-screen", "0",
+                    f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"])
         if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}")):
             raise RuntimeError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
                         XDG_RUNTIME_DIR=runtime_dir, LANG="C.UTF-8")
         self.env.pop("WAYLAND_DISPLAY", None)
+        if self.scale is not None:
+            self.env["QT_SCALE_FACTOR"] = str(self.scale)
         # Under AddressSanitizer, strict string checks flag libxkbcommon-x11 itself: it
         # hands strndup a length that runs past its reply buffer, though a NUL ends the
         # name before that. Later options win, so every other check stays as the build set.
@@ -150,6 +159,49 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
           demo.returncode == 0, "--demo: Escape at start closes the panel and the demo")
 
 
+def within(window, screen):
+    return (0 <= window["X"] and window["X"] + window["WIDTH"] <= screen[0] and
+            0 <= window["Y"] and window["Y"] + window["HEIGHT"] <= screen[1])
+
+
+def check_demo_fits(program, virtual_screen, check, output):
+    """--demo on each screen of FITS: the panel and the virtual screen lie whole on the
+    screen and apart, before and after the panel changes to Chinese."""
+    for screen, scale in FITS:
+        where = f"{screen[0]} x {screen[1]} at {round(scale * 100)} %"
+        desktop = Desktop(screen, scale)
+        with tempfile.TemporaryDirectory() as runtime_dir:
+            os.chmod(runtime_dir, 0o700)
+            try:
+                desktop.open(runtime_dir)
+                demo = desktop.start([program, "--demo", "--virtual-screen", virtual_screen],
+                                     env=desktop.env, cwd=runtime_dir, stderr=output)
+                if not wait_for(lambda: desktop.windows(demo.pid) and
+                                desktop.windows(0, "virtual-screen on"), timeout=30):
+                    check(False, f"{where}: --demo shows the panel and the virtual screen")
+                    continue
+                time.sleep(1.0)  # both windows placed
+                for language, title in (("English", TITLE), ("Chinese", TITLE_CHINESE)):
+                    if language == "Chinese":
+                        # The language selector has the keyboard: Up chooses Chinese, which
+                        # goes to the virtual screen, and the panel relabels itself.
+                        desktop.xdotool("key", "--clearmodifiers", "Up")
+                        if not wait_for(lambda: desktop.windows(demo.pid, title), timeout=10):
+                            check(False, f"{where}: the panel changes to Chinese")
+                            break
+                        time.sleep(1.0)  # the window refitted to the longer texts
+                    panel = desktop.geometry(desktop.windows(demo.pid, title)[0])
+                    shown = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
+                    print(f"     {where}, {language}: panel at {panel['X']},{panel['Y']}, "
+                          f"{panel['WIDTH']} x {panel['HEIGHT']}; virtual screen at "
+                          f"{shown['X']},{shown['Y']}, {shown['WIDTH']} x {shown['HEIGHT']}")
+                    check(within(panel, screen) and within(shown, screen) and
+                          not overlap(panel, shown),
+                          f"{where}, {language}: both windows lie whole on the screen, apart")
+            finally:
+                desktop.close()
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
@@ -225,6 +277,7 @@ def main():
                 panel.wait(timeout=10)
                 check_demo(desktop, program, os.path.abspath(sys.argv[2]), runtime_dir, check,
                            panel_output)
+                check_demo_fits(program, os.path.abspath(sys.argv[2]), check, panel_output)
         finally:
             desktop.close()
             if panel_output is not None:

@@ -164,7 +164,9 @@ TEST(PanelDemo, SelectsTheVirtualScreenWhichEverySetButtonReaches) {
     for (const auto& set : sets) {
         panel.findChild<QPushButton*>(ControlName(set.button))->click();
         WaitForSend(panel);
-        EXPECT_THAT(panel.StatusText().toStdString(), ::testing::HasSubstr(" sent ("))
+        // The message picture goes out as the frame of no picture, and says so.
+        EXPECT_THAT(panel.StatusText().toStdString(),
+                    ::testing::ContainsRegex(" sent (\\(|without a picture)"))
             << set.button;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() >= std::size(sets); }, 10000))

@@ -122,7 +122,7 @@ class PreviewTest : public PanelTest {
     }
 };
 
-TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
+TEST_F(PreviewTest, PicturePreviewShowsTheImportAndKeepsThePictureThatWentOut) {
     // Black on the left, white on the right: the screen lights the dark half.
     const auto file = folder_.Write(
         "half.bmp", MakeBmp24(64, 16, [](int x, int) { return x < 32 ? kBlack : kWhite; }));
@@ -130,20 +130,26 @@ TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
         const char* preview;
         int pictureRadio;  // 0: the message picture has none
         int importButton;
-        int clearing;  // the Set button or radio after which it shows no picture
+        int after;          // a radio after which it shows no picture, or the Set button
+        const char* again;  // the status of a second Set with no new import
     } cases[] = {
-        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_SET_LOGO},
-        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_MAKER},
-        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_NONE},
-        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_SET_NO_SIGNAL},
-        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_NO_SIGNAL_ZERO_KG},
-        {"picture-preview", 0, IDC_IMPORT_PICTURE, IDC_SET_PICTURE_MESSAGE},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_SET_LOGO,
+         "logo mode picture sent without a picture: import one to send it (136 bytes to COM1)"},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_MAKER, nullptr},
+        {"logo-preview", IDC_LOGO_PICTURE, IDC_IMPORT_LOGO, IDC_LOGO_NONE, nullptr},
+        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_SET_NO_SIGNAL,
+         "no-signal screen mode picture sent without a picture: import one to send it (136 "
+         "bytes to COM1)"},
+        {"no-signal-preview", IDC_NO_SIGNAL_PICTURE, IDC_IMPORT_NO_SIGNAL, IDC_NO_SIGNAL_ZERO_KG,
+         nullptr},
+        {"picture-preview", 0, IDC_IMPORT_PICTURE, IDC_SET_PICTURE_MESSAGE,
+         "picture message sent without a picture: import one to send it (7 bytes to COM1)"},
     };
     for (const char* name : {"logo-preview", "no-signal-preview", "picture-preview"}) {
         EXPECT_EQ(Preview(name).Text().toStdString(), "no picture") << name;
     }
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.preview) + " cleared by " + std::to_string(c.clearing));
+        SCOPED_TRACE(std::string(c.preview) + " then " + std::to_string(c.after));
         DotMatrix& preview = Preview(c.preview);
         if (c.pictureRadio != 0) {
             Control<QRadioButton>(c.pictureRadio)->click();
@@ -152,16 +158,26 @@ TEST_F(PreviewTest, PicturePreviewShowsTheImportUntilItsFlagDrops) {
         Click(c.importButton);
 
         EXPECT_TRUE(preview.Text().isEmpty());
+        EXPECT_TRUE(preview.Note().isEmpty());
         preview.resize(preview.sizeHint());
         EXPECT_EQ(PaintedLitDots(preview), LeftHalf());
 
-        if (auto* radio = panel().findChild<QRadioButton*>(QString::number(c.clearing))) {
-            radio->click();
-        } else {
-            Click(c.clearing);
+        if (c.again == nullptr) {
+            Control<QRadioButton>(c.after)->click();
+            EXPECT_EQ(preview.Text().toStdString(), "no picture");
+            EXPECT_TRUE(PaintedLitDots(preview).empty());
+            continue;
         }
-        EXPECT_EQ(preview.Text().toStdString(), "no picture");
-        EXPECT_TRUE(PaintedLitDots(preview).empty());
+        // Sent: the preview keeps the picture, marked, also after a Set with no import,
+        // whose status says what the screen received.
+        for (int set = 0; set < 2; ++set) {
+            Click(c.after);
+            EXPECT_TRUE(preview.Text().isEmpty());
+            EXPECT_EQ(preview.Note().toStdString(), "sent");
+            EXPECT_EQ(preview.toolTip().toStdString(), "sent");
+            EXPECT_EQ(PaintedLitDots(preview), LeftHalf());
+        }
+        EXPECT_EQ(panel().StatusText().toStdString(), c.again);
     }
 }
 

@@ -35,7 +35,9 @@ TEST(PanelOnAPseudoTerminal, SetButtonsReachTheDevice) {
               "FF FF FF 87 00 09 00 00 8D "
               "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02 "
               "FF FF FF 82 00 07 86");
-    EXPECT_EQ(panel.StatusText().toStdString(), "picture message sent (7 bytes) to " + pty.path());
+    EXPECT_EQ(panel.StatusText().toStdString(),
+              "picture message sent without a picture: import one to send it (7 bytes to " +
+                  pty.path() + ")");
 }
 
 }  // namespace

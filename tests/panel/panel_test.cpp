@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -205,6 +207,42 @@ TEST_F(PanelTest, ScreenshotLanguageRelabelsWithoutASendAndKeepsTheSelections) {
     EXPECT_EQ(SelectorOf(IDC_PC_PARITY)->currentText().toStdString(), "无校验");
     EXPECT_EQ(SelectorOf(IDC_UNIT)->currentText().toStdString(), "公斤");
     EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentText().toStdString(), "60秒");
+}
+
+TEST_F(PanelTest, OnASmallScreenTheSettingsScrollAndEveryButtonCanBeReached) {
+    auto* settings = panel().findChild<QScrollArea*>("settings");
+    ASSERT_NE(settings, nullptr);
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        panel().ShowLanguage(language);
+        // 1366 x 768 at 125 % scaling, and 1280 x 720 under the virtual screen of --demo,
+        // in the panel's own pixels: the window, its frame included, fits the room.
+        for (const QSize room : {QSize(1093, 614), QSize(1264, 500)}) {
+            panel().FitWithin(room);
+            panel().show();
+            QApplication::processEvents();
+            const QSize frame = panel().FrameRoom();
+            EXPECT_LE(panel().width() + frame.width(), room.width());
+            EXPECT_LE(panel().height() + frame.height(), room.height());
+            for (QPushButton* button : panel().findChildren<QPushButton*>()) {
+                settings->ensureWidgetVisible(button, 0, 0);
+                const QRect shown(button->mapTo(settings->viewport(), QPoint()), button->size());
+                EXPECT_TRUE(settings->viewport()->rect().contains(shown))
+                    << button->objectName().toStdString();
+            }
+            const QWidget* status = panel().findChild<QWidget*>("status");
+            EXPECT_TRUE(
+                panel().rect().contains(QRect(status->mapTo(&panel(), QPoint()), status->size())));
+        }
+        // With room, the whole panel and nothing to scroll.
+        panel().FitWithin(QSize(4000, 3000));
+        EXPECT_EQ(panel().size(), panel().sizeHint());
+        EXPECT_TRUE(QTest::qWaitFor([settings] {
+            return settings->horizontalScrollBar()->maximum() == 0 &&
+                   settings->verticalScrollBar()->maximum() == 0;
+        })) << settings->horizontalScrollBar()->maximum()
+            << " " << settings->verticalScrollBar()->maximum();
+    }
 }
 
 TEST_F(PanelTest, ClockTickTakesTheControlsAndRefreshesDateAndTime) {

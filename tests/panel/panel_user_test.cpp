@@ -38,20 +38,40 @@ TEST_F(PanelTest, CancelStopsTheSendAfterThePieceOnTheLineAndClosesThePort) {
     Control<QPlainTextEdit>(IDC_MESSAGE)->setPlainText(LongMessage());
     pause_.Hold(true);
     QTimer::singleShot(0, &panel(), [this] {
+        // From its first moment the send shows: the status, every button disabled, and a
+        // progress line with its text.
+        EXPECT_EQ(panel().StatusText().toStdString(), "sending text message to COM1…");
+        for (const int id : {IDC_SET_TEXT_MESSAGE, IDC_SET_CLOCK, IDC_IMPORT_PICTURE}) {
+            EXPECT_FALSE(Button(id)->isEnabled()) << id;
+        }
+        auto* progress = panel().findChild<QProgressDialog*>("sendProgress");
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->labelText().toStdString(), "opening COM1…");
         // Eight pieces out, the eighth pause under way: Cancel.
         for (int piece = 1; piece < 8; ++piece) {
             ASSERT_TRUE(pause_.WaitForPause(piece));
             pause_.Release();
         }
         ASSERT_TRUE(pause_.WaitForPause(8));
-        auto* progress = panel().findChild<QProgressDialog*>("sendProgress");
-        ASSERT_NE(progress, nullptr);
+        progress->show();  // as after a second
         auto* cancel = progress->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         cancel->click();
+        // The piece on the line still goes: the window stays until the port is closed.
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(progress->labelText().toStdString(), "cancelling…");
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_EQ(panel().StatusText().toStdString(), "cancelling text message…");
+        QTest::keyClick(progress, Qt::Key_Escape);  // no way to hide it either
+        EXPECT_TRUE(progress->isVisible());
         pause_.Release();
     });
     Click(IDC_SET_TEXT_MESSAGE);
+    EXPECT_EQ(panel().findChild<QProgressDialog*>("sendProgress"), nullptr);
+    // The buttons are back, each as its group has it.
+    EXPECT_TRUE(Button(IDC_SET_CLOCK)->isEnabled());
+    EXPECT_TRUE(Button(IDC_IMPORT_PICTURE)->isEnabled());
+    EXPECT_FALSE(Button(IDC_IMPORT_LOGO)->isEnabled());  // the logo's mode takes none
 
     EXPECT_EQ(panel().StatusText().toStdString(),
               "text message cancelled after 1,024 of 8,023 bytes");

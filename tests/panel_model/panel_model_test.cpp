@@ -23,7 +23,9 @@
 
 #include "link/hex.h"
 #include "link/number_text.h"
+#include "picture/mono_bitmap.h"
 #include "picture/picture_dots.h"
+#include "picture/picture_packing.h"
 #include "profile/profile_frames.h"
 #include "profile/profile_text.h"
 #include "simulator/indicator_frames.h"
@@ -234,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   PanelCommand::PictureMessage,
                   "FF FF FF 82 00 07 86",
-                  "picture message sent (7 bytes) to COM1"},
+                  "picture message sent without a picture: import one to send it (7 bytes to "
+                  "COM1)"},
         FrameCase{"LanguageChinese",
                   {},
                   PanelCommand::Language,
@@ -253,7 +256,6 @@ TEST_F(ModelTest, LogoAndNoSignalFramesCarryTheModeAndTheImportOnce) {
     EXPECT_EQ(sent[6], LOGO_PICTURE);
     EXPECT_EQ(sent[7], 0xF0);                                 // complemented on the wire
     EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);  // an import goes out once
-    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
 
     model_.ChooseNoSignalMode(NO_SIGNAL_DASHES);
     Send(PanelCommand::NoSignal);
@@ -261,6 +263,78 @@ TEST_F(ModelTest, LogoAndNoSignalFramesCarryTheModeAndTheImportOnce) {
     ASSERT_EQ(noSignal.size(), 136u + 136u);
     EXPECT_EQ(noSignal[136 + 6], NO_SIGNAL_DASHES);
     EXPECT_EQ(noSignal[136 + 7], 0x00);
+}
+
+TEST_F(ModelTest, ASecondSetWithoutAnImportSaysWhatTheScreenReceived) {
+    // The second Set sends the frame the screen expects without a picture, and says so;
+    // the preview keeps the picture that went out, marked as sent.
+    MonoPicture picture;
+    picture.fill(0xFF);
+    picture[0] = 0xFE;  // the top left dot lit
+    const struct {
+        SlotKind kind;
+        PanelCommand command;
+        int language;
+        const char* first;        // the frame carrying the picture, its first 8 bytes
+        const char* firstStatus;  // and its status
+        const char* second;       // the frame of the second Set
+        const char* secondStatus;
+        const char* note;
+    } cases[] = {
+        {SlotKind::Logo, PanelCommand::Logo, kLanguageEnglish, "FF FF FF 89 00 88 02 01",
+         "logo sent (136 bytes) to COM1", "FF FF FF 89 00 88 02 00",
+         "logo mode picture sent without a picture: import one to send it (136 bytes to COM1)",
+         "sent"},
+        {SlotKind::NoSignal, PanelCommand::NoSignal, kLanguageEnglish, "FF FF FF 8A 00 88 03 01",
+         "no-signal screen sent (136 bytes) to COM1", "FF FF FF 8A 00 88 03 00",
+         "no-signal screen mode picture sent without a picture: import one to send it (136 "
+         "bytes to COM1)",
+         "sent"},
+        {SlotKind::Message, PanelCommand::PictureMessage, kLanguageEnglish,
+         "FF FF FF 82 00 88 01 00", "picture message sent (136 bytes) to COM1",
+         "FF FF FF 82 00 07 86",
+         "picture message sent without a picture: import one to send it (7 bytes to COM1)", "sent"},
+        {SlotKind::Logo, PanelCommand::Logo, kLanguageChinese, "FF FF FF 89 00 88 02 01",
+         "LOGO已发送（136 字节）到 COM1", "FF FF FF 89 00 88 02 00",
+         "LOGO 图片模式已发送，但没有图片：导入图片后才能发送图片（136 字节到 COM1）", "已发送"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondStatus);
+        model_.Values() = StartupValues(c.language);
+        model_.ChooseLogoMode(LOGO_PICTURE);
+        model_.ChooseNoSignalMode(NO_SIGNAL_PICTURE);
+        EXPECT_EQ(model_.PreviewNote(c.kind), "");
+        model_.SetPicture(c.kind, picture);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");
+        EXPECT_EQ(model_.PreviewNote(c.kind), "");  // waiting for its Set
+
+        const std::size_t before = device_.Received().size();
+        Send(c.command);
+        EXPECT_EQ(Received().substr(3 * before, 23), c.first);
+        EXPECT_EQ(model_.Status(), c.firstStatus);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");
+        EXPECT_EQ(model_.PreviewNote(c.kind), c.note);
+
+        const std::size_t between = device_.Received().size();
+        Send(c.command);
+        const std::string second = Received().substr(3 * between);
+        EXPECT_EQ(second.substr(0, std::string(c.second).size()), c.second);
+        if (c.command != PanelCommand::PictureMessage) {  // the rest: 128 zero bytes, a sum
+            EXPECT_EQ(second.size(), 3 * 136u - 1);
+            EXPECT_EQ(second.substr(21, 3 * 128),
+                      FormatHex(std::vector<std::uint8_t>(128, 0)) + " ");
+        }
+        EXPECT_EQ(model_.Status(), c.secondStatus);
+        EXPECT_EQ(model_.PreviewCaption(c.kind), "");  // the picture that went out stays
+        EXPECT_EQ(model_.PreviewNote(c.kind), c.note);
+    }
+    // A mode that sends no picture says nothing of one.
+    model_.Values() = StartupValues();
+    model_.ChooseLogoMode(LOGO_MAKER);
+    Send(PanelCommand::Logo);
+    EXPECT_EQ(model_.Status(), "logo sent (136 bytes) to COM1");
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
+    EXPECT_EQ(model_.PreviewNote(SlotKind::Logo), "");
 }
 
 TEST_F(ModelTest, AModeOtherThanThePictureDropsTheImport) {
@@ -294,6 +368,116 @@ TEST_F(ModelTest, AnImportStaysReadyWhenThePortCouldNotBeSetUp) {
     Send(PanelCommand::PictureMessage);
     EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
     EXPECT_EQ(model_.Status(), "picture message not sent: COM1: no such device");
+}
+
+TEST_F(ModelTest, DotsByHandClearAndInvertGoIntoTheSlotOnlyWhereAnImportWould) {
+    MonoPicture drawn;
+    drawn.fill(0xFF);
+    drawn[0] = 0xFE;  // the top-left dot lit
+    // The logo takes dots only with its picture mode; the picture message always, but
+    // not while the weight simulator streams.
+    EXPECT_FALSE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_FALSE(model_.ChangePicture(SlotKind::Logo, PanelModel::PictureChange::Invert));
+    EXPECT_FALSE(model_.Picture(SlotKind::Logo).slot.ready);
+    model_.SimulatorStreaming("COM1");
+    EXPECT_FALSE(model_.PictureEditable(SlotKind::Message));
+    model_.SimulatorStreaming("");
+    EXPECT_TRUE(model_.PictureEditable(SlotKind::Message));
+
+    // Invert with nothing ready starts from no dot lit: every dot lit.
+    MonoPicture dark;
+    dark.fill(0xFF);
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), dark);
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Invert));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Message), MonoPicture{});
+    ASSERT_TRUE(model_.ChangePicture(SlotKind::Message, PanelModel::PictureChange::Clear));
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Message, drawn));
+    Send(PanelCommand::PictureMessage);
+    const std::vector<std::uint8_t> sent = device_.Received();
+    ASSERT_EQ(sent.size(), 136u);
+    EXPECT_EQ(sent[6], 0x01);  // the lit dot is a 1 bit on the wire
+    EXPECT_EQ(sent[7], 0x00);
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Message), "no picture");  // sent once
+}
+
+TEST_F(ModelTest, ImportsTakeTheGroupsOptionsAndSayHowTheyWent) {
+    PictureGroup& group = model_.Picture(SlotKind::NoSignal);
+    group.contrast = "250";
+    group.fineness = "1";
+    std::string refusal;
+    const std::optional<PictureOptions> options =
+        model_.ImportOptions(SlotKind::NoSignal, &refusal);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->contrast, 250);
+    EXPECT_EQ(options->fineness, 1);
+    group.fineness = "6";
+    EXPECT_FALSE(model_.ImportOptions(SlotKind::NoSignal, &refusal).has_value());
+    EXPECT_EQ(refusal, "not imported: fineness 6 is outside 1-5");
+    model_.KeepImportOptions(SlotKind::NoSignal, {120, 2, true, false});
+    EXPECT_EQ(group.contrast, "120");
+    EXPECT_EQ(group.fineness, "2");
+
+    PictureImport read;
+    read.result = PICTURE_READ_OK;
+    read.image.fill(0xFF);
+    read.image[0] = 0x7F;  // the top-left pixel of the bottom row dark
+    EXPECT_EQ(model_.TakeImport(SlotKind::Message, "logo.png", read), "imported logo.png");
+    EXPECT_TRUE(model_.Picture(SlotKind::Message).slot.ready);
+    EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, PackPicture(read.image));
+
+    // A refused file leaves the slot as it was, and the status names file and reason.
+    const MonoPicture before = model_.Picture(SlotKind::Message).slot.picture;
+    const struct {
+        PictureFault fault;
+        int language;
+        const char* status;
+    } refusals[] = {
+        {FaultWithDetail(PictureFaultKind::Unreadable, "no such file"), kLanguageEnglish,
+         "not imported: a.gif is missing or unreadable"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageEnglish,
+         "not imported: a.gif is not a picture file"},
+        {CutShortFault(3000, 3126), kLanguageEnglish,
+         "not imported: a.gif is cut short (at byte 3000/3126)"},
+        {TooLargeFault(128, 32), kLanguageEnglish,
+         "not imported: a.gif is 128 × 32, larger than 64 × 16 (use Fit)"},
+        {FaultWithDetail(PictureFaultKind::Unsupported, "BMP with JPEG compression"),
+         kLanguageEnglish,
+         "not imported: a.gif is of an unsupported kind (BMP with JPEG compression)"},
+        {FaultWithDetail(PictureFaultKind::Corrupt, "GIF: bad code"), kLanguageEnglish,
+         "not imported: a.gif is damaged (GIF: bad code)"},
+        {FaultWithDetail(PictureFaultKind::NotPicture, ""), kLanguageChinese,
+         "未导入：a.gif 不是图片文件"},
+        {TooLargeFault(128, 32), kLanguageChinese,
+         "未导入：a.gif 为 128 × 32，大于 64 × 16（可缩放适应）"},
+    };
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(refused.status);
+        model_.ShowLanguage(refused.language);
+        PictureImport failed;
+        failed.result = refused.fault.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE
+                                                                         : PICTURE_READ_FAILED;
+        failed.fault = refused.fault;
+        EXPECT_EQ(model_.TakeImport(SlotKind::Message, "a.gif", failed), refused.status);
+        EXPECT_EQ(model_.Picture(SlotKind::Message).slot.picture, before);
+    }
+}
+
+TEST_F(ModelTest, SaveAsBmpWritesThePreviewsDotsAndSaysWhetherItDid) {
+    TempDir folder;
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    MonoPicture drawn;
+    drawn.fill(0x0F);
+    ASSERT_TRUE(model_.DrawPicture(SlotKind::Logo, drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "logo.bmp"), "saved logo.bmp");
+    EXPECT_EQ(ReadAll(folder / "logo.bmp"), EncodeMonoBitmap(drawn));
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "gone" / "logo.bmp"),
+              "not saved: logo.bmp cannot be written");
+    // A slot with nothing ready saves the dark picture its preview shows.
+    model_.ChooseLogoMode(LOGO_NONE);
+    EXPECT_EQ(model_.SavePicture(SlotKind::Logo, folder / "none.bmp"), "saved none.bmp");
+    EXPECT_EQ(ReadAll(folder / "none.bmp"), EncodeMonoBitmap(model_.PreviewDots(SlotKind::Logo)));
+    EXPECT_EQ(model_.PreviewDots(SlotKind::Logo)[0], 0xFF);
 }
 
 TEST_F(ModelTest, RefusalsAndPortFailuresInBothLanguages) {
@@ -684,16 +868,64 @@ TEST_F(HeldSendTest, CancelStopsAfterThePieceOnTheLineAndInputDuringASendIsDisca
     ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
     EXPECT_TRUE(model.Sending());
     EXPECT_FALSE(model.ClockMayTick());
+    // The send shows from its first moment, before the port is open.
+    EXPECT_EQ(model.Status(), "sending text message to COM1…");
+    EXPECT_EQ(model.ProgressText(), "opening COM1…");
     ASSERT_TRUE(WaitForPause(1));
+    ASSERT_TRUE(ui_.RunUntil([&] { return model.ProgressText() == "sent 128 of 8,023 bytes"; }));
     EXPECT_FALSE(model.Press(PanelCommand::Clock));  // discarded, not queued
     model.Cancel();
+    // Until the piece on the line has left and the port is closed, the send is being
+    // cancelled; a further Cancel changes nothing.
+    EXPECT_TRUE(model.Sending());
+    EXPECT_TRUE(model.Cancelling());
+    EXPECT_EQ(model.Status(), "cancelling text message…");
+    EXPECT_EQ(model.ProgressText(), "cancelling…");
+    model.Cancel();
+    EXPECT_EQ(model.ProgressText(), "cancelling…");
     held_.ReleaseAll();
     ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
     EXPECT_FALSE(model.Sending());
+    EXPECT_FALSE(model.Cancelling());
     EXPECT_EQ(model.Status(), "text message cancelled after 128 of 8,023 bytes");
     EXPECT_EQ(device_.Received().size(), 128u);
     EXPECT_FALSE(device_.Held());
     EXPECT_TRUE(model.MessageChanged());  // not sent whole: closing still asks
+}
+
+TEST_F(HeldSendTest, TheSendUnderWayInChinese) {
+    PanelModel& model = *held_model_;
+    model.ShowLanguage(kLanguageChinese);
+    ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
+    EXPECT_EQ(model.Status(), "正在发送文本信息到 COM1…");
+    EXPECT_EQ(model.ProgressText(), "正在打开 COM1…");
+    ASSERT_TRUE(WaitForPause(1));
+    ASSERT_TRUE(ui_.RunUntil([&] { return model.ProgressText() == "已发送 128 / 8,023 字节"; }));
+    model.Cancel();
+    EXPECT_EQ(model.Status(), "正在取消文本信息…");
+    EXPECT_EQ(model.ProgressText(), "正在取消…");
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
+}
+
+TEST_F(HeldSendTest, APictureSetThatWasCancelledLeavesItsPictureMarkedNotSent) {
+    PanelModel& model = *held_model_;
+    MonoPicture picture;
+    picture.fill(0x00);
+    model.ChooseLogoMode(LOGO_PICTURE);
+    model.SetPicture(SlotKind::Logo, picture);
+    ASSERT_TRUE(model.Press(PanelCommand::Logo));
+    ASSERT_TRUE(WaitForPause(1));  // the 128 bytes are out, the 8 wait
+    model.Cancel();
+    held_.ReleaseAll();
+    ASSERT_TRUE(ui_.RunUntil([&] { return ended_ == 1; }));
+    EXPECT_EQ(model.Status(), "logo cancelled after 128 of 136 bytes");
+    EXPECT_FALSE(model.Picture(SlotKind::Logo).slot.ready);  // taken, as any Set takes it
+    EXPECT_EQ(model.PreviewCaption(SlotKind::Logo), "");
+    EXPECT_EQ(model.PreviewNote(SlotKind::Logo), "not sent");
+    // A new picture waits for its Set, with no note.
+    model.SetPicture(SlotKind::Logo, picture);
+    EXPECT_EQ(model.PreviewNote(SlotKind::Logo), "");
 }
 
 TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {

@@ -7,6 +7,7 @@
 
 #include "picture/bitmap_reader.h"
 #include "picture/picture_packing.h"
+#include "tests/support/temp_dir.h"
 
 namespace screensetup {
 namespace {
@@ -37,6 +38,16 @@ TEST(MonoBitmapTest, SavedPictureImportsAgainToTheSameDots) {
             }
         }
     }
+}
+
+TEST(MonoBitmapTest, SavedFileHoldsTheEncodingAndAFailureSaysWhy) {
+    const testing::TempDir folder;
+    const MonoPicture picture = PictureOf(3);
+    std::string why;
+    ASSERT_TRUE(SaveMonoBitmap(folder / "dots.bmp", picture, &why)) << why;
+    EXPECT_EQ(testing::ReadAll(folder / "dots.bmp"), EncodeMonoBitmap(picture));
+    EXPECT_FALSE(SaveMonoBitmap(folder / "missing" / "dots.bmp", picture, &why));
+    EXPECT_NE(why.find("dots.bmp"), std::string::npos) << why;
 }
 
 }  // namespace

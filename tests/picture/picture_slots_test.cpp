@@ -81,6 +81,21 @@ TEST(CheckImportParametersTest, AcceptsContrast1To250AndFineness1To5) {
     }
 }
 
+TEST(InvertImportDotsTest, SwapsThePicturesOwnDotsOnly) {
+    // A 10 x 3 picture: rows of 4 bytes, 10 bits each of the picture, the rest padding;
+    // rows 3 and on are not the picture's.
+    PictureImport import;
+    import.image.fill(0x5A);
+    InvertImportDots(import, 10, 3);
+    for (std::size_t at = 0; at < import.image.size(); ++at) {
+        SCOPED_TRACE(at);
+        const std::size_t row = at / 4;
+        const std::size_t inRow = at % 4;
+        const std::uint8_t flipped = row >= 3 ? 0x00 : inRow == 0 ? 0xFF : inRow == 1 ? 0xC0 : 0x00;
+        EXPECT_EQ(import.image[at], 0x5A ^ flipped);
+    }
+}
+
 TEST(PictureFramesTest, PictureMessageWithoutPictureIsSevenBytes) {
     PictureSlot slot;
     EXPECT_EQ(BuildPictureMessageFrame(slot), (Bytes{0xFF, 0xFF, 0xFF, 0x82, 0x00, 0x07, 0x86}));

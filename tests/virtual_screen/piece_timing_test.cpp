@@ -69,6 +69,40 @@ TEST(PieceTimer, FlagsALogoWhoseSecondPieceCameBeforeTheFirstHadTimeOnTheLine) {
     }
 }
 
+// A read stamped late because the reader was kept off the processor may hold bytes that
+// came earlier: the gap counts from their earliest moment. Time held back before the later
+// piece excuses nothing, and a gap too short even so stays too fast.
+TEST(PieceTimer, GivesAPieceReadLateOnABusyMachineTheTimeItWasHeldBack) {
+    const Bytes logo = LogoFrame();
+    const Bytes first(logo.begin(), logo.begin() + 128);
+    const Bytes rest(logo.begin() + 128, logo.end());
+    // At 38400 baud: 128 bytes take 33 ms, then the 500 ms pause.
+    const struct {
+        std::chrono::milliseconds gap;
+        std::chrono::milliseconds firstHeldBack;
+        std::chrono::milliseconds restHeldBack;
+        const char* pacing;
+    } cases[] = {
+        {483ms, 50ms, 0ms, "ok"},
+        {483ms, 0ms, 0ms, "too fast: 483 ms after 128 bytes, needs 533 ms"},
+        {483ms, 0ms, 50ms, "too fast: 483 ms after 128 bytes, needs 533 ms"},
+        {33ms, 400ms, 0ms, "too fast: 33 ms after 128 bytes, needs 533 ms"},
+    };
+    for (const auto& c : cases) {
+        PieceTimer timer(38400);
+        FrameDecoder decoder;
+        timer.Record({first.size(), kStart, "", std::nullopt, c.firstHeldBack});
+        EXPECT_TRUE(decoder.Feed(first).empty());
+        timer.Record({rest.size(), kStart + c.gap, "", std::nullopt, c.restHeldBack});
+        const auto events = decoder.Feed(rest);
+        ASSERT_EQ(events.size(), 1u);
+        const EventTiming timing = timer.Take(events[0]);
+        EXPECT_EQ(timing.pacing, c.pacing) << c.gap.count() << " " << c.firstHeldBack.count();
+        // What is reported stays what was measured.
+        EXPECT_EQ(timing.pieces.at(1).afterPrevious, c.gap);
+    }
+}
+
 TEST(PieceTimer, TimesTheLineByTheDevicesSettingsWhenItHasThem) {
     const Bytes logo = LogoFrame();
     PieceTimer timer(600);  // the device's 9600 8E1 takes precedence

@@ -13,7 +13,10 @@ what the case says; that a long text at 600 baud shows a progress window whose C
 the send after the piece on the line, as many bytes as the status line says; that a typed
 tcp:// port name reaches a virtual screen listening on the network; that Escape
 with unsent text asks (and answering no keeps the panel), and that Escape with no unsent
-text closes it.
+text closes it. A PNG too large for the screen goes into the picture message through the
+import window (Fit): the preview lights its dots and Set sends exactly them, decoded
+byte-exact; a fast drag across the preview lights every dot between the pointer's
+positions, and that goes out too.
 
 The panel's status line and previews are drawn by wine inside its own windows, which X
 tools cannot read: winpanel_probe.exe reads and sets its controls from another wine
@@ -34,7 +37,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import struct
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panel"))
 from panel_desktop_test import LIMIT, SCREEN, TITLE, Desktop, wait_for  # noqa: E402
@@ -47,6 +52,10 @@ TEXT_PREVIEW_INFO = 1201
 PORT = 1001
 START_SIMULATION = 1022
 STOP_SIMULATION = 1024
+IMPORT_PICTURE = 1091
+PICTURE_PREVIEW = 1202
+SET_PICTURE_MESSAGE = 1021
+LIT_DOT = (255, 64, 32)  # the colour of a lit dot in the previews
 LINE_600_8N1 = {"baud": 600, "data_bits": 8, "parity": "none", "stop_bits": 1}
 
 
@@ -176,6 +185,122 @@ def check_cases(panel, screen, cases, check):
             event = screen.next_event(3)
             check(event is None, f"{name}: nothing sent ({event and event.get('hex')})")
         check(status.startswith(case["status"]), f"{name}: status {status!r}")
+
+
+def picture_dots(column, row):
+    """The test picture: a checkerboard of 4 x 4 dots and a shallow diagonal."""
+    return ((column // 4) + (row // 4)) % 2 == 0 or column == 4 * row
+
+
+def write_png(path, width, height, black):
+    """A plain RGB PNG, black where black(x, y)."""
+    rows = b"".join(b"\x00" + b"".join(b"\x00\x00\x00" if black(x, y) else b"\xff\xff\xff"
+                                       for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def picture_frame(lit):
+    """The picture message frame of the dots lit(column, row), as hex: a lit dot is a 1
+    bit, the column's rows 0-7 in its first byte (row 0 lowest), rows 8-15 in its second."""
+    payload = bytearray(128)
+    for column in range(64):
+        for row in range(16):
+            if lit(column, row):
+                payload[2 * column + row // 8] |= 1 << (row % 8)
+    frame = b"\xff\xff\xff\x82\x00\x88" + bytes(payload) + b"\x00"
+    return " ".join(f"{byte:02X}" for byte in frame + bytes([sum(frame) % 256]))
+
+
+def frame_dots(hex_text):
+    """The lit dots of a picture message frame given as hex, as (column, row)."""
+    payload = bytes.fromhex(hex_text or "")[6:134]
+    if len(payload) != 128:
+        return set()
+    return {(column, row) for column in range(64) for row in range(16)
+            if payload[2 * column + row // 8] >> (row % 8) & 1}
+
+
+def lit_pixels(desktop, place):
+    """How many pixels of a place on the screen (x y w h) show a lit dot's colour."""
+    x, y, width, height = place
+    raw = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                          "-depth", "8", "rgb:-"], env=desktop.env, capture_output=True,
+                         timeout=30).stdout
+    lit = bytes(LIT_DOT)
+    return sum(1 for at in range(0, len(raw) - 2, 3) if raw[at:at + 3] == lit)
+
+
+def check_picture_import(panel, desktop, screen, folder, check):
+    """A 128 x 32 PNG into the picture message: the import window offers Fit, OK takes it,
+    the preview lights its dots and Set sends exactly them. Then a fast drag across the
+    preview, reported far apart, lights every dot between, and Set sends that line."""
+    png = os.path.join(folder, "pattern.png")
+    write_png(png, 128, 32, lambda x, y: picture_dots(x // 2, y // 2))
+    preview = tuple(int(v) for v in panel.probe("rect", PICTURE_PREVIEW).split())
+    dark_pixels = lit_pixels(desktop, preview)
+    panels = panel.windows()
+    panel.click(IMPORT_PICTURE)
+    chooser = wait_for(lambda: desktop.xdotool("getactivewindow") not in [""] + panels,
+                       timeout=20)
+    if not check(bool(chooser), "Import opens a file dialog"):
+        return
+    time.sleep(1.0)
+    desktop.xdotool("key", "--clearmodifiers", "ctrl+a")
+    desktop.xdotool("type", "--delay", "40", "Z:" + png.replace("/", "\\"))
+    desktop.xdotool("key", "Return")
+    importing = wait_for(lambda: desktop.windows(0, "^Import picture$"), timeout=20)
+    if not check(bool(importing), "a picture too large as it is opens the import window"):
+        return
+    time.sleep(1.0)
+    if os.environ.get("WINPANEL_SHOT_IMPORT"):
+        desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT_IMPORT"])
+    panel.keys(importing[0], "Return")  # OK, with Fit ticked
+    wait_for(lambda: not desktop.windows(0, "^Import picture$"), timeout=10)
+    status = wait_for(lambda: panel.text(STATUS), timeout=10, step=0.5) or ""
+    check(status == "imported pattern.png", f"import: status {status!r}")
+    time.sleep(0.5)
+    lit_dots = sum(1 for c in range(64) for r in range(16) if picture_dots(c, r))
+    shown = lit_pixels(desktop, preview)
+    # At 3 pixels a dot, each lit dot is a square of 2 x 2 lit pixels.
+    check(dark_pixels == 0 and shown >= 4 * lit_dots,
+          f"the preview lights the imported dots ({shown} pixels for {lit_dots} dots)")
+    status = panel.press(SET_PICTURE_MESSAGE)
+    event = screen.next_event(60)
+    expected = picture_frame(picture_dots)
+    check_frame(check, "imported PNG", event, expected)
+    if event and event.get("hex") != expected:
+        print(f"     dots that differ: {sorted(frame_dots(event.get('hex')) ^ frame_dots(expected))[:8]}")
+    check(status.startswith("picture message sent (136 bytes) to COM1"),
+          f"imported PNG: status {status!r}")
+
+    # The slot went out: the preview says "no picture" again, and a drag starts a dark
+    # picture. Along the middle of the preview, reported every 40 pixels (13 dots).
+    x, y, width, height = preview
+    middle = y + height // 2 - 2
+    desktop.xdotool("mousemove", str(x + 24), str(middle))
+    desktop.xdotool("mousedown", "1")
+    for at in range(x + 24, x + width - 24, 40):
+        desktop.xdotool("mousemove", str(at), str(middle))
+        time.sleep(0.1)
+    desktop.xdotool("mousemove", str(x + width - 24), str(middle))
+    desktop.xdotool("mouseup", "1")
+    time.sleep(0.3)
+    panel.press(SET_PICTURE_MESSAGE)
+    event = screen.next_event(60)
+    dots = frame_dots(event.get("hex") if event else "")
+    rows = {row for _, row in dots}
+    columns = sorted(column for column, _ in dots)
+    whole = (len(rows) == 1 and len(columns) >= 56 and
+             columns == list(range(columns[0], columns[-1] + 1)))
+    check(whole, f"a fast drag lights every dot on its way: {len(columns)} dots in rows "
+          f"{sorted(rows)}, sent")
 
 
 def check_network_port(panel, virtual_screen, check):
@@ -362,6 +487,7 @@ def main():
                   "the port selector lists COM1 ... COM30 first")
 
             check_cases(panel, screen, cases, check)
+            check_picture_import(panel, desktop, screen, runtime_dir, check)
             check_network_port(panel, virtual_screen, check)
             check_cancel(panel, window, screen, check)
             check_simulator(panel, screen, screenctl, check)

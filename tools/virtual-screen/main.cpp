@@ -334,6 +334,7 @@ int Run(const Options& options, int argc, char** argv) {
             app->quit();
         }
     });
+    std::optional<std::chrono::nanoseconds> keptAfterRead = TimeKeptWaiting();
     const auto take = [&](std::span<const std::uint8_t> bytes) {
         if (screenshotDue.isActive()) {
             screenshotDue.start();  // counted from the last byte, also within a frame
@@ -341,13 +342,21 @@ int Run(const Options& options, int argc, char** argv) {
         const std::optional<LineFormat> line = ReadLineFormat(lineDevice);
         quiet.setInterval(
             static_cast<int>(QuietLimit(line.value_or(LineFormat{options.baud})).count()));
-        pieceTimer.Record({bytes.size(), ArrivalClock::now(), LocalTimeText(), line});
+        // What the run queue cost since the previous read was handled bounds how late
+        // this read is stamped on a busy machine.
+        const std::optional<std::chrono::nanoseconds> kept = TimeKeptWaiting();
+        const auto heldBack =
+            kept && keptAfterRead
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(*kept - *keptAfterRead)
+                : std::chrono::milliseconds{0};
+        pieceTimer.Record({bytes.size(), ArrivalClock::now(), LocalTimeText(), line, heldBack});
         deliver(decoder.Feed(bytes));
         if (decoder.HasPending()) {
             quiet.start();
         } else {
             quiet.stop();
         }
+        keptAfterRead = TimeKeptWaiting();
     };
     QObject::connect(&quiet, &QTimer::timeout, [&] { deliver(decoder.Flush()); });
 

@@ -1,6 +1,7 @@
 #include "tools/virtual-screen/piece_timing.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "link/command_frame.h"
 #include "link/number_text.h"
@@ -29,6 +30,17 @@ std::string GroupedNumber(long long value) {
     std::string text = value < 0 ? "-" : "";
     text += FormatCount(magnitude);
     return text;
+}
+
+std::optional<std::chrono::nanoseconds> TimeKeptWaiting() {
+    // Linux: the time on the processor, then the time waiting in its run queue, in ns.
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0;
+    long long waiting = 0;
+    if (stat >> running >> waiting) {
+        return std::chrono::nanoseconds{waiting};
+    }
+    return std::nullopt;
 }
 
 void PieceTimer::Record(Arrival arrival) {
@@ -85,7 +97,9 @@ EventTiming PieceTimer::Take(const DecodedEvent& event) {
         if (i > 0 && timing.pacing.empty()) {
             const WritePiece& before = plan[i - 1];
             const milliseconds needed = LineMilliseconds(before.length, format) + before.pauseAfter;
-            if (pieceArrival.afterPrevious + kPacingSlack < needed) {
+            const milliseconds heldBack =
+                previous != nullptr ? previous->heldBack : milliseconds{0};
+            if (pieceArrival.afterPrevious + heldBack + kPacingSlack < needed) {
                 timing.pacing = "too fast: " + GroupedNumber(pieceArrival.afterPrevious.count()) +
                                 " ms after " +
                                 GroupedNumber(static_cast<long long>(before.length)) +

@@ -24,6 +24,9 @@ struct Arrival {
     ArrivalClock::time_point at;
     std::string localTime;           // as LocalTimeText() gave it
     std::optional<LineFormat> line;  // the device's settings at that moment, if it has any
+    // How long the reader sat ready to run but kept off the processor since its previous
+    // read: the bytes may have come up to that much before they were stamped.
+    std::chrono::milliseconds heldBack{0};
 };
 
 struct PieceArrival {
@@ -40,8 +43,14 @@ struct EventTiming {
 };
 
 // Arrivals a little early still count as on time: reads are stamped when the event loop
-// gets to them, which may be late for one piece and prompt for the next.
+// gets to them, which may be late for one piece and prompt for the next. A piece whose
+// read was held back by a busy machine is given that time as well: its bytes may have
+// been waiting, so only a gap too short even from their earliest moment is too fast.
 inline constexpr std::chrono::milliseconds kPacingSlack{20};
+
+// The time this thread has spent ready to run but waiting for a processor, as the system
+// counts it; nothing where the system does not.
+std::optional<std::chrono::nanoseconds> TimeKeptWaiting();
 
 class PieceTimer {
   public:
