@@ -8,6 +8,10 @@
    in wine's registry, and `screenctl.exe send` of every command and `simulate --frames 5`:
    each frame decoded byte for byte as the Linux build makes it, at 600 baud 8N1, with
    pacing "ok"; Ctrl-C stops a long send after the piece on the line (exit 130).
+   Profiles: `profile new` prints what the Linux build prints; `apply PROFILE --port COM1`
+   sends the same frames, decoded byte for byte, as the Linux `apply` sends to a Linux
+   virtual screen on TCP, and leaves the screen in the same state (`--state`); Ctrl-C
+   stops an apply after the piece on the line (exit 130, "cancelled at").
 3. Network: `virtual-screen --headless --listen` on a free local TCP port and
    `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
    for byte as the Linux build makes it.
@@ -142,8 +146,9 @@ def main():
           f"ports: exit {code}, {out[:80]!r}")
 
     # --- sending to COM1 ---
+    com1_state = os.path.join(work, "com1-state.toml")
     screen = subprocess.Popen([virtual_screen, "--headless", "--announce",
-                               os.path.join(work, "announce")],
+                               os.path.join(work, "announce"), "--state", com1_state],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         first = screen.stdout.readline().decode().strip()
@@ -204,6 +209,63 @@ def main():
             decoded("simulate", expected.decode().strip(), count=5)
         print(f"sends: {len(sends)} commands and 5 simulator frames decoded", flush=True)
 
+        # A profile: the Windows build's `profile new` is the Linux build's, and applied to
+        # COM1 it gives the frames and the state the Linux build's apply gives a screen on
+        # TCP. A fixed clock makes the clock frame the same on both.
+        code, startup, err = run(wine + ["profile", "new"], env=env)
+        check(code == 0 and startup == run([screenctl, "profile", "new"])[1],
+              f"profile new: exit {code}, {startup[:200]!r} {err!r}")
+        text = startup.decode()
+        for old, new in (('rule = "pc"', 'rule = "fixed"\ndate = "27-01-31"\ntime = "12:34:56"'),
+                         ("scroll_seconds = 2", "scroll_seconds = 5"),
+                         ("spacing = 64", "spacing = 9"),
+                         ('language = "English"', 'language = "Chinese"')):
+            check(old in text, f"profile new: no {old!r}")
+            text = text.replace(old, new, 1)
+        text = re.sub(r'(?m)^text = .*$', 'text = "称重 OK"', text, count=1)
+        profile = os.path.join(work, "shop.toml")
+        with open(profile, "w", encoding="utf-8") as f:
+            f.write(text)
+        linux_state = os.path.join(work, "linux-state.toml")
+        reference = subprocess.Popen([virtual_screen, "--headless", "--listen", "127.0.0.1:0",
+                                      "--state", linux_state],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            url = reference.stdout.readline().decode().strip().rsplit(" ", 1)[-1]
+            code, out, err = run([screenctl, "apply", profile, "--port", url])
+            check(code == 0, f"Linux apply: exit {code}: {err!r}")
+            expected_hexes, pending = [], b""
+            deadline = time.monotonic() + 60
+            while len(expected_hexes) < 8:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([reference.stdout], [], [], left)[0]:
+                    break
+                chunk = os.read(reference.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                *lines, pending = (pending + chunk).split(b"\n")
+                expected_hexes += [json.loads(line).get("hex") for line in lines]
+        finally:
+            reference.terminate()
+            reference.wait(timeout=10)
+        code, out, err = run(wine + ["apply", profile, "--port", "COM1"], env=env)
+        if check(code == 0 and out.startswith(b"COM1: sent (8 parts, "),
+                 f"apply: exit {code}, {out!r}, {err!r}"):
+            for i, expected in enumerate(expected_hexes):
+                decoded(f"apply part {i + 1}", expected)
+            check(len(expected_hexes) == 8, f"Linux apply: {len(expected_hexes)} frames")
+            with open(linux_state, "rb") as f:
+                wanted = f.read()
+            deadline = time.monotonic() + 10
+            while True:
+                with open(com1_state, "rb") as f:
+                    state = f.read()
+                if state == wanted or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            check(state == wanted, f"apply: state {state[:300]!r}, Linux {wanted[:300]!r}")
+        print("profile: profile new and apply to COM1 compared", flush=True)
+
         # Ctrl-C (wine hands SIGINT to the console as CTRL_C_EVENT) stops a long send after
         # the piece on the line: the screen gets whole pieces only, as many bytes as said.
         long_text = "一二三四五六七八九十" * 3
@@ -220,6 +282,17 @@ def main():
             event = next_event(time.monotonic() + 30)
             check(event is not None and event.get("kind") == "error" and
                   event.get("length") == sent, f"cancel: the screen saw {event}")
+
+        # Ctrl-C stops an apply the same way: the screen named, the part it stopped at.
+        with open(profile, "w", encoding="utf-8") as f:
+            f.write(re.sub(r'(?m)^text = .*$', f'text = "{long_text}"', text, count=1))
+        applier = subprocess.Popen(wine + ["apply", profile, "--port", "COM1"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        time.sleep(8)  # wine's start, the clock and mode frames, into the message
+        applier.send_signal(signal.SIGINT)
+        out, err = applier.communicate(timeout=60)
+        check(applier.returncode == 130 and out.startswith(b"COM1: cancelled at "),
+              f"apply cancel: exit {applier.returncode}, {out!r}, {err!r}")
     finally:
         screen.terminate()
         screen.wait(timeout=10)

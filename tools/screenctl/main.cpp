@@ -32,9 +32,7 @@
 #include "tools/screenctl/frame_request.h"
 #include "tools/screenctl/picture_import.h"
 #include "tools/screenctl/port_commands.h"
-#if !defined(_WIN32)
 #include "tools/screenctl/profile_commands.h"
-#endif
 
 namespace screensetup::screenctl {
 namespace {
@@ -111,8 +109,8 @@ int Main(int argc, char** argv) {
     QCoreApplication qt(argc, argv);
 #endif
     CLI::App app{
-        "screenctl: build, show and send the LED screen's frames, run the weight simulator, list "
-        "ports.\n"
+        "screenctl: build, show and send the LED screen's frames, apply screen profiles, run the "
+        "weight simulator, list ports.\n"
         "Exit codes: 0 printed or sent, 2 usage error, 3 refused (nothing sent), "
         "4 port error, 130 send cancelled by a signal."};
     app.name("screenctl");
@@ -174,10 +172,8 @@ int Main(int argc, char** argv) {
     AddSimulateCommand(app, result);
     AddPortsCommand(app, result);
     AddFontgenCommand(app, result);
-#if !defined(_WIN32)
     AddProfileCommand(app, result);
     AddApplyCommand(app, result);
-#endif
 
     try {
         app.parse(argc, argv);

@@ -1,11 +1,7 @@
 #include "tools/screenctl/profile_commands.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -16,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/program_folder.h"
 #include "panel/panel_profile.h"
 #include "port/named_serial_port.h"
 #include "port/port_name.h"
@@ -24,6 +21,7 @@
 #include "profile/profile_text.h"
 #include "profile/site_file.h"
 #include "text/font_folder.h"
+#include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/port_commands.h"
 
@@ -39,12 +37,6 @@ struct ApplyOptions {
     bool json = false;
     std::optional<std::string> fonts;
 };
-
-std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
 
 // Reads and builds the profile in file; nothing, with the reason, when it is refused.
 std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::path& file,
@@ -158,20 +150,15 @@ int ExitCodeFor(const std::vector<ScreenReport>& reports) {
     return code;
 }
 
-// Serves every screen on worker threads while this one takes the cancel signals with
-// sigtimedwait, as `send` does: a signal asks every screen to stop after the piece on
+// Serves every screen on worker threads while this one takes the cancel requests (see
+// CancelRequests), as `send` does: a request asks every screen to stop after the piece on
 // its line, and each closes its port on its way out.
 int Apply(const ApplyOptions& options) {
     std::vector<ScreenJob> jobs;
     if (const int refused = PlanJobs(options, jobs); refused != kExitOk) {
         return refused;
     }
-    sigset_t cancelSignals;
-    sigemptyset(&cancelSignals);
-    sigaddset(&cancelSignals, SIGINT);
-    sigaddset(&cancelSignals, SIGTERM);
-    sigaddset(&cancelSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &cancelSignals, nullptr);
+    CancelRequests cancelRequests;
 
     FleetOptions fleet;
     fleet.parallel = options.parallel;
@@ -188,9 +175,8 @@ int Apply(const ApplyOptions& options) {
         reports = ApplyProfiles(jobs, fleet, cancel.get_token());
         finished = true;
     });
-    const timespec tick{0, 20'000'000};
     while (!finished) {
-        if (sigtimedwait(&cancelSignals, nullptr, &tick) > 0) {
+        if (cancelRequests.Wait(std::chrono::milliseconds(20))) {
             cancel.request_stop();
         }
     }
@@ -222,8 +208,13 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
         "part the panel sends, the link settings last, the screens all at once up to "
         "--parallel; one line per screen (sent, or where it stopped and why); exit 0 only when "
         "every screen took the whole profile, 3 when a profile is refused (nothing is sent), 4 "
-        "when a screen failed, 130 when Ctrl-C, SIGTERM or SIGHUP stopped every screen after "
-        "the piece on its line");
+        "when a screen failed, 130 when "
+#if defined(_WIN32)
+        "Ctrl-C, Ctrl-Break or closing the console"
+#else
+        "Ctrl-C, SIGTERM or SIGHUP"
+#endif
+        " stopped every screen after the piece on its line");
     auto* profileOption =
         apply->add_option("profile", options->profile, "the profile file (see `profile new`)");
     auto* ports =
