@@ -13,6 +13,7 @@
 #include "text/message_file.h"
 #include "winapp/message_edit.h"
 #include "winapp/panel_font.h"
+#include "winapp/picture_controls.h"
 #include "winapp/port_list.h"
 #include "winapp/resource.h"
 #include "winapp/text_strip.h"
@@ -92,22 +93,6 @@ constexpr std::array<int, 4> kNoSignalModes = {IDC_NO_SIGNAL_WELCOME, IDC_NO_SIG
 constexpr int kButtonsIdleWhileStreaming[] = {
     IDC_SET_TEXT_MESSAGE, IDC_SET_LINK_SETTINGS, IDC_SET_CLOCK,           IDC_SET_DISPLAY_MODE,
     IDC_SET_LOGO,         IDC_SET_NO_SIGNAL,     IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE};
-
-struct PictureControls {
-    SlotKind kind;
-    int preview;
-    int contrast;
-    int fineness;
-    int import;
-};
-
-constexpr PictureControls kPictures[] = {
-    {SlotKind::Logo, IDC_LOGO_PREVIEW, IDC_LOGO_EFFECT, IDC_LOGO_AREA, IDC_IMPORT_LOGO},
-    {SlotKind::NoSignal, IDC_NO_SIGNAL_PREVIEW, IDC_NO_SIGNAL_EFFECT, IDC_NO_SIGNAL_AREA,
-     IDC_IMPORT_NO_SIGNAL},
-    {SlotKind::Message, IDC_PICTURE_PREVIEW, IDC_PICTURE_EFFECT, IDC_PICTURE_AREA,
-     IDC_IMPORT_PICTURE},
-};
 
 template <std::size_t N>
 int CheckedRadio(HWND dialog, const std::array<int, N>& radios) {
@@ -442,7 +427,7 @@ void PanelDialog::ShowValues() {
     SetDlgItemTextW(dialog_, IDC_MESSAGE, std::wstring(message.begin(), message.end()).c_str());
     CheckRadio(dialog_, kLogoModes, values.logo.mode);
     CheckRadio(dialog_, kNoSignalModes, values.noSignal.mode);
-    for (const PictureControls& picture : kPictures) {
+    for (const PictureControls& picture : kPictureControls) {
         const PictureGroup& group = model_->Picture(picture.kind);
         SetControlText(dialog_, picture.contrast, group.contrast);
         SetControlText(dialog_, picture.fineness, group.fineness);
@@ -464,7 +449,7 @@ void PanelDialog::ReadValues() {
     values.message.text = MessageText(GetDlgItem(dialog_, IDC_MESSAGE));
     values.logo.mode = CheckedRadio(dialog_, kLogoModes);
     values.noSignal.mode = CheckedRadio(dialog_, kNoSignalModes);
-    for (const PictureControls& picture : kPictures) {
+    for (const PictureControls& picture : kPictureControls) {
         PictureGroup& group = model_->Picture(picture.kind);
         group.contrast = Text(dialog_, picture.contrast);
         group.fineness = Text(dialog_, picture.fineness);
@@ -506,7 +491,7 @@ void PanelDialog::ShowTextPreview() {
 }
 
 void PanelDialog::ShowPictureControls() {
-    for (const PictureControls& picture : kPictures) {
+    for (const PictureControls& picture : kPictureControls) {
         const bool streaming = simulatorRunning_ && picture.import == IDC_IMPORT_PICTURE;
         EnableWindow(GetDlgItem(dialog_, picture.import),
                      model_->ImportAllowed(picture.kind) && !streaming);

@@ -7,6 +7,7 @@
 
 #include "picture/wic/picture_file.h"
 #include "winapp/panel_dialog.h"
+#include "winapp/picture_controls.h"
 #include "winapp/picture_window.h"
 #include "winapp/resource.h"
 #include "winapp/wide_text.h"
@@ -14,24 +15,8 @@
 namespace screensetup {
 namespace {
 
-struct PictureGroupControls {
-    SlotKind kind;
-    int preview;
-    int import;
-    int contrast;
-    int fineness;
-};
-
-constexpr PictureGroupControls kGroups[] = {
-    {SlotKind::Logo, IDC_LOGO_PREVIEW, IDC_IMPORT_LOGO, IDC_LOGO_EFFECT, IDC_LOGO_AREA},
-    {SlotKind::NoSignal, IDC_NO_SIGNAL_PREVIEW, IDC_IMPORT_NO_SIGNAL, IDC_NO_SIGNAL_EFFECT,
-     IDC_NO_SIGNAL_AREA},
-    {SlotKind::Message, IDC_PICTURE_PREVIEW, IDC_IMPORT_PICTURE, IDC_PICTURE_EFFECT,
-     IDC_PICTURE_AREA},
-};
-
-const PictureGroupControls& GroupOf(SlotKind kind) {
-    return kGroups[static_cast<std::size_t>(kind)];
+const PictureControls& GroupOf(SlotKind kind) {
+    return kPictureControls[static_cast<std::size_t>(kind)];
 }
 
 // COM on this thread for the file dialogs and Windows' picture decoders, as a single-
@@ -54,7 +39,7 @@ class ApartmentScope {
 }  // namespace
 
 bool PanelDialog::IsImportCommand(int id, SlotKind& kind) {
-    for (const PictureGroupControls& group : kGroups) {
+    for (const PictureControls& group : kPictureControls) {
         if (group.import == id) {
             kind = group.kind;
             return true;
@@ -64,7 +49,7 @@ bool PanelDialog::IsImportCommand(int id, SlotKind& kind) {
 }
 
 void PanelDialog::SetUpPictures() {
-    for (const PictureGroupControls& group : kGroups) {
+    for (const PictureControls& group : kPictureControls) {
         auto view =
             std::make_unique<DotMatrixView>(GetDlgItem(dialog_, group.preview), kPictureColumns);
         view->SetFont(font_);
@@ -83,7 +68,7 @@ bool PanelDialog::PictureEditable(SlotKind kind) const {
 }
 
 void PanelDialog::ShowPictures() {
-    for (const PictureGroupControls& group : kGroups) {
+    for (const PictureControls& group : kPictureControls) {
         DotMatrixView* view = previews_[static_cast<std::size_t>(group.kind)].get();
         if (view == nullptr) {
             continue;
@@ -105,7 +90,7 @@ void PanelDialog::OnPictureDrawn(SlotKind kind) {
 }
 
 void PanelDialog::OnImportPicture(SlotKind kind) {
-    const PictureGroupControls& group = GroupOf(kind);
+    const PictureControls& group = GroupOf(kind);
     if (model_->Sending() || !IsWindowEnabled(GetDlgItem(dialog_, group.import))) {
         return;
     }
