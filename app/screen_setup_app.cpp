@@ -61,6 +61,26 @@ void WaitForFrame(const QWidget& window) {
     }
 }
 
+// Puts a framed window's frame corner at the point given. A window manager that frames
+// the window late may place the window itself, not its frame, at that point (its title
+// bar then above the screen): the frame's corner is checked once the move has been
+// handled and put right, a few times at most.
+void MoveFrameTo(QWidget& window, const QPoint& at) {
+    window.move(at);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        const QPoint off = at - window.frameGeometry().topLeft();
+        if (off.isNull()) {
+            return;
+        }
+        window.move(window.pos() + off);
+    }
+}
+
 }  // namespace
 
 CScreenSetupApp::CScreenSetupApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -102,7 +122,6 @@ int CScreenSetupApp::InitInstance() {
         panel.show();
         WaitForFrame(panel);
         const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, 0);
-        panel.move(panelAt);
         const QSize frame = panel.FrameRoom();
         QSize size = panel.FitWithin(room);
         QPoint screenAt = panelAt + QPoint(size.width() + frame.width() + kMargin, 0);
@@ -110,6 +129,7 @@ int CScreenSetupApp::InitInstance() {
             size = panel.FitWithin(room - QSize(0, kScreenHeightAtLeast));
             screenAt = panelAt + QPoint(0, size.height() + frame.height());
         }
+        MoveFrameTo(panel, panelAt);
         QString error;
         demo = StartDemo(parsed.options.virtualScreenProgram, error, screenAt);
         if (!demo) {
