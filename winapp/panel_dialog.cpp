@@ -598,15 +598,16 @@ void PanelDialog::OnPortNotification(int notification) {
 
 // ---- message files --------------------------------------------------------------------------
 
-std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
+std::filesystem::path PanelDialog::ChooseFile(bool save, const std::wstring& filter,
+                                              const wchar_t* extension) {
     std::wstring file(MAX_PATH * 4, L'\0');
     OPENFILENAMEW choice{};
     choice.lStructSize = sizeof(choice);
     choice.hwndOwner = dialog_;
-    choice.lpstrFilter = L"*.txt\0*.txt\0*.*\0*.*\0";
+    choice.lpstrFilter = filter.c_str();
     choice.lpstrFile = file.data();
     choice.nMaxFile = static_cast<DWORD>(file.size());
-    choice.lpstrDefExt = L"txt";
+    choice.lpstrDefExt = extension;
     choice.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR |
                    (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
     model_->SetDialogOpen(true);
@@ -617,6 +618,10 @@ std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
     }
     file.resize(wcslen(file.c_str()));
     return std::filesystem::path(file);  // UTF-16 as Windows gave it
+}
+
+std::filesystem::path PanelDialog::ChooseMessageFile(bool save) {
+    return ChooseFile(save, std::wstring(L"*.txt\0*.txt\0*.*\0*.*\0", 20), L"txt");
 }
 
 void PanelDialog::OnLoadMessageText() {

@@ -75,6 +75,10 @@ class PanelDialog final {
     void OnSaveMessageText();
     // The file the operator picks; empty when none was.
     std::filesystem::path ChooseMessageFile(bool save);
+    // The open or save dialog with the panel's clock rule held while it is open; empty
+    // when cancelled. filter is the dialog's double-NUL-ended list.
+    std::filesystem::path ChooseFile(bool save, const std::wstring& filter,
+                                     const wchar_t* extension);
 
     // The port selector: detected ports listed when it opens, a chosen one named.
     void OnPortNotification(int notification);

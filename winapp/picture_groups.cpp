@@ -194,24 +194,7 @@ std::filesystem::path PanelDialog::ChoosePictureFile(bool save) {
         save ? std::wstring(L"BMP (*.bmp)\0*.bmp\0", 18)
              : PictureFileFilter(UiText(language, UI_TEXT_PICTURES),
                                  ExtraUiText(language, EXTRA_TEXT_ALL_FILES));
-    std::wstring file(MAX_PATH * 4, L'\0');
-    OPENFILENAMEW choice{};
-    choice.lStructSize = sizeof(choice);
-    choice.hwndOwner = dialog_;
-    choice.lpstrFilter = filter.c_str();
-    choice.lpstrFile = file.data();
-    choice.nMaxFile = static_cast<DWORD>(file.size());
-    choice.lpstrDefExt = save ? L"bmp" : nullptr;
-    choice.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR |
-                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    model_->SetDialogOpen(true);
-    const BOOL chosen = save ? GetSaveFileNameW(&choice) : GetOpenFileNameW(&choice);
-    model_->SetDialogOpen(false);
-    if (!chosen) {
-        return {};
-    }
-    file.resize(wcslen(file.c_str()));
-    return std::filesystem::path(file);  // UTF-16 as Windows gave it
+    return ChooseFile(save, filter, save ? L"bmp" : nullptr);
 }
 
 }  // namespace screensetup
