@@ -141,7 +141,7 @@ class PictureView : public GroupView {
   private:
     void ModeChosen(int mode);
     void Edited();
-    void Change(const std::function<void(MonoPicture&)>& change);
+    void Change(PanelModel::PictureChange change);
     void SavePicture();
 
     PanelHost& host_;

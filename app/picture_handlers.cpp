@@ -5,14 +5,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,66 +18,13 @@
 #include "app/panel_groups.h"
 #include "app/picture_import_dlg.h"
 #include "app/qt_text.h"
-#include "link/number_text.h"
+#include "panel/panel_wording.h"
 #include "panel/ui_texts.h"
-#include "picture/mono_bitmap.h"
 #include "picture/qt/picture_file.h"
 #include "widgets/dot_matrix.h"
 
 namespace screensetup {
 namespace {
-
-// Texts 85-99 of the table: the picture texts.
-enum PictureText : int {
-    PICTURE_TEXT_IMPORTED = 85,
-    PICTURE_TEXT_UNREADABLE = 86,
-    PICTURE_TEXT_NOT_PICTURE = 87,
-    PICTURE_TEXT_CUT_SHORT = 88,
-    PICTURE_TEXT_TOO_LARGE = 89,
-    PICTURE_TEXT_UNSUPPORTED = 90,
-    PICTURE_TEXT_DAMAGED = 91,
-    PICTURE_TEXT_PICTURES = 92,
-    PICTURE_TEXT_INVERT = 95,
-    PICTURE_TEXT_CLEAR = 96,
-    PICTURE_TEXT_SAVE_AS_BMP = 97,
-    PICTURE_TEXT_SAVED = 98,
-    PICTURE_TEXT_NOT_SAVED = 99,
-    PICTURE_TEXT_IMPORT = 43,  // the import buttons' own label
-};
-
-QString TableText(int language, int index) {
-    const std::string_view text = LoadUiTextTable(language)[static_cast<std::size_t>(index)];
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Why file was not imported, in the panel's language. The particulars of an unsupported
-// or damaged file stay as the reader words them.
-QString ImportRefusal(int language, const QString& file, const PictureFault& fault) {
-    const QString name = FileName(file);
-    const QString detail = QString::fromStdString(fault.detail);
-    switch (fault.kind) {
-        case PictureFaultKind::Unreadable:
-            return TableText(language, PICTURE_TEXT_UNREADABLE).arg(name);
-        case PictureFaultKind::NotPicture:
-            return TableText(language, PICTURE_TEXT_NOT_PICTURE).arg(name);
-        case PictureFaultKind::CutShort: {
-            QString where = QString::number(fault.fileSize);
-            if (fault.needed > 0) {
-                where += QStringLiteral("/") + QString::number(fault.needed);
-            }
-            return TableText(language, PICTURE_TEXT_CUT_SHORT).arg(name, where);
-        }
-        case PictureFaultKind::TooLarge:
-            return TableText(language, PICTURE_TEXT_TOO_LARGE)
-                .arg(name, QString::number(fault.width), QString::number(fault.height));
-        case PictureFaultKind::Unsupported:
-            return TableText(language, PICTURE_TEXT_UNSUPPORTED).arg(name, detail);
-        case PictureFaultKind::Corrupt:
-        case PictureFaultKind::None:
-            break;
-    }
-    return TableText(language, PICTURE_TEXT_DAMAGED).arg(name, detail);
-}
 
 // The controls of each picture group.
 struct PictureIds {
@@ -179,51 +124,41 @@ void PictureView::Import() {
     if (model_.Sending()) {
         return;
     }
-    const int language = model_.Language();
-    const std::string contrastText = model_.Picture(kind).contrast;
-    const std::string finenessText = model_.Picture(kind).fineness;
-    if (const std::string refusal = CheckImportParameters(contrastText, finenessText);
-        !refusal.empty()) {
-        host_.SetStatus(FromUtf8(screensetup::ImportRefusal(language, refusal)));
+    std::string refusal;
+    std::optional<PictureOptions> options = model_.ImportOptions(kind, &refusal);
+    if (!options) {
+        host_.SetStatus(FromUtf8(refusal));
         return;
     }
     const QString file = host_.ChooseFile(FileChoice::OpenPicture);
     if (file.isEmpty()) {
         return;
     }
-    PictureOptions options;
-    options.contrast = static_cast<int>(LeadingInteger(contrastText));
-    options.fineness = static_cast<int>(LeadingInteger(finenessText));
+    const std::string name = FileName(file).toStdString();
     PictureSource source = PictureSource::Load(file);
     PictureImport import;
     if (!source.Fault() && !source.FitsAsItIs()) {
         // Too large as it is: the import window offers fitting, and the operator's
         // contrast and fineness go back to the group's edits.
-        options.fit = true;
+        options->fit = true;
         const QSize size = source.Size();
-        CPictureImportDlg window(std::move(source), options, LoadUiTextTable(language),
+        CPictureImportDlg window(std::move(source), *options, LoadUiTextTable(model_.Language()),
                                  host_.Window());
         model_.SetDialogOpen(true);
         const int answer = window.exec();
         model_.SetDialogOpen(false);
         if (answer != QDialog::Accepted) {
-            host_.SetStatus(
-                ImportRefusal(language, file, TooLargeFault(size.width(), size.height())));
+            host_.SetStatus(FromUtf8(PictureRefusal(model_.Language(), name,
+                                                    TooLargeFault(size.width(), size.height()))));
             return;
         }
-        options = window.Options();
+        model_.KeepImportOptions(kind, window.Options());
+        Show();
         import = window.Import();
-        contrast->setText(QString::number(options.contrast));
-        fineness->setText(QString::number(options.fineness));
     } else {
-        import = source.Import(options);
+        import = source.Import(*options);
     }
-    if (import.result != PICTURE_READ_OK) {
-        host_.SetStatus(ImportRefusal(language, file, import.fault));
-        return;
-    }
-    model_.SetPicture(kind, PackPicture(import.image));
-    host_.SetStatus(TableText(language, PICTURE_TEXT_IMPORTED).arg(FileName(file)));
+    host_.SetStatus(FromUtf8(model_.TakeImport(kind, name, import)));
     ShowPreview();
 }
 
@@ -240,65 +175,39 @@ void PictureView::ModeChosen(int mode) {
 // ---- dots by hand --------------------------------------------------------------------
 
 bool PictureView::Editable() const {
-    // A slot takes a picture only while its import would.
-    return !model_.Sending() && importButton->isEnabled();
+    return model_.PictureEditable(kind);
 }
 
 void PictureView::Edited() {
-    if (Editable()) {
-        model_.SetPicture(kind, preview->Picture());
-    }
+    model_.DrawPicture(kind, preview->Picture());
     ShowPreview();
 }
 
-void PictureView::Change(const std::function<void(MonoPicture&)>& change) {
-    if (!Editable()) {
-        return;
-    }
-    // The picture the preview shows, the last one sent included; none lit when it shows
-    // no picture.
-    MonoPicture picture = preview->Picture();
-    change(picture);
-    model_.SetPicture(kind, picture);
+void PictureView::Change(PanelModel::PictureChange change) {
+    model_.ChangePicture(kind, change);
     ShowPreview();
 }
 
 void PictureView::SavePicture() {
     const QString file = host_.ChooseFile(FileChoice::SavePicture);
-    if (file.isEmpty()) {
-        return;
+    if (!file.isEmpty()) {
+        host_.SetStatus(FromUtf8(model_.SavePicture(kind, ToPath(file))));
     }
-    MonoPicture picture = preview->Picture();
-    const std::vector<std::uint8_t> bytes = EncodeMonoBitmap(picture);
-    QFile out(file);
-    const bool saved =
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-            static_cast<qint64>(bytes.size()) &&
-        out.flush();
-    host_.SetStatus(
-        TableText(model_.Language(), saved ? PICTURE_TEXT_SAVED : PICTURE_TEXT_NOT_SAVED)
-            .arg(FileName(file)));
 }
 
 std::unique_ptr<QMenu> PictureView::CreateMenu(QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
     const int language = model_.Language();
     const bool editable = Editable();
-    QAction* clear = menu->addAction(TableText(language, PICTURE_TEXT_CLEAR), this, [this] {
-        Change([](MonoPicture& picture) { picture.fill(0xFF); });
-    });
-    QAction* invert = menu->addAction(TableText(language, PICTURE_TEXT_INVERT), this, [this] {
-        Change([](MonoPicture& picture) {
-            for (std::uint8_t& byte : picture) {
-                byte = static_cast<std::uint8_t>(~byte);
-            }
-        });
-    });
+    QAction* clear = menu->addAction(FromUtf8(UiText(language, UI_TEXT_CLEAR)), this,
+                                     [this] { Change(PanelModel::PictureChange::Clear); });
+    QAction* invert = menu->addAction(FromUtf8(UiText(language, UI_TEXT_INVERT)), this,
+                                      [this] { Change(PanelModel::PictureChange::Invert); });
     menu->addSeparator();
-    menu->addAction(TableText(language, PICTURE_TEXT_SAVE_AS_BMP), this, [this] { SavePicture(); });
-    QAction* load =
-        menu->addAction(TableText(language, PICTURE_TEXT_IMPORT), this, [this] { Import(); });
+    menu->addAction(FromUtf8(UiText(language, UI_TEXT_SAVE_AS_BMP)), this,
+                    [this] { SavePicture(); });
+    QAction* load = menu->addAction(FromUtf8(UiText(language, UI_TEXT_IMPORT_PICTURE)), this,
+                                    [this] { Import(); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
     }
@@ -311,7 +220,7 @@ std::unique_ptr<QMenu> PictureView::CreateMenu(QWidget* parent) {
 
 QString PictureFilter(int language) {
     const std::string_view allFiles = ExtraUiText(language, EXTRA_TEXT_ALL_FILES);
-    return PictureFileFilter(TableText(language, PICTURE_TEXT_PICTURES),
+    return PictureFileFilter(FromUtf8(UiText(language, UI_TEXT_PICTURES)),
                              QString::fromUtf8(allFiles.data(), std::ssize(allFiles)));
 }
 

@@ -698,9 +698,8 @@ std::string PanelModel::TakeImport(SlotKind kind, std::string_view fileName,
         }
         return PictureRefusal(Language(), fileName, fault);
     }
-    PictureSlot& slot = Picture(kind).slot;
-    slot.picture = PackPicture(import.image);
-    slot.ready = true;
+    // A new picture, never sent: what the last Set took is no longer in the slot.
+    SetPicture(kind, PackPicture(import.image));
     return FillText(UiText(Language(), UI_TEXT_PICTURE_IMPORTED), {fileName});
 }
 

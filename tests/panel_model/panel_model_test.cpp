@@ -471,6 +471,25 @@ TEST_F(ModelTest, ImportsTakeTheGroupsOptionsAndSayHowTheyWent) {
     }
 }
 
+TEST_F(ModelTest, AnImportAfterASetIsNotShownAsSentOnceARadioDroppedIt) {
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    MonoPicture sent;
+    sent.fill(0xFF);
+    sent[0] = 0xFE;
+    model_.SetPicture(SlotKind::Logo, sent);
+    Send(PanelCommand::Logo);
+    ASSERT_EQ(model_.PreviewNote(SlotKind::Logo), "sent");
+    PictureImport read;
+    read.result = PICTURE_READ_OK;
+    read.image.fill(0x00);
+    model_.TakeImport(SlotKind::Logo, "b.png", read);
+    model_.ChooseLogoMode(LOGO_MAKER);
+    model_.ChooseLogoMode(LOGO_PICTURE);
+    // The import never went out and the slot no longer holds what did.
+    EXPECT_EQ(model_.PreviewCaption(SlotKind::Logo), "no picture");
+    EXPECT_EQ(model_.PreviewNote(SlotKind::Logo), "");
+}
+
 TEST_F(ModelTest, SaveAsBmpWritesThePreviewsDotsAndSaysWhetherItDid) {
     TempDir folder;
     model_.ChooseLogoMode(LOGO_PICTURE);
