@@ -4,32 +4,34 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/control_ids.h"
 #include "app/panel_groups.h"
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
+#include "panel/panel_captions.h"
 
 namespace screensetup {
 
 QLayout* CScreenSetupDlg::CreateProfileButtons() {
     auto* row = new QHBoxLayout;
-    const auto add = [&](const char* name, void (CScreenSetupDlg::*slot)()) {
+    const auto add = [&](int id, void (CScreenSetupDlg::*slot)()) {
         auto* button = new QPushButton(this);
-        button->setObjectName(QLatin1String(name));
+        button->setObjectName(ControlName(id));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
         return button;
     };
-    openProfile_ = add("openProfile", &CScreenSetupDlg::OnOpenProfile);
-    saveProfile_ = add("saveProfile", &CScreenSetupDlg::OnSaveProfile);
-    sendAll_ = add("sendAll", &CScreenSetupDlg::OnSendAll);
+    openProfile_ = add(IDC_OPEN_PROFILE, &CScreenSetupDlg::OnOpenProfile);
+    saveProfile_ = add(IDC_SAVE_PROFILE, &CScreenSetupDlg::OnSaveProfile);
+    sendAll_ = add(IDC_SEND_ALL, &CScreenSetupDlg::OnSendAll);
     return row;
 }
 
 void CScreenSetupDlg::LabelProfileButtons() {
-    openProfile_->setText(UiText(PanelText::OpenProfile));
-    saveProfile_->setText(UiText(PanelText::SaveProfile));
-    sendAll_->setText(UiText(PanelText::SendAll));
+    for (const TextCaption& caption : kProfileCaptions) {
+        findChild<QPushButton*>(ControlName(caption.id))->setText(UiText(caption.text));
+    }
 }
 
 void CScreenSetupDlg::OnOpenProfile() {

@@ -95,6 +95,11 @@
 // The interface and screen language
 #define IDC_LANGUAGE 1113
 
+// Profiles: the panel's values from a file and into one, and every group sent in one run
+#define IDC_OPEN_PROFILE 1120
+#define IDC_SAVE_PROFILE 1121
+#define IDC_SEND_ALL 1122
+
 // Commands without a control: reached from the message edit's menu and keys
 #define ID_SAVE_MESSAGE_TEXT 1033
 #define ID_LOAD_MESSAGE_TEXT 1034

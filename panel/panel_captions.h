@@ -6,6 +6,7 @@
 #include <span>
 
 #include "panel/control_ids.h"
+#include "panel/ui_texts.h"
 
 namespace screensetup {
 
@@ -73,6 +74,18 @@ inline constexpr Caption kCaptionTable[] = {
     {IDC_LOGO_MAKER, 40},
     {IDC_LOGO_NONE, 41},
     {IDC_LOGO_PICTURE, 42},
+};
+
+// The profile buttons, worded from the panel's further texts.
+struct TextCaption {
+    int id;
+    PanelText text;
+};
+
+inline constexpr TextCaption kProfileCaptions[] = {
+    {IDC_OPEN_PROFILE, PanelText::OpenProfile},
+    {IDC_SAVE_PROFILE, PanelText::SaveProfile},
+    {IDC_SEND_ALL, PanelText::SendAll},
 };
 
 // The captions of every captioned control.

@@ -209,6 +209,7 @@ void PanelDialog::Initialise() {
     listener.sendEnded = [this](PanelCommand command, const SendResult& result) {
         OnSendEnded(command, result);
     };
+    listener.sendAllEnded = [this](const ScreenReport&) { OnSendAllEnded(); };
     listener.closeNow = [this] { DestroyWindow(dialog_); };
     listener.simulatorRunning = [this](bool running) { ShowRunning(running); };
     listener.simulatorEnded = [this] { SetStatus(model_->Status()); };
@@ -353,6 +354,15 @@ void PanelDialog::OnCommand(int id, int notification) {
         case IDC_PORT:
             OnPortNotification(notification);
             return;
+        case IDC_OPEN_PROFILE:
+            OnOpenProfile();
+            return;
+        case IDC_SAVE_PROFILE:
+            OnSaveProfile();
+            return;
+        case IDC_SEND_ALL:
+            OnSendAll();
+            return;
         case ID_LOAD_MESSAGE_TEXT:
             OnLoadMessageText();
             return;
@@ -395,6 +405,9 @@ void PanelDialog::ApplyTexts() {
     SetWindowTextW(dialog_, Widen(table[1]).c_str());
     for (const Caption& caption : kCaptionTable) {
         SetControlText(dialog_, caption.id, table[static_cast<std::size_t>(caption.textIndex)]);
+    }
+    for (const TextCaption& caption : kProfileCaptions) {
+        SetControlText(dialog_, caption.id, UiText(language, caption.text));
     }
     SetControlText(dialog_, IDC_LANGUAGE_LABEL, kLanguageLabelText);
     messageMenu_ = {Widen(table[UI_TEXT_IMPORT]) + L"\tCtrl+O",
@@ -525,13 +538,17 @@ void PanelDialog::OnSendProgress(std::size_t written, std::size_t total) {
     }
 }
 
-void PanelDialog::OnSendEnded(PanelCommand command, const SendResult& result) {
+void PanelDialog::EndSend() {
     KillTimer(dialog_, kProgressTimer);
     progress_.reset();
     if (sendFocus_ != nullptr && IsWindowEnabled(sendFocus_)) {
         SetFocus(sendFocus_);
     }
     sendFocus_ = nullptr;
+}
+
+void PanelDialog::OnSendEnded(PanelCommand command, const SendResult& result) {
+    EndSend();
     switch (command) {
         case PanelCommand::LinkSettings:
             // The next session talks at the rate the screen now listens at.
@@ -599,7 +616,7 @@ void PanelDialog::OnPortNotification(int notification) {
 // ---- message files --------------------------------------------------------------------------
 
 std::filesystem::path PanelDialog::ChooseFile(bool save, const std::wstring& filter,
-                                              const wchar_t* extension) {
+                                              const wchar_t* extension, const std::wstring& title) {
     std::wstring file(MAX_PATH * 4, L'\0');
     OPENFILENAMEW choice{};
     choice.lStructSize = sizeof(choice);
@@ -608,6 +625,7 @@ std::filesystem::path PanelDialog::ChooseFile(bool save, const std::wstring& fil
     choice.lpstrFile = file.data();
     choice.nMaxFile = static_cast<DWORD>(file.size());
     choice.lpstrDefExt = extension;
+    choice.lpstrTitle = title.empty() ? nullptr : title.c_str();
     choice.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR |
                    (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
     model_->SetDialogOpen(true);

@@ -68,6 +68,8 @@ class PanelDialog final {
     void OnSendStarted();
     void OnSendProgress(std::size_t written, std::size_t total);
     void OnSendEnded(PanelCommand command, const SendResult& result);
+    // A send has ended: the progress window goes and the pressed control gets the focus back.
+    void EndSend();
     bool DiscardsDuringSend(const MSG& message) const;
 
     // The message edit's Ctrl+O and Ctrl+S: the message from a text file and into one.
@@ -76,9 +78,18 @@ class PanelDialog final {
     // The file the operator picks; empty when none was.
     std::filesystem::path ChooseMessageFile(bool save);
     // The open or save dialog with the panel's clock rule held while it is open; empty
-    // when cancelled. filter is the dialog's double-NUL-ended list.
+    // when cancelled. filter is the dialog's double-NUL-ended list; an empty title leaves
+    // Windows' own.
     std::filesystem::path ChooseFile(bool save, const std::wstring& filter,
-                                     const wchar_t* extension);
+                                     const wchar_t* extension, const std::wstring& title = {});
+
+    // Profiles (profile_commands.cpp): every control from a profile file and into one,
+    // and every group sent in one run.
+    std::filesystem::path ChooseProfileFile(bool save);
+    void OnOpenProfile();
+    void OnSaveProfile();
+    void OnSendAll();
+    void OnSendAllEnded();
 
     // The port selector: detected ports listed when it opens, a chosen one named.
     void OnPortNotification(int notification);
@@ -109,9 +120,8 @@ class PanelDialog final {
     // The language of the selectors' items as the controls hold them: a language change
     // reads the controls in this language before the model's new one is shown.
     int shownLanguage_ = kLanguageEnglish;
-    MessageMenuTexts messageMenu_;
-    Tooltip previewTip_;  // the text preview's figures, and what is wrong with a glyph  // the
-                          // message edit's Load and Save, as ApplyTexts words them
+    MessageMenuTexts messageMenu_;  // the message edit's Load and Save, as ApplyTexts words them
+    Tooltip previewTip_;            // the text preview's figures, and what is wrong with a glyph
 };
 
 }  // namespace screensetup

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/control_ids.h"
 #include "app/message_edit.h"
 #include "link/hex.h"
 #include "panel/panel_profile.h"
@@ -19,9 +20,9 @@ namespace {
 
 class PanelProfileTest : public PanelTest {
   public:
-    QPushButton* ProfileButton(const char* name) {
-        auto* button = panel().findChild<QPushButton*>(QLatin1String(name));
-        EXPECT_NE(button, nullptr) << name;
+    QPushButton* ProfileButton(int id) {
+        auto* button = panel().findChild<QPushButton*>(ControlName(id));
+        EXPECT_NE(button, nullptr) << id;
         return button;
     }
 };
@@ -40,7 +41,7 @@ TEST_F(PanelProfileTest, OpenFillsTheControlsSaveWritesThemBackAndSendAllSendsTh
     const auto file = folder_.Write("scale.toml", text);
 
     AnswerFileDialog(QString::fromStdString(file.string()));
-    ProfileButton("openProfile")->click();
+    ProfileButton(IDC_OPEN_PROFILE)->click();
     EXPECT_EQ(panel().StatusText().toStdString(), "loaded scale.toml");
     EXPECT_EQ(SelectorOf(IDC_SCREEN_BAUD)->currentText().toStdString(), "9600");
     EXPECT_EQ(Edit(IDC_SPACING)->text().toStdString(), "12");
@@ -49,11 +50,11 @@ TEST_F(PanelProfileTest, OpenFillsTheControlsSaveWritesThemBackAndSendAllSendsTh
 
     const auto saved = folder_ / "saved.toml";
     AnswerFileDialog(QString::fromStdString(saved.string()));
-    ProfileButton("saveProfile")->click();
+    ProfileButton(IDC_SAVE_PROFILE)->click();
     std::ifstream stream(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}), text);
 
-    ProfileButton("sendAll")->click();
+    ProfileButton(IDC_SEND_ALL)->click();
     WaitForSend(panel());
     const ProfileFrames frames = BuildProfileFrames(profile, folder_.path(), std::nullopt);
     ASSERT_TRUE(frames.built()) << frames.refusal;
@@ -72,7 +73,7 @@ TEST_F(PanelProfileTest, ARefusedProfileChangesNoControl) {
     Edit(IDC_SPACING)->setText("7");
     AnswerFileDialog(QString::fromStdString(
         folder_.Write("bad.toml", "format = 1\n[display]\nspacing = 99\n").string()));
-    ProfileButton("openProfile")->click();
+    ProfileButton(IDC_OPEN_PROFILE)->click();
     EXPECT_THAT(panel().StatusText().toStdString(),
                 ::testing::StartsWith("profile bad.toml refused: "));
     EXPECT_EQ(Edit(IDC_SPACING)->text().toStdString(), "7");

@@ -16,7 +16,9 @@ with unsent text asks (and answering no keeps the panel), and that Escape with n
 text closes it. A PNG too large for the screen goes into the picture message through the
 import window (Fit): the preview lights its dots and Set sends exactly them, decoded
 byte-exact; a fast drag across the preview lights every dot between the pointer's
-positions, and that goes out too.
+positions, and that goes out too. Open profile… fills the controls from a profile file,
+Save profile… writes the same file back, and Send all sends what the Linux screenctl apply
+sends of it, frame for frame.
 
 The panel's status line and previews are drawn by wine inside its own windows, which X
 tools cannot read: winpanel_probe.exe reads and sets its controls from another wine
@@ -55,6 +57,11 @@ STOP_SIMULATION = 1024
 IMPORT_PICTURE = 1091
 PICTURE_PREVIEW = 1202
 SET_PICTURE_MESSAGE = 1021
+SPACING = 1032
+DATE = 1014
+OPEN_PROFILE = 1120
+SAVE_PROFILE = 1121
+SEND_ALL = 1122
 LIT_DOT = (255, 64, 32)  # the colour of a lit dot in the previews
 LINE_600_8N1 = {"baud": 600, "data_bits": 8, "parity": "none", "stop_bits": 1}
 
@@ -280,8 +287,8 @@ def check_picture_import(panel, desktop, screen, folder, check):
     check(status.startswith("picture message sent (136 bytes) to COM1"),
           f"imported PNG: status {status!r}")
 
-    # The slot went out: the preview says "no picture" again, and a drag starts a dark
-    # picture. Along the middle of the preview, reported every 40 pixels (13 dots).
+    # The picture went out and the preview keeps it: a drag draws on it. Along the
+    # middle of the preview, reported every 40 pixels (13 dots).
     x, y, width, height = preview
     middle = y + height // 2 - 2
     desktop.xdotool("mousemove", str(x + 24), str(middle))
@@ -295,12 +302,15 @@ def check_picture_import(panel, desktop, screen, folder, check):
     panel.press(SET_PICTURE_MESSAGE)
     event = screen.next_event(60)
     dots = frame_dots(event.get("hex") if event else "")
-    rows = {row for _, row in dots}
-    columns = sorted(column for column, _ in dots)
-    whole = (len(rows) == 1 and len(columns) >= 56 and
-             columns == list(range(columns[0], columns[-1] + 1)))
-    check(whole, f"a fast drag lights every dot on its way: {len(columns)} dots in rows "
-          f"{sorted(rows)}, sent")
+    before = {(c, r) for c in range(64) for r in range(16) if picture_dots(c, r)}
+    drawn = dots - before
+    rows = sorted({row for _, row in drawn})
+    span = (min(c for c, _ in drawn), max(c for c, _ in drawn)) if drawn else (0, -1)
+    whole = (before <= dots and len(rows) == 1 and span[1] - span[0] >= 40 and
+             all((c, rows[0]) in dots for c in range(span[0], span[1] + 1)))
+    check(whole, f"a fast drag lights every dot on its way, on the picture that went out: "
+          f"{len(drawn)} new dots in rows {rows}, columns {span[0]}-{span[1]}, "
+          f"{len(before - dots)} of the picture lost")
 
 
 def check_network_port(panel, virtual_screen, check):
@@ -371,6 +381,79 @@ def check_simulator(panel, screen, screenctl, check):
           f"simulator: Stop ends the run, the status counts it: {panel.text(STATUS)!r}")
     while screen.next_event(3) is not None:
         pass  # the frames of the run still on their way
+
+
+def choose_file(panel, desktop, button, path):
+    """Presses a button that opens a file dialog and gives the dialog a path; the status
+    line it leaves."""
+    panels = panel.windows()
+    panel.probe("set", STATUS, "")
+    panel.click(button)
+    chooser = wait_for(lambda: desktop.xdotool("getactivewindow") not in [""] + panels,
+                       timeout=20)
+    if not chooser:
+        return None
+    time.sleep(1.0)
+    desktop.xdotool("key", "--clearmodifiers", "ctrl+a")
+    desktop.xdotool("type", "--delay", "40", "Z:" + path.replace("/", "\\"))
+    desktop.xdotool("key", "Return")
+    return wait_for(lambda: panel.text(STATUS), timeout=20, step=0.5) or ""
+
+
+def check_profiles(panel, desktop, screen, virtual_screen, screenctl, folder, check):
+    """Open profile… fills the controls from a profile, Save profile… writes the same file
+    back, and Send all puts every group on the screen in the order the Linux screenctl
+    apply sends them, byte for byte, the link settings last."""
+    start = subprocess.run([screenctl, "profile", "new"], capture_output=True, timeout=60)
+    text = start.stdout.decode()
+    text = re.sub(r"(?m)^baud = \d+    #", "baud = 600    #", text)
+    for old, new in (('rule = "pc"    # the PC\'s time when sent; "fixed" takes date and time\n',
+                      'rule = "fixed"    # "pc" sends the PC\'s time when sent\n'
+                      'date = "26-12-17"    # yy-mm-dd\ntime = "08:30:00"    # hh:mm:ss\n'),
+                     ("spacing = 64    #", "spacing = 12    #")):
+        check(old in text, f"screenctl profile new holds {old!r}")
+        text = text.replace(old, new)
+    text = re.sub(r'(?m)^text = ".*"$', lambda _: 'text = "Profile\\r\\nTest"', text)
+    profile = os.path.join(folder, "site.toml")
+    with open(profile, "w", encoding="utf-8") as out:
+        out.write(text)
+
+    status = choose_file(panel, desktop, OPEN_PROFILE, profile)
+    if not check(status == "loaded site.toml", f"Open profile: status {status!r}"):
+        return
+    check((panel.text(MESSAGE), panel.text(SPACING), panel.text(DATE)) ==
+          ("Profile\r\nTest", "12", "26-12-17"),
+          f"Open profile fills the controls: {panel.text(MESSAGE)!r}, spacing "
+          f"{panel.text(SPACING)!r}, date {panel.text(DATE)!r}")
+
+    saved = os.path.join(folder, "saved.toml")
+    status = choose_file(panel, desktop, SAVE_PROFILE, saved)
+    check(status == "saved saved.toml", f"Save profile: status {status!r}")
+    written = b""
+    if os.path.exists(saved):
+        with open(saved, "rb") as back:
+            written = back.read()
+    check(written == text.encode(), "Save profile writes back the file it opened, byte for byte")
+
+    # What the Linux screenctl sends of the same profile, to a screen of its own.
+    with tempfile.TemporaryDirectory() as other_dir:
+        os.chmod(other_dir, 0o700)
+        other = Screen(virtual_screen, other_dir)
+        try:
+            subprocess.run([screenctl, "apply", profile, "--port", other.device],
+                           capture_output=True, timeout=120)
+            expected = [other.next_event(30) for _ in range(8)]
+        finally:
+            other.close()
+    expected = [event and event.get("hex") for event in expected]
+    check(all(expected), f"screenctl apply sends 8 frames: {len(list(filter(None, expected)))}")
+
+    status = panel.press(SEND_ALL)
+    sent = [screen.next_event(60) for _ in range(8)]
+    for number, (event, hex_text) in enumerate(zip(sent, expected), 1):
+        check_frame(check, f"Send all, frame {number}", event, hex_text)
+    total = sum(len(hex_text.split()) for hex_text in expected if hex_text)
+    check(status == f"all sent (8 parts, {total:,} bytes) to COM1", f"Send all: status {status!r}")
 
 
 def check_scaling(panel, desktop, dpi, check):
@@ -491,6 +574,7 @@ def main():
             check_network_port(panel, virtual_screen, check)
             check_cancel(panel, window, screen, check)
             check_simulator(panel, screen, screenctl, check)
+            check_profiles(panel, desktop, screen, virtual_screen, screenctl, runtime_dir, check)
 
             if os.environ.get("WINPANEL_SHOT"):
                 desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT"])
