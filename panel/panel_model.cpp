@@ -238,8 +238,8 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
     written_ = 0;
     total_ = 0;
     // The panel shows the send from its first moment, before the port is even open.
-    status_ = FillText(UiText(Language(), PanelText::Sending),
-                       {UiText(Language(), CommandNameText(command)), sentPort_});
+    sendName_ = UiText(Language(), CommandNameText(command));
+    status_ = FillText(UiText(Language(), PanelText::Sending), {sendName_, sentPort_});
     sending_ = true;
     stop_ = std::stop_source();
     if (listener_.sendStarted) {
@@ -381,8 +381,7 @@ void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
 void PanelModel::Cancel() {
     if (sending_ && !cancelling_) {
         cancelling_ = true;
-        status_ = FillText(UiText(Language(), PanelText::Cancelling),
-                           {UiText(Language(), CommandNameText(command_))});
+        status_ = FillText(UiText(Language(), PanelText::Cancelling), {sendName_});
         stop_.request_stop();
     }
 }

@@ -193,6 +193,13 @@ bool PanelModel::SendAll() {
     }
     sentProfile_ = prepared;
     sentPort_ = values_.link.port.text;
+    cancelling_ = false;
+    framed_ = false;
+    written_ = 0;
+    total_ = 0;
+    // The panel shows the run from its first moment, as a single send.
+    sendName_ = UiText(Language(), PanelText::AllGroups);
+    status_ = FillText(UiText(Language(), PanelText::Sending), {sendName_, sentPort_});
     sending_ = true;
     stop_ = std::stop_source();
     if (listener_.sendStarted) {
@@ -209,10 +216,7 @@ bool PanelModel::SendAll() {
                 const std::size_t sofar = before[part] + written;
                 post([model, sofar, total] {
                     if (const auto alive = model.lock()) {
-                        PanelModel& self = **alive;
-                        if (self.sending_ && self.listener_.sendProgress) {
-                            self.listener_.sendProgress(sofar, total);
-                        }
+                        (**alive).Progressed(sofar, total);
                     }
                 });
             };

@@ -244,12 +244,9 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             } else if (wParam == kProgressTimer) {
                 KillTimer(dialog_, kProgressTimer);
                 if (model_->Sending()) {
-                    progress_ = std::make_unique<ProgressWindow>(dialog_, font_,
-                                                                 [this] { model_->Cancel(); });
-                    if (progressKnown_) {
-                        progress_->Update(model_->ProgressText(progressWritten_, progressTotal_),
-                                          progressWritten_, progressTotal_);
-                    }
+                    progress_ =
+                        std::make_unique<ProgressWindow>(dialog_, font_, [this] { OnCancel(); });
+                    progress_->Update(model_->ProgressText(), progressWritten_, progressTotal_);
                     progress_->Show(UiText(model_->Language(), 1),
                                     UiText(model_->Language(), UI_TEXT_CANCEL_SEND));
                 }
@@ -525,22 +522,64 @@ void PanelDialog::Press(PanelCommand command, int languageChoice) {
 }
 
 void PanelDialog::OnSendStarted() {
-    progressKnown_ = false;
+    progressWritten_ = 0;
+    progressTotal_ = 0;
+    // The send shows from its first moment: the status says what is on its way, and every
+    // button waits for its end.
+    SetControlText(dialog_, IDC_STATUS, model_->Status());
+    HoldButtons(true);
     SetTimer(dialog_, kProgressTimer, kProgressDelayMs, nullptr);
 }
 
 void PanelDialog::OnSendProgress(std::size_t written, std::size_t total) {
     progressWritten_ = written;
     progressTotal_ = total;
-    progressKnown_ = true;
     if (progress_) {
-        progress_->Update(model_->ProgressText(written, total), written, total);
+        progress_->Update(model_->ProgressText(), written, total);
     }
+}
+
+void PanelDialog::OnCancel() {
+    model_->Cancel();
+    // Until the port is closed the status and the progress line say it is being cancelled.
+    SetControlText(dialog_, IDC_STATUS, model_->Status());
+    if (progress_) {
+        progress_->Update(model_->ProgressText(), progressWritten_, progressTotal_);
+    }
+}
+
+void PanelDialog::HoldButtons(bool hold) {
+    if (hold) {
+        for (HWND child = GetWindow(dialog_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t kind[16] = {};
+            GetClassNameW(child, kind, 16);
+            const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+            const bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+            if (push && _wcsicmp(kind, L"Button") == 0 && IsWindowEnabled(child)) {
+                EnableWindow(child, FALSE);
+                heldButtons_.push_back(child);
+            }
+        }
+        return;
+    }
+    for (HWND button : heldButtons_) {
+        EnableWindow(button, TRUE);
+    }
+    heldButtons_.clear();
+    // Then the buttons that the picture modes or the streaming simulator keep disabled.
+    EnableWindow(GetDlgItem(dialog_, IDC_START_SIMULATION), !simulatorRunning_);
+    EnableWindow(GetDlgItem(dialog_, IDC_STOP_SIMULATION), simulatorRunning_);
+    for (const int id : kButtonsIdleWhileStreaming) {
+        EnableWindow(GetDlgItem(dialog_, id), !simulatorRunning_);
+    }
+    ShowPictureControls();
 }
 
 void PanelDialog::EndSend() {
     KillTimer(dialog_, kProgressTimer);
     progress_.reset();
+    HoldButtons(false);
     if (sendFocus_ != nullptr && IsWindowEnabled(sendFocus_)) {
         SetFocus(sendFocus_);
     }
@@ -818,6 +857,9 @@ void PanelDialog::ShowRunning(bool running) {
     // While it streams the status line says so, in the model's words.
     if (running) {
         SetStatus(model_->Status());
+    }
+    if (model_->Sending()) {
+        return;  // every button waits for the send's end, which sets them by these rules
     }
     HWND start = GetDlgItem(dialog_, IDC_START_SIMULATION);
     HWND stop = GetDlgItem(dialog_, IDC_STOP_SIMULATION);

@@ -67,6 +67,10 @@ class PanelDialog final {
     void Press(PanelCommand command, int languageChoice = -1);
     void OnSendStarted();
     void OnSendProgress(std::size_t written, std::size_t total);
+    // The progress window's Cancel: the send stops after the piece on the line.
+    void OnCancel();
+    // Every push button disabled for a send, or given back its own state after it.
+    void HoldButtons(bool hold);
     void OnSendEnded(PanelCommand command, const SendResult& result);
     // A send has ended: the progress window goes and the pressed control gets the focus back.
     void EndSend();
@@ -114,7 +118,7 @@ class PanelDialog final {
     std::array<std::unique_ptr<DotMatrixView>, 3> previews_;  // by SlotKind
     std::size_t progressWritten_ = 0;
     std::size_t progressTotal_ = 0;
-    bool progressKnown_ = false;
+    std::vector<HWND> heldButtons_;  // the buttons a send disabled
     bool simulatorRunning_ = false;
     HWND sendFocus_ = nullptr;
     // The language of the selectors' items as the controls hold them: a language change

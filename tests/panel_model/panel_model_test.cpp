@@ -1194,9 +1194,17 @@ TEST_F(HeldSendTest, CancelStopsSendAllAfterThePieceOnTheLine) {
     model.SetListener(std::move(listener));
     clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
     ASSERT_TRUE(model.SendAll());
+    // The status says what is on its way from the first moment, and what Cancel stops.
+    EXPECT_EQ(model.Status(), "sending all groups to COM1…");
     EXPECT_FALSE(model.Press(PanelCommand::Clock));  // one send at a time
     ASSERT_TRUE(WaitForPause(1));                    // the text message's first piece has gone out
+    // The progress line counts the whole run: the clock's 13 bytes, the display mode's 15
+    // and the text message's first piece.
+    ASSERT_TRUE(ui_.RunUntil([&] { return model.ProgressText().rfind("sent 156 of ", 0) == 0; }))
+        << model.ProgressText();
     model.Cancel();
+    EXPECT_EQ(model.Status(), "cancelling all groups…");
+    EXPECT_EQ(model.ProgressText(), "cancelling…");
     held_.ReleaseAll();
     ASSERT_TRUE(ui_.RunUntil([&] { return !status.empty(); }));
     EXPECT_FALSE(model.Sending());

@@ -58,6 +58,7 @@ IMPORT_PICTURE = 1091
 PICTURE_PREVIEW = 1202
 SET_PICTURE_MESSAGE = 1021
 SPACING = 1032
+SET_CLOCK = 1018
 DATE = 1014
 OPEN_PROFILE = 1120
 SAVE_PROFILE = 1121
@@ -153,10 +154,18 @@ class WinePanel:
         time.sleep(0.3)
 
     def press(self, button):
-        """Presses a Set button and waits for the status line the send leaves."""
+        """Presses a Set button and waits for the status line the send leaves (the status
+        says "sending … to …" while it is on its way)."""
         self.probe("set", STATUS, "")
         self.click(button)
-        return wait_for(lambda: self.text(STATUS), timeout=60, step=0.5) or ""
+
+        def ended():
+            status = self.text(STATUS)
+            return status if status and not status.startswith("sending ") else None
+        return wait_for(ended, timeout=60, step=0.5) or ""
+
+    def enabled(self, control):
+        return self.probe("enabled", control).strip() == "1"
 
     def stop(self):
         # The prefix's own wineserver ends every process of this prefix, and only those.
@@ -343,12 +352,18 @@ def check_cancel(panel, window, screen, check):
     panel.probe("set", MESSAGE, "0123456789 " * 40)
     panel.probe("set", STATUS, "")
     panel.click(SET_TEXT_MESSAGE)
+    status = panel.text(STATUS)
+    check(status == "sending text message to COM1…", f"the send shows at once: {status!r}")
+    check(not panel.enabled(SET_CLOCK) and not panel.enabled(OPEN_PROFILE),
+          "every button waits while the send is on its way")
     progress = wait_for(lambda: [w for w in panel.windows() if w != window], timeout=10)
     check(bool(progress), "a long send shows a progress window")
     if not progress:
         return
     panel.keys(progress[0], "Return")  # Cancel has the focus
     ended = wait_for(lambda: panel.windows() == [window], timeout=30)
+    check(panel.enabled(SET_CLOCK) and not panel.enabled(STOP_SIMULATION),
+          "after the send every button has its own state back")
     status = wait_for(lambda: panel.text(STATUS), timeout=30, step=0.5) or ""
     said = re.match(r"text message cancelled after ([\d,]+) of ([\d,]+) bytes", status)
     check(bool(ended) and said is not None, f"Cancel: the status says {status!r}")

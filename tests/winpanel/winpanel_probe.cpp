@@ -7,6 +7,7 @@
 //   winpanel_probe.exe set ID TEXT      sets the control's text ("\n" in TEXT: a line break)
 //   winpanel_probe.exe check ID 0|1     sets a check box
 //   winpanel_probe.exe rect ID          prints the control's place on the screen: x y w h
+//   winpanel_probe.exe enabled ID       prints 1 when the control takes input, else 0
 //   winpanel_probe.exe window           prints the panel's place on the screen: x y w h
 //
 // The panel is the visible dialog that holds both the message edit and the status line.
@@ -125,6 +126,10 @@ int wmain(int count, wchar_t** arguments) {
     }
     if (action == L"rect") {
         PrintPlace(control);
+        return 0;
+    }
+    if (action == L"enabled") {
+        Print(IsWindowEnabled(control) ? "1" : "0");
         return 0;
     }
     if (count < 4) {
