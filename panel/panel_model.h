@@ -309,7 +309,7 @@ class PanelModel {
     std::shared_ptr<const PreparedProfile> sentProfile_;  // Send all's
     std::string sentPort_;
     PanelCommand command_ = PanelCommand::Language;
-    std::string sendName_;  // what the status calls the send on its way: "text message"
+    std::string sendName_;         // what the status calls the send on its way: "text message"
     bool pictureMode_ = false;     // a picture Set in its picture mode
     bool carriesPicture_ = false;  // and its slot was ready: the frame carries the picture
     bool cancelling_ = false;
