@@ -698,6 +698,8 @@ void PanelDialog::OnLoadMessageText() {
     }
     model_->Values().message.text = *text;
     SetDlgItemTextW(dialog_, IDC_MESSAGE, std::wstring(text->begin(), text->end()).c_str());
+    // A multi-line edit given its text says nothing of the change: the preview follows here.
+    ShowTextPreview();
     model_->MessageSettled();
     SetStatus(FillText(UiText(language, UI_TEXT_LOADED), {name}));
 }

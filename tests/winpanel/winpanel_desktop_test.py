@@ -399,11 +399,14 @@ def check_simulator(panel, screen, screenctl, check):
 
 
 def choose_file(panel, desktop, button, path):
-    """Presses a button that opens a file dialog and gives the dialog a path; the status
-    line it leaves."""
+    """Presses a button that opens a file dialog (or calls button to open it) and gives
+    the dialog a path; the status line it leaves."""
     panels = panel.windows()
     panel.probe("set", STATUS, "")
-    panel.click(button)
+    if callable(button):
+        button()
+    else:
+        panel.click(button)
     chooser = wait_for(lambda: desktop.xdotool("getactivewindow") not in [""] + panels,
                        timeout=20)
     if not chooser:
@@ -413,6 +416,29 @@ def choose_file(panel, desktop, button, path):
     desktop.xdotool("type", "--delay", "40", "Z:" + path.replace("/", "\\"))
     desktop.xdotool("key", "Return")
     return wait_for(lambda: panel.text(STATUS), timeout=20, step=0.5) or ""
+
+
+def check_message_file(panel, desktop, window, screenctl, fonts, folder, check):
+    """Ctrl+S in the message edit saves the message to a file, Ctrl+O loads it back, and
+    the text preview counts the loaded text's frame."""
+    def keys(*keys):
+        def press():
+            panel.click(MESSAGE)
+            panel.keys(window, *keys)
+        return press
+    message = os.path.join(folder, "message.txt")
+    panel.probe("set", MESSAGE, "Load me\\nagain")
+    status = choose_file(panel, desktop, keys("ctrl+s"), message)
+    check(status == "saved message.txt", f"Ctrl+S: status {status!r}")
+    panel.probe("set", MESSAGE, "")
+    status = choose_file(panel, desktop, keys("ctrl+o"), message)
+    check(status == "loaded message.txt" and panel.text(MESSAGE) == "Load me\r\nagain",
+          f"Ctrl+O: status {status!r}, message {panel.text(MESSAGE)!r}")
+    expected = subprocess.run([screenctl, "frame", "text", "--fonts", fonts, "--text",
+                               "Load me\r\nagain"], capture_output=True, timeout=60)
+    counted = f"frame of {len(expected.stdout.split()):,} bytes"
+    preview = panel.text(TEXT_PREVIEW_INFO)
+    check(preview.startswith(counted), f"the preview counts the loaded text: {preview!r}")
 
 
 def check_profiles(panel, desktop, screen, virtual_screen, screenctl, folder, check):
@@ -578,6 +604,8 @@ def main():
             check_frame(check, "typed message", screen.next_event(60), expected_hex)
             check(status.startswith(f"text message sent ({size:,} bytes) to COM1"),
                   f"typed message: status {status!r}")
+
+            check_message_file(panel, desktop, window, screenctl, fonts, runtime_dir, check)
 
             ports = panel.probe("items", PORT).splitlines()
             print(f"     port list: {ports[:2]} ... {ports[28:]}")
