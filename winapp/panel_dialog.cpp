@@ -541,6 +541,10 @@ void PanelDialog::OnSendProgress(std::size_t written, std::size_t total) {
 
 void PanelDialog::OnCancel() {
     model_->Cancel();
+    ShowCancelling();
+}
+
+void PanelDialog::ShowCancelling() {
     // Until the port is closed the status and the progress line say it is being cancelled.
     SetControlText(dialog_, IDC_STATUS, model_->Status());
     if (progress_) {
@@ -752,6 +756,9 @@ void PanelDialog::TryClose() {
                 Ask(UiText(language, UI_TEXT_CLOSE_DURING_SEND),
                     UiText(language, UI_TEXT_CANCEL_SEND), UiText(language, UI_TEXT_WAIT));
             model_->AnswerCloseDuringSend(cancel);
+            if (model_->Cancelling()) {
+                ShowCancelling();
+            }
             return;
         }
         case Closing::AskUnsavedMessage:

@@ -69,6 +69,7 @@ class PanelDialog final {
     void OnSendProgress(std::size_t written, std::size_t total);
     // The progress window's Cancel: the send stops after the piece on the line.
     void OnCancel();
+    void ShowCancelling();
     // Every push button disabled for a send, or given back its own state after it.
     void HoldButtons(bool hold);
     void OnSendEnded(PanelCommand command, const SendResult& result);
