@@ -968,9 +968,11 @@ TEST_F(HeldSendTest, ClosingAsksDuringASendAndForAChangedMessage) {
         const std::size_t before = device_.Received().size();
         const int endedBefore = ended_;
         closed_ = false;
+        // Counted before the press: the worker may reach its first pause at once.
+        const int pausesBefore = held_.Entered();
         ASSERT_TRUE(model.Press(PanelCommand::TextMessage));
         EXPECT_EQ(model.WhenClosing(), Closing::AskDuringSend);
-        ASSERT_TRUE(WaitForPause(held_.Entered() + 1));
+        ASSERT_TRUE(WaitForPause(pausesBefore + 1));
         model.AnswerCloseDuringSend(cancel);
         EXPECT_EQ(model.WhenClosing(), Closing::AlreadyAsked);
         EXPECT_FALSE(closed_);
