@@ -22,8 +22,8 @@ QLayout* CScreenSetupDlg::CreateProfileButtons() {
         row->addWidget(button);
         return button;
     };
-    openProfile_ = add(IDC_OPEN_PROFILE, &CScreenSetupDlg::OnOpenProfile);
-    saveProfile_ = add(IDC_SAVE_PROFILE, &CScreenSetupDlg::OnSaveProfile);
+    add(IDC_OPEN_PROFILE, &CScreenSetupDlg::OnOpenProfile);
+    add(IDC_SAVE_PROFILE, &CScreenSetupDlg::OnSaveProfile);
     sendAll_ = add(IDC_SEND_ALL, &CScreenSetupDlg::OnSendAll);
     return row;
 }

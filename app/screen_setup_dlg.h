@@ -179,8 +179,6 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     std::unique_ptr<SimulatorView> simulator_;
 
     QLabel* status_ = nullptr;
-    QPushButton* openProfile_ = nullptr;
-    QPushButton* saveProfile_ = nullptr;
     QPushButton* sendAll_ = nullptr;
     QList<QPushButton*> buttons_;  // every button of the panel
     // Qt's own texts in Chinese (standard dialogs, context menus), installed while the

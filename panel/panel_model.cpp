@@ -233,18 +233,7 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
         (command == PanelCommand::Logo && values_.logo.mode == LOGO_PICTURE) ||
         (command == PanelCommand::NoSignal && values_.noSignal.mode == NO_SIGNAL_PICTURE);
     carriesPicture_ = pictureMode_ && plan.slot && plan.slot->ready;
-    cancelling_ = false;
-    framed_ = false;
-    written_ = 0;
-    total_ = 0;
-    // The panel shows the send from its first moment, before the port is even open.
-    sendName_ = UiText(Language(), CommandNameText(command));
-    status_ = FillText(UiText(Language(), PanelText::Sending), {sendName_, sentPort_});
-    sending_ = true;
-    stop_ = std::stop_source();
-    if (listener_.sendStarted) {
-        listener_.sendStarted();
-    }
+    BeginSend(UiText(Language(), CommandNameText(command)));
     const std::weak_ptr<PanelModel*> model = self_;
     worker_ = std::thread([model, command, plan = std::move(plan), stop = stop_.get_token(),
                            makePort = setup_.makePort, pause = setup_.pause, post = setup_.post] {
@@ -375,6 +364,21 @@ void PanelModel::SimulationEnded(const SimulationOutcome& outcome) {
     status_ = DescribeSimulation(Language(), outcome, port);
     if (listener_.simulatorEnded) {
         listener_.simulatorEnded();
+    }
+}
+
+void PanelModel::BeginSend(std::string name) {
+    cancelling_ = false;
+    framed_ = false;
+    written_ = 0;
+    total_ = 0;
+    // The panel shows the send from its first moment, before the port is even open.
+    sendName_ = std::move(name);
+    status_ = FillText(UiText(Language(), PanelText::Sending), {sendName_, sentPort_});
+    sending_ = true;
+    stop_ = std::stop_source();
+    if (listener_.sendStarted) {
+        listener_.sendStarted();
     }
 }
 

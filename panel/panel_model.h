@@ -281,6 +281,9 @@ class PanelModel {
     void Finish(PanelCommand command, const SendResult& result);
     void FinishAll(const ScreenReport& report);
     void FillFromProfile(const ScreenProfile& profile);
+    // A send (one command's, or Send all's run) starts: the progress starts over, the
+    // status says what is on its way, and the listener hears of it.
+    void BeginSend(std::string name);
     void Progressed(std::size_t written, std::size_t total);
     // The status of a picture Set that sent its mode without a picture; empty otherwise.
     std::string SentWithoutPictureStatus(PanelCommand command, const SendResult& result) const;

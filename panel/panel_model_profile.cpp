@@ -193,18 +193,7 @@ bool PanelModel::SendAll() {
     }
     sentProfile_ = prepared;
     sentPort_ = values_.link.port.text;
-    cancelling_ = false;
-    framed_ = false;
-    written_ = 0;
-    total_ = 0;
-    // The panel shows the run from its first moment, as a single send.
-    sendName_ = UiText(Language(), PanelText::AllGroups);
-    status_ = FillText(UiText(Language(), PanelText::Sending), {sendName_, sentPort_});
-    sending_ = true;
-    stop_ = std::stop_source();
-    if (listener_.sendStarted) {
-        listener_.sendStarted();
-    }
+    BeginSend(UiText(Language(), PanelText::AllGroups));
     const ScreenJob job{sentPort_, sentPort_, values_.link.pcBaud.index, prepared};
     const std::weak_ptr<PanelModel*> model = self_;
     worker_ = std::thread([model, job, before = std::move(before), total, stop = stop_.get_token(),

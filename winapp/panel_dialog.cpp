@@ -571,7 +571,11 @@ void PanelDialog::HoldButtons(bool hold) {
         EnableWindow(button, TRUE);
     }
     heldButtons_.clear();
-    // Then the buttons that the picture modes or the streaming simulator keep disabled.
+    ShowButtonStates();
+}
+
+void PanelDialog::ShowButtonStates() {
+    // The buttons that the picture modes or the streaming simulator keep disabled.
     EnableWindow(GetDlgItem(dialog_, IDC_START_SIMULATION), !simulatorRunning_);
     EnableWindow(GetDlgItem(dialog_, IDC_STOP_SIMULATION), simulatorRunning_);
     for (const int id : kButtonsIdleWhileStreaming) {
@@ -881,11 +885,7 @@ void PanelDialog::ShowRunning(bool running) {
     if (handOver) {
         SetFocus(taking);
     }
-    EnableWindow(leaving, FALSE);
-    for (const int id : kButtonsIdleWhileStreaming) {
-        EnableWindow(GetDlgItem(dialog_, id), !running);
-    }
-    ShowPictureControls();
+    ShowButtonStates();
 }
 
 }  // namespace screensetup

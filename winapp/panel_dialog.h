@@ -72,6 +72,9 @@ class PanelDialog final {
     void ShowCancelling();
     // Every push button disabled for a send, or given back its own state after it.
     void HoldButtons(bool hold);
+    // Start, Stop, the Set buttons and the imports as the simulator and the picture modes
+    // allow them.
+    void ShowButtonStates();
     void OnSendEnded(PanelCommand command, const SendResult& result);
     // A send has ended: the progress window goes and the pressed control gets the focus back.
     void EndSend();
