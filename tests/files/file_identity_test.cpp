@@ -20,9 +20,9 @@ TEST(FileIdentity, EverySpellingOfAFileIsTheSameFile) {
          {dir / "a" / ".." / "p.toml", dir / "." / "p.toml", dir / "a" / ".." / "." / "p.toml"}) {
         EXPECT_EQ(IdentifyFile(spelling), identity) << spelling;
     }
+#if !defined(_WIN32)
     std::filesystem::create_hard_link(file, dir / "hard.toml");
     EXPECT_EQ(IdentifyFile(dir / "hard.toml"), identity);
-#if !defined(_WIN32)
     std::filesystem::create_symlink(file, dir / "link.toml");
     EXPECT_EQ(IdentifyFile(dir / "link.toml"), identity);
 #endif
