@@ -92,6 +92,14 @@ std::string ProfileRefusalText(int language, const FileRefusal& refusal) {
                        {std::to_string(refusal.line), why});
 }
 
+std::string ProfileFileText(int language, const std::string& fileName, const std::string& why) {
+    if (language != kLanguageChinese) {
+        return why;
+    }
+    return FillText(UiText(language, PanelText::WithDetail),
+                    {FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {fileName}), why});
+}
+
 std::optional<std::string> ReadingRefusalText(int language, const std::string& refusal) {
     for (const ReadingForm& form : kReadingForms) {
         const std::regex pattern(form.english);

@@ -71,6 +71,11 @@ TEST(RefusalWording, OpenProfileSaysWhyInThePanelsLanguage) {
     EXPECT_FALSE(model.OpenProfileText("format = 1\n[display]\nspacing = 65\n", "p.toml"));
     EXPECT_EQ(model.Status(),
               "配置文件 p.toml 被拒绝：第 3 行：display.spacing 65 不在 0～64 之间");
+    EXPECT_FALSE(model.OpenProfile("no-such-folder/missing.toml"));
+    EXPECT_EQ(model.Status().rfind(
+                  "配置文件 missing.toml 被拒绝：无法读写 missing.toml（cannot read ", 0),
+              0u)
+        << model.Status();
     model.ShowLanguage(kLanguageEnglish);
     EXPECT_FALSE(model.OpenProfileText("format = 1\n[display]\nspacing = 65\n", "p.toml"));
     EXPECT_EQ(model.Status(), "profile p.toml refused: line 3: display.spacing 65 is outside 0-64");
