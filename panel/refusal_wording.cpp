@@ -19,7 +19,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(FileReason::Count)> k
     "文件不是 UTF-8 文本",                                    // NotUtf8
     "引号中的文字没有结束的引号",                             // TextNotClosed
     "文件在值、列表或表结束之前就结束了",                     // FileEndsEarly
-    "文字中有控制字符，请写成 \\uXXXX",                       // ControlCharacter
+    "文件中有控制字符；在文字中请写成 \\uXXXX",               // ControlCharacter
     "TOML 不认识的 \\ 转义",                                  // UnknownEscape
     "意外的字符 %1",                                          // UnexpectedCharacter
     "键的 = 后面没有 TOML 能读的值",                          // NoValue

@@ -243,6 +243,18 @@ std::optional<FileRefusal> TomlShapeRefusal(std::string_view text) {
     if (text.size() > kLongestProfileFile) {
         return Refusal(0, FileReason::TooLarge, {std::to_string(kLongestProfileFile)});
     }
+    // TOML has no place for a control character but the tab and the line break: in a text
+    // it is written as an escape. The parser is not handed one (it stumbles on a NUL in a
+    // table header).
+    int line = 1;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            ++line;
+        } else if ((byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F) {
+            return Refusal(line, FileReason::ControlCharacter);
+        }
+    }
     return ShapeScan(text).Run();
 }
 

@@ -17,9 +17,10 @@ namespace screensetup {
 // table or key in the reader's own words rather than refuse its depth.
 inline constexpr int kDeepestTomlNesting = 8;
 
-// Why text is refused before it is parsed: larger than kLongestProfileFile, or a table
-// header, a dotted key or the lists and inline tables of one value nested more than
-// kDeepestTomlNesting levels deep. Linear in the text's length; reads no further than
+// Why text is refused before it is parsed: larger than kLongestProfileFile, holding a
+// control character other than a tab or a line break, or a table header, a dotted key or
+// the lists and inline tables of one value nested more than kDeepestTomlNesting levels
+// deep. Linear in the text's length; reads no further than
 // the first fault.
 std::optional<FileRefusal> TomlShapeRefusal(std::string_view text);
 

@@ -96,7 +96,10 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"[message]\ntext = \"abc\n", FileReason::TextNotClosed,
          "line 3: a text in quotes is not closed"},
         {"[message]\ntext = \"a\x01z\"\n", FileReason::ControlCharacter,
-         "line 3: a text holds a control character; write it as \\uXXXX"},
+         "line 3: the file holds a control character; in a text write it as \\uXXXX"},
+        // Found by fuzzing: a NUL in a table header trips an assertion of the parser.
+        {std::string("[\0\0\x01\\k]\n", 8), FileReason::ControlCharacter,
+         "line 2: the file holds a control character; in a text write it as \\uXXXX"},
         {"[message]\ntext = \"\\q\"\n", FileReason::UnknownEscape,
          "line 3: a \\ escape that TOML does not know"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},
