@@ -1,5 +1,6 @@
 #include "profile/toml_reading.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ class ShapeScan {
             } else if (c == '"' || c == '\'') {
                 SkipString(c);
             } else if (c == '[' && expectKey_ && brackets_.empty()) {
-                if (!Header()) {
-                    return Deep();
+                if (std::optional<FileRefusal> refused = Header()) {
+                    return refused;
                 }
             } else if (c == '[' || c == '{') {
                 brackets_.push_back(c);
@@ -118,9 +119,23 @@ class ShapeScan {
     }
 
     // A [table] or [[table]] header: its dotted parts counted up to the closing bracket
-    // or the end of the line. False when there are too many.
-    bool Header() {
+    // or the end of the line; refused when there are too many. Its first character must
+    // begin a key: the parser takes that for granted once it has seen the bracket (it
+    // asserts it, and an optimiser told so may drop the check that follows).
+    std::optional<FileRefusal> Header() {
         ++at_;
+        if (at_ < text_.size() && text_[at_] == '[') {
+            ++at_;
+        }
+        std::size_t first = at_;
+        while (first < text_.size() && (text_[first] == ' ' || text_[first] == '\t')) {
+            ++first;
+        }
+        if (first < text_.size() && !BeginsKey(text_[first]) && text_[first] != ']') {
+            return Refusal(
+                line_, FileReason::UnexpectedCharacter,
+                {"'" + PrintableText(text_.substr(first, CharacterLength(first))) + "'"});
+        }
         int parts = 1;
         while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != ']') {
             const char c = text_[at_];
@@ -129,12 +144,24 @@ class ShapeScan {
                 continue;
             }
             if (c == '.' && ++parts > kDeepestTomlNesting) {
-                return false;
+                return Deep();
             }
             ++at_;
         }
         expectKey_ = false;  // what follows the header on its line is the parser's to judge
-        return true;
+        return std::nullopt;
+    }
+
+    static bool BeginsKey(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '"' || c == '\'';
+    }
+
+    // The bytes of the UTF-8 character at at (one for a byte that begins none).
+    std::size_t CharacterLength(std::size_t at) const {
+        const auto lead = static_cast<unsigned char>(text_[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return std::min(length, text_.size() - at);
     }
 
     std::string_view text_;

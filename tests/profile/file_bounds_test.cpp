@@ -100,6 +100,13 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         // Found by fuzzing: a NUL in a table header trips an assertion of the parser.
         {std::string("[\0\0\x01\\k]\n", 8), FileReason::ControlCharacter,
          "line 2: the file holds a control character; in a text write it as \\uXXXX"},
+        // Found by fuzzing too: a table header that begins with no key, which the parser
+        // takes for granted.
+        {"[.c]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '.'"},
+        {"[[ =]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '='"},
+        {"[[[a]]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '['"},
+        {"[\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\\n'"},
+        {"[鱼]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '鱼'"},
         {"[message]\ntext = \"\\q\"\n", FileReason::UnknownEscape,
          "line 3: a \\ escape that TOML does not know"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},
