@@ -7,6 +7,13 @@
 #include <optional>
 #include <string_view>
 
+// The parser states what it takes for granted of its input as assertions, which a build
+// without NDEBUG checks and an optimised build may hand to the compiler to assume. Some
+// are not true of malformed text ("[}" in a list, say): the parser's own error path is
+// what follows them, and that is what these readers want, in every build.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include "profile/profile_refusal.h"

@@ -106,6 +106,8 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"[[ =]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '='"},
         {"[[[a]]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '['"},
         {"[\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\\n'"},
+        {"x = [}0, 2.5,]\n", FileReason::NoValue,
+         "line 2: a key has no value that TOML can read after ="},
         {"[鱼]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '鱼'"},
         {"[message]\ntext = \"\\q\"\n", FileReason::UnknownEscape,
          "line 3: a \\ escape that TOML does not know"},
