@@ -33,6 +33,13 @@ class ShapeScan {
                 SkipComment();
             } else if (c == '"' || c == '\'') {
                 SkipString(c);
+                if (found_) {
+                    return found_;
+                }
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                // Outside strings and comments TOML is ASCII; the parser's test of such a
+                // character for white space can reach an unreachable branch.
+                return Unexpected(at_);
             } else if (c == '[' && expectKey_ && brackets_.empty()) {
                 if (std::optional<FileRefusal> refused = Header()) {
                     return refused;
@@ -94,10 +101,12 @@ class ShapeScan {
     void SkipString(char quote) {
         const bool multi = text_.substr(at_, 3) == std::string(3, quote);
         at_ += multi ? 3 : 1;
-        while (at_ < text_.size()) {
+        while (at_ < text_.size() && !found_) {
             const char c = text_[at_];
             if (c == '\\' && quote == '"') {
-                at_ += 2;
+                if (!multi || !LineEndingBackslash()) {
+                    at_ += 2;
+                }
                 continue;
             }
             if (c == '\n') {
@@ -116,6 +125,37 @@ class ShapeScan {
             }
             ++at_;
         }
+    }
+
+    // At a backslash in a multi-line string: when only white space follows it on its
+    // line, moves past it and the white space and line breaks after it, which the string
+    // leaves out, and returns true. The parser asks of the first other character whether
+    // it is white space, a test that reaches an unreachable branch for many characters
+    // beyond ASCII (Latin-1, Greek, Cyrillic, CJK punctuation): such a character there
+    // is refused.
+    bool LineEndingBackslash() {
+        std::size_t next = at_ + 1;
+        while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t')) {
+            ++next;
+        }
+        if (next == text_.size() || (text_[next] != '\n' && text_[next] != '\r')) {
+            return false;
+        }
+        while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t' ||
+                                       text_[next] == '\r' || text_[next] == '\n')) {
+            line_ += text_[next] == '\n' ? 1 : 0;
+            ++next;
+        }
+        at_ = next;
+        if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80) {
+            found_ = Unexpected(at_);
+        }
+        return true;
+    }
+
+    FileRefusal Unexpected(std::size_t at) const {
+        return Refusal(line_, FileReason::UnexpectedCharacter,
+                       {"'" + PrintableText(text_.substr(at, CharacterLength(at))) + "'"});
     }
 
     // A [table] or [[table]] header: its dotted parts counted up to the closing bracket
@@ -141,7 +181,13 @@ class ShapeScan {
             const char c = text_[at_];
             if (c == '"' || c == '\'') {
                 SkipString(c);
+                if (found_) {
+                    return found_;
+                }
                 continue;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return Unexpected(at_);
             }
             if (c == '.' && ++parts > kDeepestTomlNesting) {
                 return Deep();
@@ -167,7 +213,8 @@ class ShapeScan {
     std::string_view text_;
     std::size_t at_ = 0;
     int line_ = 1;
-    std::vector<char> brackets_;  // the open '[' and '{' of the value being read
+    std::vector<char> brackets_;        // the open '[' and '{' of the value being read
+    std::optional<FileRefusal> found_;  // a fault found inside a string
     bool expectKey_ = true;
     int keyParts_ = 1;
 };

@@ -63,6 +63,8 @@ TEST(FileBounds, TheBoundCountsOnlyWhatNests) {
          "[message]\ntext = \"[[[[[[[[[[{{{{{{{{{{a.b.c.d.e.f.g.h.i.j\"\n"
          "[\"a.b.c.d.e.f.g.h.i.j\"]\n",
          "line 5: unknown key a.b.c.d.e.f.g.h.i.j"},
+        {"# 鲜鱼、注释 é\n[message]\ntext = \"\"\"鲜鱼、\\\n  fish é\"\"\"\n[logo]\nmode = \"x\"\n",
+         "line 7: logo.mode \"x\" is not one of maker, none, picture"},
         {"[message]\ntext = '''\n[[[[[[[[[[\n'''\n[logo]\nmode = \"x\"\n",
          "line 7: logo.mode \"x\" is not one of maker, none, picture"},
     };
@@ -106,6 +108,12 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"[[ =]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '='"},
         {"[[[a]]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '['"},
         {"[\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\\n'"},
+        // Outside strings and comments TOML is ASCII: the parser's test of other characters
+        // for white space reaches an unreachable branch for many of them.
+        {"a.bb\xD2\x96 = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'Җ'"},
+        {"x = 1、\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '、'"},
+        {"[message]\ntext = \"\"\"\\\n\n  é\"\"\"\n", FileReason::UnexpectedCharacter,
+         "line 5: unexpected character 'é'"},
         {"x = [}0, 2.5,]\n", FileReason::NoValue,
          "line 2: a key has no value that TOML can read after ="},
         {"[鱼]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '鱼'"},
