@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "files/path_text.h"
 #include "files/program_folder.h"
 #include "link/number_text.h"
+#include "link/printable_text.h"
 #include "panel/panel_profile.h"
 #include "port/named_serial_port.h"
 #include "port/net_socket.h"
@@ -29,6 +30,7 @@
 #include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/port_commands.h"
+#include "tools/screenctl/site_profiles.h"
 #include "tools/screenctl/system_limits.h"
 
 namespace screensetup::screenctl {
@@ -54,6 +56,11 @@ constexpr std::size_t kOwnDescriptors = 32;
 // How long the first screens' starts are spread over: the shortest pause between pieces.
 constexpr std::chrono::milliseconds kStartSpread{200};
 
+// A file's name as printed: a site file's text may put any bytes in it.
+std::string Shown(const std::filesystem::path& file) {
+    return PrintableText(PathToUtf8(file));
+}
+
 // Reads and builds the profile in file; nothing, with the reason, when it is refused.
 std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::path& file,
                                                       const std::filesystem::path& fonts,
@@ -64,27 +71,33 @@ std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::pat
     }
     ProfileReadOutcome read = ReadProfileText(*text);
     if (!read.read()) {
-        why = file.string() + ": " + read.refusal;
+        why = Shown(file) + ": " + read.refusal;
         return nullptr;
     }
     auto prepared = std::make_shared<PreparedProfile>();
     prepared->profile = std::move(read.profile);
     prepared->frames = BuildProfileFrames(prepared->profile, fonts, FormatClockTextsNow());
     if (!prepared->frames.built()) {
-        why = file.string() + ": " + prepared->frames.refusal;
+        // The message's frame is refused with the line of the message that does not fit.
+        const bool message = prepared->frames.refusal.starts_with(
+            std::string(ProfilePartName(ProfilePart::TextMessage)) + ": ");
+        why = Shown(file) + ": " +
+              (message && read.messageLine > 0 ? "line " + std::to_string(read.messageLine) + ": "
+                                               : std::string()) +
+              prepared->frames.refusal;
         return nullptr;
     }
     const TextFrameOutcome& glyphs = prepared->frames.text;
     if (glyphs.missingGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.missingGlyphs
-                  << " character(s) are in no font file in " << fonts.string()
+        std::cerr << "note: " << Shown(file) << ": " << glyphs.missingGlyphs
+                  << " character(s) are in no font file in " << Shown(fonts)
                   << " and are drawn blank\n";
     }
     if (glyphs.unusableGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.unusableGlyphs
+        std::cerr << "note: " << Shown(file) << ": " << glyphs.unusableGlyphs
                   << " character(s) have a glyph record that cannot be used and are drawn "
                      "blank, first "
-                  << glyphs.firstUnusable.Describe() << '\n';
+                  << PrintableText(glyphs.firstUnusable.Describe()) << '\n';
     }
     return prepared;
 }
@@ -94,8 +107,9 @@ std::string PortNameProblem(const std::string& port) {
         return BadPortNameMessage("\"\"", "no name");
     }
     const PortName parsed = ParsePortName(port);
-    return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(port, parsed.problem)
-                                                  : std::string();
+    return parsed.kind == PortName::Kind::Invalid
+               ? PrintableText(BadPortNameMessage(port, parsed.problem))
+               : std::string();
 }
 
 // The screens to serve, every profile read and built first, so that a refused one sends
@@ -118,7 +132,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     if (options.site.empty()) {
         const auto profile = PrepareProfile(options.profile, fonts, why);
         if (!profile) {
-            std::cerr << "refused: " << why << '\n';
+            std::cerr << "refused: " << PrintableText(why) << '\n';
             return kExitRefused;
         }
         for (const std::string& port : options.ports) {
@@ -128,30 +142,30 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     }
     const std::optional<std::string> text = ReadProfileFile(options.site, why);
     if (!text) {
-        std::cerr << "refused: " << why << '\n';
+        std::cerr << "refused: " << PrintableText(why) << '\n';
         return kExitRefused;
     }
     const SiteReadOutcome site = ReadSiteText(*text);
     if (!site.read()) {
-        std::cerr << "refused: " << options.site << ": " << site.refusal << '\n';
+        std::cerr << "refused: " << PrintableText(options.site) << ": " << site.refusal << '\n';
         return kExitRefused;
     }
     // A profile named by several screens is read and built once.
     const std::filesystem::path folder = std::filesystem::path(options.site).parent_path();
-    std::map<std::string, std::shared_ptr<const PreparedProfile>> profiles;
+    SiteProfiles profiles([&fonts](const std::filesystem::path& file, std::string& reason) {
+        return PrepareProfile(file, fonts, reason);
+    });
     for (const SiteScreen& screen : site.screens) {
         if (const std::string problem = PortNameProblem(screen.port); !problem.empty()) {
-            std::cerr << "refused: " << options.site << ": screen " << screen.name << ": "
-                      << problem << '\n';
+            std::cerr << "refused: " << PrintableText(options.site) << ": screen "
+                      << PrintableText(screen.name) << ": " << problem << '\n';
             return kExitUsage;
         }
-        auto& profile = profiles[screen.profile];
+        const auto profile = profiles.Get(folder / screen.profile, why);
         if (!profile) {
-            profile = PrepareProfile(folder / screen.profile, fonts, why);
-            if (!profile) {
-                std::cerr << "refused: screen " << screen.name << ": " << why << '\n';
-                return kExitRefused;
-            }
+            std::cerr << "refused: screen " << PrintableText(screen.name) << ": "
+                      << PrintableText(why) << '\n';
+            return kExitRefused;
         }
         jobs.push_back({screen.name, screen.port, screen.pcBaudIndex, profile, parts});
     }
@@ -178,14 +192,15 @@ int ExitCodeFor(const std::vector<ScreenReport>& reports) {
 // kExitOk.
 int KeepWhatIsOwed(const std::string& reportFile, std::vector<ScreenJob>& jobs) {
     std::string why;
-    const std::optional<std::string> text = ReadProfileFile(reportFile, why);
+    const std::optional<std::string> text = ReadProfileFile(PathFromUtf8(reportFile), why);
     if (!text) {
-        std::cerr << "refused: " << why << '\n';
+        std::cerr << "refused: " << PrintableText(why) << '\n';
         return kExitRefused;
     }
     const FleetReportReadOutcome report = ReadFleetReport(*text);
+    const std::string shown = PrintableText(reportFile);
     if (!report.read()) {
-        std::cerr << "refused: " << reportFile << ": " << report.refusal << '\n';
+        std::cerr << "refused: " << shown << ": " << PrintableText(report.refusal) << '\n';
         return kExitRefused;
     }
     std::map<std::string, const ReportedScreen*> byName;
@@ -200,19 +215,19 @@ int KeepWhatIsOwed(const std::string& reportFile, std::vector<ScreenJob>& jobs) 
             ++unknown;
             continue;
         }
-        byName.erase(found);
         job.parts &= found->second->Owed();
+        byName.erase(found);
         if (job.parts.any()) {
             owed.push_back(std::move(job));
         }
     }
     if (unknown > 0) {
-        std::cerr << "note: " << unknown << " screen(s) are not in " << reportFile
+        std::cerr << "note: " << unknown << " screen(s) are not in " << shown
                   << " and are left alone\n";
     }
     if (!byName.empty()) {
-        std::cerr << "note: " << byName.size() << " screen(s) of " << reportFile
-                  << " are no longer given, first " << byName.begin()->first << '\n';
+        std::cerr << "note: " << byName.size() << " screen(s) of " << shown
+                  << " are no longer given, first " << PrintableText(byName.begin()->first) << '\n';
     }
     jobs = std::move(owed);
     return kExitOk;
@@ -282,11 +297,11 @@ class ApplyProgress {
             std::cout << report.Json() << std::endl;
         } else if (live_) {
             if (!report.complete()) {
-                std::cout << "\r\x1b[K" << report.Describe() << '\n';
+                std::cout << "\r\x1b[K" << PrintableText(report.Describe()) << '\n';
             }
             DrawLocked(!report.complete());
         } else if (!silent_) {
-            std::cout << report.Describe() << std::endl;
+            std::cout << PrintableText(report.Describe()) << std::endl;
         }
     }
 
@@ -345,7 +360,7 @@ int Apply(const ApplyOptions& options) {
             if (options.json) {
                 std::cout << FleetJson({}) << '\n';
             }
-            std::cerr << "nothing to retry: every screen of " << options.retry
+            std::cerr << "nothing to retry: every screen of " << PrintableText(options.retry)
                       << " took what it was asked\n";
             return kExitOk;
         }
@@ -424,8 +439,11 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
             ->check([](const std::string& text) { return PortNameProblem(text); });
     auto* site = apply->add_option(
         "--site", options->site,
-        "a site file: [[screen]] tables of name, port, profile (relative to the site file) and "
-        "baud (the rate the screen listens at now, 600 when left out)");
+        std::string("a site file: [[screen]] tables of name, port, profile (relative to the site "
+                    "file) and baud (the rate the screen listens at now, 600 when left out); at "
+                    "most ") +
+            std::to_string(kMostSiteProfiles) +
+            " different profile files, each read once however its path is spelt");
     site->excludes(profileOption)->excludes(ports);
     apply
         ->add_option("--baud", options->baud,
@@ -433,6 +451,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
                      "a rate 600 ... 38400")
         ->capture_default_str()
         ->excludes(site)
+        ->check(WholeNumberCheck())
         ->check([](const std::string& text) -> std::string {
             try {
                 return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
@@ -444,6 +463,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
         ->add_option("--parallel", options->parallel,
                      "screens served at the same time (default: every screen, as many as the "
                      "system's limit of open files allows; the others wait their turn)")
+        ->check(WholeNumberCheck())
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     apply
         ->add_option("--only", options->only,
@@ -465,6 +485,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
                      "try a screen whose port was busy or whose connection was refused again, "
                      "this many times, with the parts it has not had")
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check(CLI::Range(0, 100));
     apply->add_option("--retry-pause", options->retryPause, "seconds before each of those tries")
         ->capture_default_str()
