@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/path_text.h"
 #include "files/program_folder.h"
 #include "panel/panel_profile.h"
 #include "port/named_serial_port.h"
@@ -23,6 +24,7 @@
 #include "text/font_folder.h"
 #include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
+#include "tools/screenctl/frame_request.h"
 #include "tools/screenctl/port_commands.h"
 
 namespace screensetup::screenctl {
@@ -48,24 +50,24 @@ std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::pat
     }
     ProfileReadOutcome read = ReadProfileText(*text);
     if (!read.read()) {
-        why = file.string() + ": " + read.refusal;
+        why = PathToUtf8(file) + ": " + read.refusal;
         return nullptr;
     }
     auto prepared = std::make_shared<PreparedProfile>();
     prepared->profile = std::move(read.profile);
     prepared->frames = BuildProfileFrames(prepared->profile, fonts, FormatClockTextsNow());
     if (!prepared->frames.built()) {
-        why = file.string() + ": " + prepared->frames.refusal;
+        why = PathToUtf8(file) + ": " + prepared->frames.refusal;
         return nullptr;
     }
     const TextFrameOutcome& glyphs = prepared->frames.text;
     if (glyphs.missingGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.missingGlyphs
-                  << " character(s) are in no font file in " << fonts.string()
+        std::cerr << "note: " << PathToUtf8(file) << ": " << glyphs.missingGlyphs
+                  << " character(s) are in no font file in " << PathToUtf8(fonts)
                   << " and are drawn blank\n";
     }
     if (glyphs.unusableGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.unusableGlyphs
+        std::cerr << "note: " << PathToUtf8(file) << ": " << glyphs.unusableGlyphs
                   << " character(s) have a glyph record that cannot be used and are drawn "
                      "blank, first "
                   << glyphs.firstUnusable.Describe() << '\n';
@@ -87,13 +89,13 @@ std::string PortNameProblem(const std::string& port) {
 int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     std::optional<std::filesystem::path> given;
     if (options.fonts) {
-        given = *options.fonts;
+        given = PathFromUtf8(*options.fonts);
     }
     const std::filesystem::path fonts = ChooseFontFolder(given, std::filesystem::current_path(),
                                                          InstalledFontFolders(ProgramFolder()));
     std::string why;
     if (options.site.empty()) {
-        const auto profile = PrepareProfile(options.profile, fonts, why);
+        const auto profile = PrepareProfile(PathFromUtf8(options.profile), fonts, why);
         if (!profile) {
             std::cerr << "refused: " << why << '\n';
             return kExitRefused;
@@ -103,7 +105,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         }
         return kExitOk;
     }
-    const std::optional<std::string> text = ReadProfileFile(options.site, why);
+    const std::optional<std::string> text = ReadProfileFile(PathFromUtf8(options.site), why);
     if (!text) {
         std::cerr << "refused: " << why << '\n';
         return kExitRefused;
@@ -114,7 +116,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         return kExitRefused;
     }
     // A profile named by several screens is read and built once.
-    const std::filesystem::path folder = std::filesystem::path(options.site).parent_path();
+    const std::filesystem::path folder = PathFromUtf8(options.site).parent_path();
     std::map<std::string, std::shared_ptr<const PreparedProfile>> profiles;
     for (const SiteScreen& screen : site.screens) {
         if (const std::string problem = PortNameProblem(screen.port); !problem.empty()) {
@@ -124,7 +126,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         }
         auto& profile = profiles[screen.profile];
         if (!profile) {
-            profile = PrepareProfile(folder / screen.profile, fonts, why);
+            profile = PrepareProfile(folder / PathFromUtf8(screen.profile), fonts, why);
             if (!profile) {
                 std::cerr << "refused: screen " << screen.name << ": " << why << '\n';
                 return kExitRefused;
@@ -251,7 +253,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
         ->add_option("--fonts", options->fonts,
                      "folder of TrueType01.txt ... TrueType10.txt for the message (default: the "
                      "working directory when it holds any, else the installed set)")
-        ->check(CLI::ExistingDirectory);
+        ->check(ExistingFolderCheck());
     apply->callback([&exitCode, options, profileOption, ports, site] {
         if (site->count() == 0 && (profileOption->count() == 0 || ports->count() == 0)) {
             throw CLI::ValidationError("apply", "give PROFILE with --port NAME, or --site FILE");
