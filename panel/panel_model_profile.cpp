@@ -8,6 +8,7 @@
 #include "link/number_text.h"
 #include "panel/panel_model.h"
 #include "panel/panel_profile.h"
+#include "panel/refusal_wording.h"
 #include "profile/profile_file.h"
 
 namespace screensetup {
@@ -120,7 +121,7 @@ bool PanelModel::OpenProfileText(std::string_view text, const std::string& fileN
         return false;
     }
     const ProfileReadOutcome read = ReadProfileText(text);
-    std::string refusal = read.refusal;
+    std::string refusal = read.read() ? std::string() : ProfileRefusalText(Language(), read.why);
     if (read.read() && read.profile.messageColumns) {
         refusal = UiText(Language(), PanelText::ProfileMessageDots);
     }
@@ -141,7 +142,8 @@ bool PanelModel::OpenProfile(const std::filesystem::path& file) {
     std::string why;
     const std::optional<std::string> text = ReadProfileFile(file, why);
     if (!text) {
-        status_ = FillText(UiText(Language(), PanelText::ProfileRefused), {name, why});
+        status_ = FillText(UiText(Language(), PanelText::ProfileRefused),
+                           {name, ProfileFileText(Language(), name, why)});
         return false;
     }
     return OpenProfileText(*text, name);

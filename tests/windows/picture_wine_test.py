@@ -309,7 +309,8 @@ def main():
     virtual_screen = os.path.join(linux, "tools/virtual-screen/virtual-screen")
     exe = os.path.join(windows, "tools/screenctl/screenctl.exe")
     # Unix file names are UTF-8 to wine.
-    env = dict(os.environ, WINEPREFIX=os.path.join(windows, "wineprefix-pictures"),
+    prefix = os.environ.get("SCREENSETUP_WINEPREFIX") or os.path.join(windows, "wineprefix-pictures")
+    env = dict(os.environ, WINEPREFIX=prefix,
                WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
     env.pop("DISPLAY", None)
     env.pop("LC_ALL", None)
