@@ -200,6 +200,22 @@ CLI::Validator ExistingFolderCheck() {
         "DIR");
 }
 
+CLI::Validator ExistingFileCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::error_code error;
+            const auto status = std::filesystem::status(PathFromUtf8(text), error);
+            if (!std::filesystem::exists(status)) {
+                return "File does not exist: " + text;
+            }
+            if (std::filesystem::is_directory(status)) {
+                return "File is actually a directory: " + text;
+            }
+            return {};
+        },
+        "FILE");
+}
+
 CLI::Validator WholeNumberCheck() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {

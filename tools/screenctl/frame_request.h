@@ -64,6 +64,8 @@ CLI::Validator WholeNumberCheck();
 // the name taken as UTF-8 on every system (CLI11's own check reads it in the system's
 // code page on Windows, where a Chinese name is never found).
 CLI::Validator ExistingFolderCheck();
+// The same for a file that must exist (CLI::ExistingFile).
+CLI::Validator ExistingFileCheck();
 
 // Names as the command line spells them ("no-signal").
 const char* FrameKindName(FrameKind kind);

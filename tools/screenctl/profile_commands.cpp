@@ -480,7 +480,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
                      "a --json or --json-lines report of an earlier run: send only to the "
                      "screens that did not take what they were asked, all of it to a screen "
                      "that failed, only the parts it did not get to one that was cancelled")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFileCheck());
     apply
         ->add_option("--retries", options->retries,
                      "try a screen whose port was busy or whose connection was refused again, "
