@@ -10,6 +10,15 @@
 namespace screensetup {
 namespace {
 
+// 'x', the character shown as printable text. Built by appending: GCC 12 for MinGW warns
+// (-Wrestrict, wrongly) on the same string built with operator+.
+std::string InQuotes(std::string_view character) {
+    std::string quoted = "'";
+    quoted += PrintableText(character);
+    quoted += '\'';
+    return quoted;
+}
+
 FileRefusal Refusal(int line, FileReason reason, std::vector<std::string> values = {}) {
     return {line, reason, std::move(values)};
 }
@@ -174,7 +183,7 @@ class ShapeScan {
 
     FileRefusal Unexpected(std::size_t at) const {
         return Refusal(line_, FileReason::UnexpectedCharacter,
-                       {"'" + PrintableText(text_.substr(at, CharacterLength(at))) + "'"});
+                       {InQuotes(text_.substr(at, CharacterLength(at)))});
     }
 
     // A [table] or [[table]] header: its dotted parts counted up to the closing bracket
@@ -191,9 +200,8 @@ class ShapeScan {
             ++first;
         }
         if (first < text_.size() && !BeginsKey(text_[first]) && text_[first] != ']') {
-            return Refusal(
-                line_, FileReason::UnexpectedCharacter,
-                {"'" + PrintableText(text_.substr(first, CharacterLength(first))) + "'"});
+            return Refusal(line_, FileReason::UnexpectedCharacter,
+                           {InQuotes(text_.substr(first, CharacterLength(first)))});
         }
         int parts = 1;
         char before = '[';  // the last character of the header outside strings and blanks
@@ -332,8 +340,7 @@ FileRefusal OwnWords(std::string_view text, const toml::parse_error& error) {
         if (character.ends_with('\'')) {
             character.remove_suffix(1);
         }
-        return Refusal(line, FileReason::UnexpectedCharacter,
-                       {"'" + PrintableText(character) + "'"});
+        return Refusal(line, FileReason::UnexpectedCharacter, {InQuotes(character)});
     }
     return Refusal(line, FileReason::NotToml);
 }
