@@ -6,6 +6,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <stop_token>
@@ -37,6 +38,8 @@ bool MeansDeviceLost(DWORD error) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
 // How long past its line time a write may take once a stop is requested.
 constexpr std::chrono::milliseconds kCancelGrace{100};
 
@@ -58,6 +61,22 @@ class Event {
   private:
     HANDLE handle_;
 };
+
+// Waits for the write in io on port to end. Once stop is requested it is given until due
+// (when its line time has run out since it began, which a line that takes it keeps) and
+// a little more, and is then cancelled.
+void WaitOrGiveUp(HANDLE port, OVERLAPPED& io, HANDLE done, HANDLE stopped, Clock::time_point due) {
+    const HANDLE both[] = {done, stopped};
+    if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(due + kCancelGrace - Clock::now());
+    const DWORD wait = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    if (WaitForSingleObject(done, wait) != WAIT_OBJECT_0) {
+        CancelIoEx(port, &io);
+    }
+}
 
 }  // namespace
 
@@ -180,13 +199,18 @@ PortError Win32SerialPort::Write(std::span<const std::uint8_t> bytes) {
             if (const DWORD error = GetLastError(); error != ERROR_IO_PENDING) {
                 return Failure("write failed", error);
             }
-            WaitOrGiveUp(io, done.get(), stopped.get(), began + LineTime(bytes.size()));
+            WaitOrGiveUp(AsHandle(handle_), io, done.get(), stopped.get(),
+                         began + LineTime(bytes.size(), LineFormat{baudRate_}));
         }
         if (!GetOverlappedResult(AsHandle(handle_), &io, &written, TRUE)) {
             const DWORD error = GetLastError();
             if (error == ERROR_OPERATION_ABORTED && stop_.stop_requested()) {
                 PurgeComm(AsHandle(handle_), PURGE_TXABORT | PURGE_TXCLEAR);
                 return MakePortError(PortErrorKind::WriteFailed, name_, "write cancelled");
+            }
+            if (error == ERROR_SEM_TIMEOUT || error == ERROR_TIMEOUT) {
+                PurgeComm(AsHandle(handle_), PURGE_TXABORT | PURGE_TXCLEAR);
+                return MakePortError(PortErrorKind::WriteFailed, name_, "write timed out");
             }
             return Failure("write failed", error);
         }
@@ -197,27 +221,6 @@ PortError Win32SerialPort::Write(std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(written);
     }
     return {};
-}
-
-// Waits for the write in io to end. Once stop is requested it is given until its line
-// time (and a little) has passed since it began, which a line that takes it keeps, and
-// is then cancelled.
-void Win32SerialPort::WaitOrGiveUp(OVERLAPPED& io, HANDLE done, HANDLE stopped,
-                                   Clock::time_point due) {
-    const HANDLE both[] = {done, stopped};
-    if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
-        return;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(due + kCancelGrace - Clock::now());
-    const DWORD wait = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
-    if (WaitForSingleObject(done, wait) != WAIT_OBJECT_0) {
-        CancelIoEx(AsHandle(handle_), &io);
-    }
-}
-
-std::chrono::microseconds Win32SerialPort::LineTime(std::size_t bytes) const {
-    return screensetup::LineTime(bytes, LineFormat{baudRate_});
 }
 
 void Win32SerialPort::CancelOn(std::stop_token stop) {

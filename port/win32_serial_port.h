@@ -3,7 +3,6 @@
 // as it is. Windows opens a port for one program only, so no lock file is needed.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <stop_token>
 #include <string>
@@ -37,11 +36,7 @@ class Win32SerialPort : public SerialPort {
     void PieceTransmitted(const TransmittedPiece& piece) override;
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     PortError Failure(const char* what, unsigned long error);
-    void WaitOrGiveUp(struct _OVERLAPPED& io, void* done, void* stopped, Clock::time_point due);
-    std::chrono::microseconds LineTime(std::size_t bytes) const;
 
     void* handle_ = nullptr;  // HANDLE; null while closed
     std::string name_;        // as the user typed it, for messages

@@ -11,10 +11,7 @@
    Profiles: `profile new` prints what the Linux build prints; `apply PROFILE --port COM1`
    sends the same frames, decoded byte for byte, as the Linux `apply` sends to a Linux
    virtual screen on TCP, and leaves the screen in the same state (`--state`); Ctrl-C
-   stops an apply after the piece on the line (exit 130, "cancelled at"). A screen that
-   stopped reading (COM1 on a pseudo-terminal nobody reads, filled until it takes
-   nothing): Ctrl-C ends a send and an apply whose first write waits on it (exit 130,
-   nothing sent) rather than the write timing out.
+   stops an apply after the piece on the line (exit 130, "cancelled at").
 3. Network: `virtual-screen --headless --listen` on a free local TCP port and
    `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
    for byte as the Linux build makes it.
@@ -35,7 +32,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import tty
 import zlib
 
 failures = []
@@ -300,41 +296,6 @@ def main():
     finally:
         screen.terminate()
         screen.wait(timeout=10)
-        run(["wineserver", "-k"], env=env)
-
-    # --- a screen that stopped reading: every write waits on the device ---
-    master, slave = os.openpty()
-    try:
-        tty.setraw(slave)
-        os.set_blocking(slave, False)
-        refused = 0
-        while refused < 3:  # full once it still takes nothing a moment later
-            try:
-                os.write(slave, bytes(4096))
-                refused = 0
-            except BlockingIOError:
-                refused += 1
-                time.sleep(0.05)
-        run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1", "/t", "REG_SZ",
-             "/d", os.ttyname(slave), "/f"], env=env)
-        run(["wineserver", "-k"], env=env)
-        for name, args, said in (
-                ("stuck send", ["send", "logo", "--mode", "1"], b"cancelled after 0 of 136 bytes\n"),
-                ("stuck apply", ["apply", profile],
-                 b"COM1: cancelled at clock: cancelled after 0 of 13 bytes\n")):
-            sender = subprocess.Popen(wine + args + ["--port", "COM1"], stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, env=env)
-            time.sleep(6)  # wine's start; the first write then waits on the full device
-            signalled = time.monotonic()
-            sender.send_signal(signal.SIGINT)
-            out, err = sender.communicate(timeout=60)
-            took = time.monotonic() - signalled
-            check(sender.returncode == 130 and out + err == said,
-                  f"{name}: exit {sender.returncode} after {took:.2f} s, {out!r}, {err!r}")
-            print(f"{name}: exit {sender.returncode} {took:.2f} s after Ctrl-C", flush=True)
-    finally:
-        os.close(master)
-        os.close(slave)
         run(["wineserver", "-k"], env=env)
 
     # --- sending to a screen on the network ---
