@@ -8,6 +8,7 @@
 #include "link/number_text.h"
 #include "panel/panel_model.h"
 #include "panel/panel_profile.h"
+#include "panel/refusal_wording.h"
 #include "profile/profile_file.h"
 
 namespace screensetup {
@@ -120,7 +121,7 @@ bool PanelModel::OpenProfileText(std::string_view text, const std::string& fileN
         return false;
     }
     const ProfileReadOutcome read = ReadProfileText(text);
-    std::string refusal = read.refusal;
+    std::string refusal = read.read() ? std::string() : ProfileRefusalText(Language(), read.why);
     if (read.read() && read.profile.messageColumns) {
         refusal = UiText(Language(), PanelText::ProfileMessageDots);
     }
