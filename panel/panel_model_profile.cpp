@@ -142,7 +142,8 @@ bool PanelModel::OpenProfile(const std::filesystem::path& file) {
     std::string why;
     const std::optional<std::string> text = ReadProfileFile(file, why);
     if (!text) {
-        status_ = FillText(UiText(Language(), PanelText::ProfileRefused), {name, why});
+        status_ = FillText(UiText(Language(), PanelText::ProfileRefused),
+                           {name, ProfileFileText(Language(), name, why)});
         return false;
     }
     return OpenProfileText(*text, name);

@@ -31,6 +31,9 @@ enum class PortErrorKind {
 struct PortError {
     PortErrorKind kind = PortErrorKind::None;
     std::string message;  // one line for the operator, naming the device
+    // Trying again a little later may succeed: the port is busy, or nothing listened at a
+    // network address that is known.
+    bool passing = false;
 
     explicit operator bool() const { return kind != PortErrorKind::None; }
 };
