@@ -5,11 +5,13 @@
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "link/hex.h"
 #include "link/number_text.h"
 #include "panel/panel_model.h"
 #include "panel/panel_profile.h"
 #include "panel/refusal_wording.h"
 #include "profile/profile_file.h"
+#include "profile/utf16_text.h"
 
 namespace screensetup {
 namespace {
@@ -60,6 +62,16 @@ void FillPicture(PictureGroup& group, const ProfilePicture& picture) {
     group.fineness = std::to_string(picture.fineness);
     group.slot.ready = picture.picture.has_value();
     group.slot.picture = picture.picture.value_or(MonoPicture{});
+    group.fate = PictureFate::None;  // what an earlier Set took is no longer in the slot
+}
+
+// A picture part of Send all went out: the group's import goes out once, as after its Set,
+// and a picture that went with the part stays in the preview as sent.
+void SettlePicture(PictureGroup& group, const ProfilePicture& sent) {
+    group.slot.ready = false;
+    if (sent.picture) {
+        group.fate = PictureFate::Sent;
+    }
 }
 
 }  // namespace
@@ -157,6 +169,16 @@ bool PanelModel::SaveProfile(const std::filesystem::path& file) {
                   RefusalText(Language(), profile.refusal);
         return false;
     }
+    // A profile holds the message as UTF-8, which has no place for half a surrogate pair:
+    // saving it would change the message without a word.
+    const std::u16string& message = values_.message.text;
+    if (const std::optional<std::size_t> lone = FirstLoneSurrogate(message)) {
+        const TextPosition at = PositionInText(message, *lone);
+        status_ = FillText(UiText(Language(), PanelText::ProfileLoneSurrogate),
+                           {name, std::to_string(at.line), std::to_string(at.character),
+                            FormatHexNumber(message[*lone], 4)});
+        return false;
+    }
     std::string why;
     if (!WriteFileAtomically(file, WriteProfileText(profile.profile), &why)) {
         status_ = FillText(UiText(Language(), UI_TEXT_FILE_UNUSABLE), {name}) + ": " + why;
@@ -245,13 +267,13 @@ void PanelModel::FinishAll(const ScreenReport& report) {
                 settledMessage_ = sent.messageText;
                 break;
             case ProfilePart::PictureMessage:
-                values_.pictureMessage.slot.ready = false;  // an import goes out once
+                SettlePicture(values_.pictureMessage, sent.pictureMessage);
                 break;
             case ProfilePart::Logo:
-                values_.logo.picture.slot.ready = false;
+                SettlePicture(values_.logo.picture, sent.logo);
                 break;
             case ProfilePart::NoSignal:
-                values_.noSignal.picture.slot.ready = false;
+                SettlePicture(values_.noSignal.picture, sent.noSignal);
                 break;
             case ProfilePart::LinkSettings:
                 // The next session talks at the rate the screen now listens at.

@@ -23,15 +23,26 @@ class ShapeScan {
     std::optional<FileRefusal> Run() {
         while (at_ < text_.size()) {
             const char c = text_[at_];
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++at_;
+                continue;
+            }
             if (c == '\n') {
                 ++line_;
                 ++at_;
                 if (brackets_.empty()) {
                     StartKey();
+                    last_ = '\n';
                 }
-            } else if (c == '#') {
+                continue;
+            }
+            if (c == '#') {
                 SkipComment();
-            } else if (c == '"' || c == '\'') {
+                continue;
+            }
+            const char before = last_;
+            last_ = c;
+            if ((c == '"' || c == '\'') && OpensString(before)) {
                 SkipString(c);
                 if (found_) {
                     return found_;
@@ -82,6 +93,14 @@ class ShapeScan {
   private:
     std::optional<FileRefusal> Deep() const {
         return Refusal(line_, FileReason::TooDeep, {std::to_string(kDeepestTomlNesting)});
+    }
+
+    // Whether a quote after the character before it opens a string, as it does where a
+    // key or a value begins; elsewhere the parser reads it as part of a malformed value,
+    // and so does this scan.
+    static bool OpensString(char before) {
+        return before == '\n' || before == '=' || before == '[' || before == '{' || before == ',' ||
+               before == '.';
     }
 
     void StartKey() {
@@ -177,9 +196,16 @@ class ShapeScan {
                 {"'" + PrintableText(text_.substr(first, CharacterLength(first))) + "'"});
         }
         int parts = 1;
+        char before = '[';  // the last character of the header outside strings and blanks
         while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != ']') {
             const char c = text_[at_];
-            if (c == '"' || c == '\'') {
+            if (c == ' ' || c == '\t') {
+                ++at_;
+                continue;
+            }
+            const char previous = before;
+            before = c;
+            if ((c == '"' || c == '\'') && (previous == '[' || previous == '.')) {
                 SkipString(c);
                 if (found_) {
                     return found_;
@@ -215,6 +241,7 @@ class ShapeScan {
     int line_ = 1;
     std::vector<char> brackets_;        // the open '[' and '{' of the value being read
     std::optional<FileRefusal> found_;  // a fault found inside a string
+    char last_ = '\n';                  // the last character outside strings and comments
     bool expectKey_ = true;
     int keyParts_ = 1;
 };

@@ -112,6 +112,8 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         // for white space reaches an unreachable branch for many of them.
         {"a.bb\xD2\x96 = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'Җ'"},
         {"x = 1、\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '、'"},
+        {"x = 0/'/3:29 ŏ = 0/'\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character 'ŏ'"},
         {"[message]\ntext = \"\"\"\\\n\n  é\"\"\"\n", FileReason::UnexpectedCharacter,
          "line 5: unexpected character 'é'"},
         {"x = [}0, 2.5,]\n", FileReason::NoValue,

@@ -210,7 +210,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 ->capture_default_str();
             command
                 .add_option("--screen-parity", request.screenParity,
-                            "screen parity index 0-2 (the items odd, even, none); -1 = none chosen")
+                            "screen parity index 0-2 (the items even, odd, none); -1 = none chosen")
                 ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
