@@ -184,6 +184,38 @@ const char* FrameKindName(FrameKind kind) {
     return "";
 }
 
+CLI::Validator ExistingFolderCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::error_code error;
+            const auto status = std::filesystem::status(PathFromUtf8(text), error);
+            if (!std::filesystem::exists(status)) {
+                return "Directory does not exist: " + text;
+            }
+            if (!std::filesystem::is_directory(status)) {
+                return "Directory is actually a file: " + text;
+            }
+            return {};
+        },
+        "DIR");
+}
+
+CLI::Validator ExistingFileCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::error_code error;
+            const auto status = std::filesystem::status(PathFromUtf8(text), error);
+            if (!std::filesystem::exists(status)) {
+                return "File does not exist: " + text;
+            }
+            if (std::filesystem::is_directory(status)) {
+                return "File is actually a directory: " + text;
+            }
+            return {};
+        },
+        "FILE");
+}
+
 CLI::Validator WholeNumberCheck() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
@@ -259,7 +291,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--fonts", request.fonts,
                             "folder of TrueType01.txt ... TrueType10.txt (default: the working "
                             "directory when it holds any, else the installed set)")
-                ->check(CLI::ExistingDirectory);
+                ->check(ExistingFolderCheck());
             break;
         case FrameKind::Picture:
             AddPictureOptions(command, request);

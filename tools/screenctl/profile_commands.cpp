@@ -29,6 +29,7 @@
 #include "text/font_folder.h"
 #include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
+#include "tools/screenctl/frame_request.h"
 #include "tools/screenctl/port_commands.h"
 #include "tools/screenctl/site_profiles.h"
 #include "tools/screenctl/system_limits.h"
@@ -124,13 +125,13 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     }
     std::optional<std::filesystem::path> given;
     if (options.fonts) {
-        given = *options.fonts;
+        given = PathFromUtf8(*options.fonts);
     }
     const std::filesystem::path fonts = ChooseFontFolder(given, std::filesystem::current_path(),
                                                          InstalledFontFolders(ProgramFolder()));
     std::string why;
     if (options.site.empty()) {
-        const auto profile = PrepareProfile(options.profile, fonts, why);
+        const auto profile = PrepareProfile(PathFromUtf8(options.profile), fonts, why);
         if (!profile) {
             std::cerr << "refused: " << PrintableText(why) << '\n';
             return kExitRefused;
@@ -140,7 +141,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         }
         return kExitOk;
     }
-    const std::optional<std::string> text = ReadProfileFile(options.site, why);
+    const std::optional<std::string> text = ReadProfileFile(PathFromUtf8(options.site), why);
     if (!text) {
         std::cerr << "refused: " << PrintableText(why) << '\n';
         return kExitRefused;
@@ -151,7 +152,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
         return kExitRefused;
     }
     // A profile named by several screens is read and built once.
-    const std::filesystem::path folder = std::filesystem::path(options.site).parent_path();
+    const std::filesystem::path folder = PathFromUtf8(options.site).parent_path();
     SiteProfiles profiles([&fonts](const std::filesystem::path& file, std::string& reason) {
         return PrepareProfile(file, fonts, reason);
     });
@@ -161,7 +162,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
                       << PrintableText(screen.name) << ": " << problem << '\n';
             return kExitUsage;
         }
-        const auto profile = profiles.Get(folder / screen.profile, why);
+        const auto profile = profiles.Get(folder / PathFromUtf8(screen.profile), why);
         if (!profile) {
             std::cerr << "refused: screen " << PrintableText(screen.name) << ": "
                       << PrintableText(why) << '\n';
@@ -479,7 +480,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
                      "a --json or --json-lines report of an earlier run: send only to the "
                      "screens that did not take what they were asked, all of it to a screen "
                      "that failed, only the parts it did not get to one that was cancelled")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFileCheck());
     apply
         ->add_option("--retries", options->retries,
                      "try a screen whose port was busy or whose connection was refused again, "
@@ -504,7 +505,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
         ->add_option("--fonts", options->fonts,
                      "folder of TrueType01.txt ... TrueType10.txt for the message (default: the "
                      "working directory when it holds any, else the installed set)")
-        ->check(CLI::ExistingDirectory);
+        ->check(ExistingFolderCheck());
     apply->callback([&exitCode, options, profileOption, ports, site] {
         if (site->count() == 0 && (profileOption->count() == 0 || ports->count() == 0)) {
             throw CLI::ValidationError("apply", "give PROFILE with --port NAME, or --site FILE");
