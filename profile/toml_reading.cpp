@@ -43,7 +43,7 @@ class ShapeScan {
             const char before = last_;
             last_ = c;
             if ((c == '"' || c == '\'') && OpensString(before)) {
-                SkipString(c);
+                SkipString(c, !expectKey_);  // a key is a one-line string
                 if (found_) {
                     return found_;
                 }
@@ -117,8 +117,8 @@ class ShapeScan {
     // A string of any of TOML's four kinds, from its opening quote; counts its lines. One
     // that is not closed runs to the end of its line (or of the file, for a multi-line
     // one): the parser tells of it.
-    void SkipString(char quote) {
-        const bool multi = text_.substr(at_, 3) == std::string(3, quote);
+    void SkipString(char quote, bool multiLine = true) {
+        const bool multi = multiLine && text_.substr(at_, 3) == std::string(3, quote);
         at_ += multi ? 3 : 1;
         while (at_ < text_.size() && !found_) {
             const char c = text_[at_];
@@ -206,7 +206,7 @@ class ShapeScan {
             const char previous = before;
             before = c;
             if ((c == '"' || c == '\'') && (previous == '[' || previous == '.')) {
-                SkipString(c);
+                SkipString(c, false);  // a key is a one-line string
                 if (found_) {
                     return found_;
                 }

@@ -114,6 +114,8 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"x = 1、\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '、'"},
         {"x = 0/'/3:29 ŏ = 0/'\n", FileReason::UnexpectedCharacter,
          "line 2: unexpected character 'ŏ'"},
+        {"[\"\"\"a ȁ]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
+        {"\"\"\"a ȁ = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
         {"[message]\ntext = \"\"\"\\\n\n  é\"\"\"\n", FileReason::UnexpectedCharacter,
          "line 5: unexpected character 'é'"},
         {"x = [}0, 2.5,]\n", FileReason::NoValue,
