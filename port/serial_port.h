@@ -65,7 +65,8 @@ class SerialPort {
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // A port whose Open or Configure waits on others (a screen on the network) gives up
-    // those waits at once when stop is requested; the rest take no notice.
+    // those waits at once when stop is requested. A local serial port gives up a Write
+    // that the line does not take (failing it); one the line takes goes on to its end.
     virtual void CancelOn(std::stop_token stop) { (void)stop; }
 
     // Told after each piece has gone out, before its pause; a port that traces what it
