@@ -7,21 +7,32 @@ namespace {
 
 // A JSON value, as far as a report needs one: strings, arrays and objects kept; numbers,
 // true, false and null read and dropped.
+struct JsonMember;
+
 struct Json {
     enum class Kind { Other, String, Array, Object } kind = Kind::Other;
     std::string text;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // Not pair<string, Json>: a pair of a type still being defined is refused by Clang
+    // with libstdc++, where a vector of it is allowed.
+    std::vector<JsonMember> members;
 
-    const Json* Member(std::string_view key) const {
-        for (const auto& [name, value] : members) {
-            if (name == key) {
-                return &value;
-            }
-        }
-        return nullptr;
-    }
+    const Json* Member(std::string_view key) const;
 };
+
+struct JsonMember {
+    std::string name;
+    Json value;
+};
+
+const Json* Json::Member(std::string_view key) const {
+    for (const auto& [name, value] : members) {
+        if (name == key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
 
 // Reads one JSON value at a time; fails with where and why.
 class JsonReader {
@@ -216,8 +227,8 @@ class JsonReader {
             if (!Take(':')) {
                 return Fail("':' expected");
             }
-            value.members.emplace_back(std::move(name), Json{});
-            if (!Value(value.members.back().second, depth + 1)) {
+            value.members.push_back({std::move(name), Json{}});
+            if (!Value(value.members.back().value, depth + 1)) {
                 return false;
             }
         } while (Take(','));
