@@ -1316,6 +1316,16 @@ std::size_t DotsKept(const std::string& profileText) {
     return count;
 }
 
+// The bytes with the time and checksum of a leading clock frame blanked: a profile's clock
+// is now as each send reads it, and two sends may fall in different seconds.
+std::vector<std::uint8_t> ClockTimeBlanked(std::vector<std::uint8_t> bytes) {
+    const std::vector<std::uint8_t> clockHead{0xFF, 0xFF, 0xFF, 0x88, 0x00, 0x0D};
+    if (bytes.size() >= 13 && std::equal(clockHead.begin(), clockHead.end(), bytes.begin())) {
+        std::fill(bytes.begin() + 6, bytes.begin() + 13, std::uint8_t{0});
+    }
+    return bytes;
+}
+
 TEST_F(ModelTest, AProfileSavedAfterSendingGivesTheNextScreenTheFramesTheFirstGot) {
     // The technician's way: set up the first screen, send, save the profile, send that
     // profile to the next screen. Each picture group keeps the picture its preview shows.
@@ -1361,7 +1371,7 @@ TEST_F(ModelTest, AProfileSavedAfterSendingGivesTheNextScreenTheFramesTheFirstGo
                 const std::vector<std::uint8_t> all = device_.Received();
                 first.assign(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
             }
-            EXPECT_EQ(FormatHex(second), FormatHex(first));
+            EXPECT_EQ(FormatHex(ClockTimeBlanked(second)), FormatHex(ClockTimeBlanked(first)));
         } else {
             ASSERT_EQ(first.size(), 136u);
             EXPECT_THAT(FormatHex(second), ::testing::HasSubstr(FormatHex(first)));

@@ -178,6 +178,21 @@ TEST(VirtualScreenHeadless, EndsOnSigtermWhileBytesFloodIn) {
 // state. The screen's own file takes its place at start, unread (in an address space far
 // smaller than the planted file), no more readable than the screen's umask allows, and
 // SIGTERM ends the screen as ever.
+// 1 GiB of address space for a program that must not read a 64 GiB file. AddressSanitizer
+// reserves terabytes of shadow address space at start, so a sanitizer build runs without
+// the limit; the checks of the file afterwards still show what was read.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kAddressSpaceLimit = "--as=unlimited";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* kAddressSpaceLimit = "--as=unlimited";
+#else
+constexpr const char* kAddressSpaceLimit = "--as=1073741824";
+#endif
+#else
+constexpr const char* kAddressSpaceLimit = "--as=1073741824";
+#endif
+
 TEST(VirtualScreenHeadless, StateReplacesAFileAnotherUserPlantedWithoutReadingIt) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "planting another user's file needs root";
@@ -193,7 +208,7 @@ TEST(VirtualScreenHeadless, StateReplacesAFileAnotherUserPlantedWithoutReadingIt
 
     const mode_t mask = ::umask(077);
     BackgroundProgram screen("prlimit",
-                             {"--as=1073741824", VIRTUAL_SCREEN_PATH, "--headless", "--announce",
+                             {kAddressSpaceLimit, VIRTUAL_SCREEN_PATH, "--headless", "--announce",
                               (dir / "screen").string(), "--state", state.string()});
     ::umask(mask);
     const auto listening = screen.ReadLine(10s);
