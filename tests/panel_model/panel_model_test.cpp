@@ -29,6 +29,7 @@
 #include "profile/profile_frames.h"
 #include "profile/profile_text.h"
 #include "simulator/indicator_frames.h"
+#include "tests/panel_model/ui_queue.h"
 #include "tests/support/held_pause.h"
 #include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
@@ -37,38 +38,6 @@ namespace screensetup::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-// The front end's thread: a queue of posted calls.
-class UiQueue {
-  public:
-    void Post(std::function<void()> call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-        posted_.notify_all();
-    }
-    // Runs posted calls until done() holds; false after 10 s without it.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(mutex_);
-                if (!posted_.wait_until(lock, deadline, [&] { return !calls_.empty(); })) {
-                    return false;
-                }
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-        return true;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> calls_;
-};
 
 class ModelTest : public ::testing::Test {
   protected:
