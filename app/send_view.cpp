@@ -145,7 +145,7 @@ void CScreenSetupDlg::ShowProgress(const ProgressShown& shown) {
     if (auto* cancel = progress_->findChild<QPushButton*>()) {
         cancel->setEnabled(!shown.cancelling);
     }
-    if (!progress_->isVisible()) {
+    if (shown.visible && !progress_->isVisible()) {
         progress_->show();
         progress_->raise();
     }

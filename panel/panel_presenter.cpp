@@ -154,10 +154,8 @@ void PanelPresenter::OnTimer(PanelTimer timer) {
             view_.Show(kShowTextPreview);
             return;
         case PanelTimer::Progress:
-            if (model_->Sending()) {
-                progressShown_ = true;
-                Progressed();
-            }
+            progressShown_ = model_->Sending();
+            Progressed();
             return;
     }
 }
@@ -189,11 +187,12 @@ void PanelPresenter::SendStarted() {
     ShowButtons();
     FollowClock();  // no tick may change the values while they are on their way
     ShowStatus();
+    Progressed();  // ready, not yet shown
     view_.StartTimer(PanelTimer::Progress, kProgressDelayMs);
 }
 
 void PanelPresenter::Progressed() {
-    if (!progressShown_) {
+    if (!model_->Sending()) {
         return;
     }
     ProgressShown progress;
@@ -205,15 +204,14 @@ void PanelPresenter::Progressed() {
     const auto [written, total] = model_->ProgressFigures();
     progress.written = written;
     progress.total = total;
+    progress.visible = progressShown_;
     view_.ShowProgress(progress);
 }
 
 void PanelPresenter::SendEnded() {
     view_.StopTimer(PanelTimer::Progress);
-    if (progressShown_) {
-        view_.HideProgress();
-        progressShown_ = false;
-    }
+    view_.HideProgress();
+    progressShown_ = false;
     // What a send may change: the PC's rate after the link settings, the pictures that
     // went out, the language the screen now speaks (then every text).
     const bool relabel = model_->Language() != sendLanguage_;

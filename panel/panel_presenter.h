@@ -67,6 +67,9 @@ struct ProgressShown {
     std::size_t written = 0;
     std::size_t total = 0;  // 0: the frame's length is not known yet
     bool cancelling = false;
+    // The window shows once the send has taken kProgressDelayMs; until then a face may
+    // keep it ready, hidden.
+    bool visible = false;
 };
 
 // A question of the panel, worded in its language. The first answer is the one that
@@ -101,7 +104,8 @@ class PanelView {
     // A send holds the panel: input to it is dropped until it ends (hold false), when the
     // control that had the focus gets it back.
     virtual void HoldInput(bool hold) = 0;
-    // Shows or updates the progress window; HideProgress takes it down.
+    // Updates the progress window of the send under way, showing it once visible;
+    // HideProgress takes it down when the send has ended.
     virtual void ShowProgress(const ProgressShown& progress) = 0;
     virtual void HideProgress() = 0;
     // True for the question's first answer.

@@ -216,6 +216,9 @@ void PanelDialog::HoldInput(bool hold) {
 }
 
 void PanelDialog::ShowProgress(const ProgressShown& shown) {
+    if (!progress_ && !shown.visible) {
+        return;  // made when it shows
+    }
     if (!progress_) {
         progress_ =
             std::make_unique<ProgressWindow>(dialog_, font_, [this] { presenter_->Cancel(); });

@@ -349,9 +349,11 @@ TEST(PresenterTest, TheTimersRunAsTheRulesSay) {
     EXPECT_TRUE(view.holding_);
     EXPECT_FALSE(view.timers_.contains(PanelTimer::Clock));
     EXPECT_EQ(view.timers_.at(PanelTimer::Progress), PanelPresenter::kProgressDelayMs);
-    EXPECT_FALSE(view.progress_);
-    view.presenter().OnTimer(PanelTimer::Progress);
     ASSERT_TRUE(view.progress_);
+    EXPECT_FALSE(view.progress_->visible);
+    EXPECT_EQ(view.progress_->line, "opening COM1…");
+    view.presenter().OnTimer(PanelTimer::Progress);
+    EXPECT_TRUE(view.progress_->visible);
     EXPECT_EQ(view.progress_->cancel, "Cancel send");
     ASSERT_TRUE(view.RunUntil([&] { return !view.model().Sending(); }));
     EXPECT_FALSE(view.holding_);
