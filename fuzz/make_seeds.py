@@ -92,6 +92,35 @@ put("fuzz_telnet_reply", "ser2net-answers",
            IAC, SB, 44, 103, 1, IAC, SE, IAC, SB, 44, 104, 1, IAC, SE,
            IAC, SB, 44, 107, 0x30, IAC, SE, ord("o"), IAC, IAC, ord("k")]))
 put("fuzz_telnet_reply", "refusals", bytes([2, IAC, 254, 44, IAC, DO, 24, IAC, WILL, 1, IAC, 252, 0]))
+# Profiles and site files: the README's examples, a profile of every key, and the edges
+# the readers bound (nesting, dots, a fixed clock).
+logo_rows = "#" * 64 + "\n" + ("#" + "." * 62 + "#\n") * 14 + "#" * 64 + "\n"
+readme_profile = ('format = 1\nlanguage = "English"    # Chinese, English\n\n'
+                  '[link]    # sent last: the screen listens at these from then on\n'
+                  'baud = 9600    # 600, 1200, 2400, 4800, 9600, 14400, 19200\n'
+                  'parity = "none"    # even, odd, none\n\n'
+                  '[clock]\nrule = "pc"\n\n'
+                  '[display]\nscroll_seconds = 3\nstable_delay = "60 s"\nunit = "kg"\n'
+                  'spacing = 64\nshow_date = true\nshow_time = true\nshow_calendar = false\n'
+                  'direction = "right to left"\n\n'
+                  '[message]\ntext = "Fresh fish every morning\\r\\nOpen 8-18"\n\n'
+                  '[logo]\nmode = "picture"    # maker, none, picture\ncontrast = 100\n'
+                  'fineness = 3\ndots = """\n' + logo_rows + '"""\n')
+put("fuzz_profile_text", "readme", readme_profile.encode())
+put("fuzz_profile_text", "fixed-clock-dots",
+    b'format = 1\n[clock]\nrule = "fixed"\ndate = "28-02-29"\ntime = "23:59:59"\n'
+    b'[message]\ndots = """\n' + b"#.\n" * 16 + b'"""\n'
+    b'[picture]\ncontrast = 250\nfineness = 1\n[no_signal]\nmode = "zero kg"\n')
+put("fuzz_profile_text", "nested", b"format = 1\nx = [[[[{a.b.c = [1, 2.5, {d = 'e'}]}]]]]\n[a.b.c]\n")
+readme_site = ('format = 1\n\n[[screen]]\nname = "scale-1"\n'
+               'port = "rfc2217://scale-1.example:4001"\nprofile = "deli.toml"\nbaud = 9600\n\n'
+               '[[screen]]\nname = "scale-3"\nport = "rfc2217://scale-3.example:4001"\n'
+               'profile = "fish.toml"\nbaud = 9600\n\n'
+               '[[screen]]\nname = "back-office"\nport = "/dev/ttyUSB0"\nprofile = "deli.toml"\n')
+put("fuzz_site_file", "readme", readme_site.encode())
+put("fuzz_site_file", "edges",
+    b'format = 1\n[[screen]]\nname = "a\\u0000"\nport = "COM1"\nprofile = "p.toml"\n'
+    b'[[screen]]\nname = "b"\nport = "tcp://[::1]:1"\nprofile = "./a/../p.toml"\nbaud = 38400\n')
 print("seeds written under", root, file=sys.stderr)
 
 # Decoder worst case: code/chunking byte, two length bytes, then the body of each unit.

@@ -8,6 +8,7 @@
 #include "link/number_text.h"
 #include "panel/panel_model.h"
 #include "panel/panel_profile.h"
+#include "panel/refusal_wording.h"
 #include "profile/profile_file.h"
 
 namespace screensetup {
@@ -127,7 +128,7 @@ namespace {
 std::optional<ScreenProfile> PanelProfile(int language, std::string_view text,
                                           std::string& refusal) {
     ProfileReadOutcome read = ReadProfileText(text);
-    refusal = read.refusal;
+    refusal = read.read() ? std::string() : ProfileRefusalText(language, read.why);
     if (read.read() && read.profile.messageColumns) {
         refusal = UiText(language, PanelText::ProfileMessageDots);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/number_text.h"
+#include "panel/refusal_wording.h"
 #include "panel/ui_texts.h"
 #include "port/port_name.h"
 
@@ -102,6 +103,9 @@ std::string RefusalText(int language, const std::string& refusal) {
     if (std::regex_match(refusal, m, notIn)) {
         return FillText(UiText(language, PanelText::RefusalNotInRange),
                         {FieldName(language, m[1].str()), m[2].str(), m[3].str(), m[4].str()});
+    }
+    if (std::optional<std::string> reading = ReadingRefusalText(language, refusal)) {
+        return *reading;
     }
     return KnownPhrase(language, refusal);
 }

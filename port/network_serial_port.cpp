@@ -92,6 +92,9 @@ PortError NetworkSerialPort::Connect() {
             return Fail(PortErrorKind::Other, connected.detail);
     }
     if (address_.scheme == NetworkScheme::Rfc2217) {
+        // The negotiation that follows shares this deadline: a server cannot stretch the
+        // wait by taking its time to accept.
+        negotiateUntil_ = until;
         telnet_.emplace();
         queued_ = telnet_->Start();
         bool expired = false;
@@ -114,10 +117,11 @@ PortError NetworkSerialPort::Configure(const LineSettings& settings) {
     return telnet_ ? NegotiateLine(settings) : PortError{};
 }
 
-// The negotiation and the answers to the line settings share one deadline, so a server
-// that agrees late cannot stretch the wait.
+// The negotiation and the answers to the line settings share one deadline, the connect's
+// for the first settings after it, so a server that agrees late cannot stretch the wait.
 PortError NetworkSerialPort::NegotiateLine(const LineSettings& settings) {
-    const Deadline until = Clock::now() + answerTimeout_;
+    const Deadline until = negotiateUntil_.value_or(Clock::now() + answerTimeout_);
+    negotiateUntil_.reset();
     bool expired = false;
     using ComPort = telnet::Rfc2217Client::ComPort;
     if (PortError error = Serve(
@@ -171,7 +175,7 @@ PortError NetworkSerialPort::Serve(Deadline until, std::stop_token stop, Done do
             queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(sent));
         }
         if (ready.readable) {
-            if (PortError error = TakeIncoming()) {
+            if (PortError error = TakeIncoming(until)) {
                 return error;
             }
         }
@@ -191,9 +195,12 @@ PortError NetworkSerialPort::Serve(Deadline until, std::stop_token stop, Done do
 
 // Reads a bounded slice of what waits. Nothing is ever read from the screen: on a raw
 // port it is dropped as it comes; over Telnet only the answers are kept.
-PortError NetworkSerialPort::TakeIncoming() {
+PortError NetworkSerialPort::TakeIncoming(Deadline until) {
     std::array<std::uint8_t, kReadChunk> buffer;
-    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+    // One slice at least, which shows a connection that ended; the others only while the
+    // deadline has not passed, so a server that sends without end cannot hold the wait
+    // past it by more than one slice, even on a machine too busy to read fast.
+    for (int reads = 0; reads < kReadsPerTurn && (reads == 0 || Clock::now() < until); ++reads) {
         std::size_t got = 0;
         if (const net::Result result = socket_->Receive(buffer, got); !result.ok()) {
             return Lost(result);
@@ -282,6 +289,7 @@ void NetworkSerialPort::Close() {
     socket_->Close();
     socket_.reset();
     telnet_.reset();
+    negotiateUntil_.reset();
     queued_.clear();
 }
 

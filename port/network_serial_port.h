@@ -26,8 +26,9 @@ namespace screensetup {
 
 class NetworkSerialPort : public SerialPort {
   public:
-    // answerTimeout bounds every wait for the server: the look-up and connect together,
-    // the Telnet negotiation with the answers to the line settings, each write.
+    // answerTimeout bounds every wait for the server: the look-up, the connect and the
+    // Telnet negotiation with the answers to the first line settings together, a later
+    // change of the line settings, each write.
     explicit NetworkSerialPort(std::chrono::milliseconds answerTimeout = std::chrono::seconds(5));
     ~NetworkSerialPort() override;
 
@@ -62,7 +63,7 @@ class NetworkSerialPort : public SerialPort {
     // stop that can be requested, when it is.
     template <typename Done>
     PortError Serve(Deadline until, std::stop_token stop, Done done, bool& expired);
-    PortError TakeIncoming();
+    PortError TakeIncoming(Deadline until);
     bool QueueEmpty() const { return queued_.empty(); }
     PortError Lost(const net::Result& result);
     PortError Fail(PortErrorKind kind, const std::string& detail);
@@ -80,6 +81,8 @@ class NetworkSerialPort : public SerialPort {
     std::uint32_t baudRate_ = 600;
     // Until when a close keeps the connection: a while after the last write's line time.
     std::optional<Deadline> holdUntil_;
+    // Until when the first line settings after a connect may be negotiated.
+    std::optional<Deadline> negotiateUntil_;
 };
 
 }  // namespace screensetup

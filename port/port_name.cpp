@@ -183,6 +183,10 @@ PortName ParseAuthority(NetworkScheme scheme, std::string_view rest) {
 }  // namespace
 
 PortName ParsePortName(const std::string& name) {
+    // The system reads a name up to its first NUL: "/dev/pts/1\0x" would open /dev/pts/1.
+    if (name.find('\0') != std::string::npos) {
+        return Invalid("a name holds no NUL character");
+    }
     const std::size_t schemeEnd = name.find(kSchemeEnd);
     if (schemeEnd == std::string::npos ||
         !IsSchemeText(std::string_view(name).substr(0, schemeEnd))) {

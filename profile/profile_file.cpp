@@ -13,7 +13,8 @@ std::optional<std::string> ReadProfileFile(const std::filesystem::path& file, st
     if (!OpenRegularFile(file, stream, &why)) {
         return std::nullopt;
     }
-    // One byte past the limit tells a file that is too long without reading all of it.
+    // One byte past the limit tells the reader that the file is too long, without reading
+    // all of it.
     std::string text(kLongestProfileFile + 1, '\0');
     stream.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (stream.bad()) {
@@ -21,10 +22,6 @@ std::optional<std::string> ReadProfileFile(const std::filesystem::path& file, st
         return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(stream.gcount()));
-    if (text.size() > kLongestProfileFile) {
-        why = PathToUtf8(file) + " is larger than any profile or site file";
-        return std::nullopt;
-    }
     return text;
 }
 

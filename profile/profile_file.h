@@ -8,11 +8,13 @@
 
 namespace screensetup {
 
-// Larger than any profile: a message of the most columns a frame holds is about 0.5 MB.
-inline constexpr std::uintmax_t kLongestProfileFile = 4 * 1024 * 1024;
+// Larger than any profile or site file: a message of the most columns a frame holds, drawn
+// as 16 rows of dots, is about 0.5 MB. A longer file is refused before it is parsed.
+inline constexpr std::uintmax_t kLongestProfileFile = 1024 * 1024;
 
-// The whole file as text; nothing, with the reason naming the file, when it is not a
-// regular file, cannot be read or is larger than any profile.
+// The file as text, at most kLongestProfileFile + 1 bytes of it: a text that long is
+// refused by the profile and site readers, in the words of either. Nothing, with the
+// reason naming the file, when it is not a regular file or cannot be read.
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& file, std::string& why);
 
 }  // namespace screensetup

@@ -2,32 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "link/number_text.h"
+#include "link/printable_text.h"
 
 namespace screensetup {
 namespace {
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string SentList(const ScreenReport& report) {
     std::string list;
@@ -77,15 +59,15 @@ std::string ScreenReport::Describe() const {
 
 std::string ScreenReport::Json() const {
     const char* result = complete() ? "sent" : cancelled() ? "cancelled" : "failed";
-    std::string json = "{\"screen\": " + JsonString(name) + ", \"port\": " + JsonString(port) +
+    std::string json = "{\"screen\": " + JsonQuoted(name) + ", \"port\": " + JsonQuoted(port) +
                        ", \"result\": \"" + result + "\", \"sent\": [";
     for (std::size_t i = 0; i < partsSent(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonString(ProfilePartName(parts[i].part));
+        json += (i == 0 ? "" : ", ") + JsonQuoted(ProfilePartName(parts[i].part));
     }
     json += "], \"bytes\": " + std::to_string(bytesSent());
     if (!complete() && !parts.empty() && !parts.back().outcome.sent()) {
-        json += ", \"stopped_at\": " + JsonString(ProfilePartName(parts.back().part)) +
-                ", \"reason\": " + JsonString(parts.back().outcome.Describe(port));
+        json += ", \"stopped_at\": " + JsonQuoted(ProfilePartName(parts.back().part)) +
+                ", \"reason\": " + JsonQuoted(parts.back().outcome.Describe(port));
     }
     return json + "}";
 }

@@ -1,14 +1,16 @@
 #include "profile/profile_text.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <sstream>
+#include <utility>
 
+#include "link/printable_text.h"
 #include "picture/picture_dots.h"
+#include "profile/toml_reading.h"
 #include "profile/utf16_text.h"
 
 namespace screensetup {
@@ -104,16 +106,17 @@ void WritePicture(std::ostringstream& out, const char* table, const ProfilePictu
 
 class Reader {
   public:
-    std::string refusal;
+    std::optional<FileRefusal> refusal;
 
-    bool Fail(const toml::node* node, const std::string& why) {
-        if (refusal.empty()) {
-            refusal = node != nullptr && node->source().begin.line > 0
-                          ? "line " + std::to_string(node->source().begin.line) + ": " + why
-                          : why;
+    bool Fail(const toml::node* node, FileReason reason, std::vector<std::string> values = {}) {
+        if (!refusal) {
+            const int line = node != nullptr ? static_cast<int>(node->source().begin.line) : 0;
+            refusal = FileRefusal{line, reason, std::move(values)};
         }
         return false;
     }
+
+    bool ok() const { return !refusal; }
 
     // The table at key of root, or null when it is left out.
     const toml::table* Table(const toml::table& root, std::string_view key) {
@@ -122,7 +125,7 @@ class Reader {
             return nullptr;
         }
         if (!node->is_table()) {
-            Fail(node, std::string(key) + " must be a table ([" + std::string(key) + "])");
+            Fail(node, FileReason::NotATable, {std::string(key)});
             return nullptr;
         }
         return node->as_table();
@@ -132,7 +135,7 @@ class Reader {
                   std::initializer_list<std::string_view> known) {
         for (const auto& [key, node] : table) {
             if (std::find(known.begin(), known.end(), key.str()) == known.end()) {
-                return Fail(&node, "unknown key " + Path(path, key.str()));
+                return Fail(&node, FileReason::UnknownKey, {Path(path, PrintableText(key.str()))});
             }
         }
         return true;
@@ -146,11 +149,12 @@ class Reader {
         }
         const auto value = node->value<std::int64_t>();
         if (!node->is_integer() || !value) {
-            return Fail(node, Path(path, key) + " must be a whole number");
+            return Fail(node, FileReason::NotWholeNumber, {Path(path, key)});
         }
         if (*value < low || *value > high) {
-            return Fail(node, Path(path, key) + " " + std::to_string(*value) + " is outside " +
-                                  std::to_string(low) + "-" + std::to_string(high));
+            return Fail(node, FileReason::OutsideRange,
+                        {Path(path, key), std::to_string(*value), std::to_string(low),
+                         std::to_string(high)});
         }
         out = static_cast<int>(*value);
         return true;
@@ -162,7 +166,7 @@ class Reader {
             return true;
         }
         if (!node->is_boolean()) {
-            return Fail(node, Path(path, key) + " must be true or false");
+            return Fail(node, FileReason::NotBoolean, {Path(path, key)});
         }
         out = *node->value<bool>();
         return true;
@@ -179,7 +183,7 @@ class Reader {
             return true;
         }
         if (!node->is_string()) {
-            return Fail(node, Path(path, key) + " must be a text in quotes");
+            return Fail(node, FileReason::NotText, {Path(path, key)});
         }
         out = *node->value<std::string>();
         return true;
@@ -198,21 +202,22 @@ class Reader {
         } else if (node->is_integer()) {
             text = std::to_string(*node->value<std::int64_t>());
         } else {
-            return Fail(node, Path(path, key) + " must be one of " + Listed(names));
+            return Fail(node, FileReason::NotAChoice, {Path(path, key), Listed(names)});
         }
         const auto found = std::find(names.begin(), names.end(), text);
         if (found == names.end()) {
-            return Fail(node, Path(path, key) + " \"" + text + "\" is not one of " + Listed(names));
+            return Fail(node, FileReason::NotOneOf,
+                        {Path(path, key), PrintableText(text), Listed(names)});
         }
         out = static_cast<int>(found - names.begin());
         return true;
     }
 
     // 16 rows of dots; columns is the width every row must have, or -1 for any one width.
-    bool Dots(const toml::node& node, std::string_view path, int columns,
+    bool Dots(const toml::node& node, const std::string& path, int columns,
               std::vector<std::string>& rows) {
         if (!node.is_string()) {
-            return Fail(&node, std::string(path) + " must be a text of 16 rows in \"\"\"");
+            return Fail(&node, FileReason::DotsNotText, {path});
         }
         std::string_view text = node.value<std::string_view>().value_or("");
         if (text.empty() && columns < 0) {
@@ -228,19 +233,17 @@ class Reader {
             text.remove_prefix(std::min(end + 1, text.size()));
         }
         if (rows.size() != static_cast<std::size_t>(kPictureRows)) {
-            return Fail(
-                &node, std::string(path) + " has " + std::to_string(rows.size()) + " rows, not 16");
+            return Fail(&node, FileReason::DotsRows, {path, std::to_string(rows.size())});
         }
         const std::size_t width = columns < 0 ? rows[0].size() : static_cast<std::size_t>(columns);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (rows[r].size() != width) {
-                return Fail(&node, std::string(path) + " row " + std::to_string(r + 1) + " has " +
-                                       std::to_string(rows[r].size()) + " dots, not " +
-                                       std::to_string(width));
+                return Fail(&node, FileReason::DotsRowWidth,
+                            {path, std::to_string(r + 1), std::to_string(rows[r].size()),
+                             std::to_string(width)});
             }
             if (rows[r].find_first_not_of("#.") != std::string::npos) {
-                return Fail(&node, std::string(path) + " row " + std::to_string(r + 1) +
-                                       " holds a character other than '#' (lit) and '.' (dark)");
+                return Fail(&node, FileReason::DotsCharacter, {path, std::to_string(r + 1)});
             }
         }
         return true;
@@ -262,7 +265,7 @@ class Reader {
 
 bool ReadLink(Reader& reader, const toml::table& root, ScreenProfile& profile) {
     const toml::table* link = reader.Table(root, "link");
-    return reader.refusal.empty() &&
+    return reader.ok() &&
            (link == nullptr ||
             (reader.OnlyKeys(*link, "link", {"baud", "parity"}) &&
              reader.Choice(*link, "link", "baud", kProfileBaudNames, profile.screenBaudIndex) &&
@@ -270,10 +273,45 @@ bool ReadLink(Reader& reader, const toml::table& root, ScreenProfile& profile) {
                            profile.screenParityIndex)));
 }
 
+// Three runs of digits joined by separator, as the clock writes them ("26-12-18"): the
+// panel's fields read a sign or a space before a number as a separator, so "-1-01-01"
+// would be year 1.
+bool ClockTextForm(std::string_view text, char separator) {
+    int parts = 0;
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == separator && digits > 0 && parts < 2) {
+            ++parts;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return parts == 2 && digits > 0;
+}
+
+// Why a fixed clock's date and time cannot be sent, or nothing.
+std::optional<std::pair<FileReason, std::string>> ClockProblem(const std::string& date,
+                                                               const std::string& time) {
+    if (!ClockTextForm(date, '-')) {
+        return std::pair{FileReason::ClockDateForm, PrintableText(date)};
+    }
+    if (!ClockTextForm(time, ':')) {
+        return std::pair{FileReason::ClockTimeForm, PrintableText(time)};
+    }
+    // The same checks the panel's Set button makes.
+    if (const FrameOutcome built = BuildSetClockFrame(date, time); !built.built()) {
+        return std::pair{FileReason::ClockRefused, built.refusal};
+    }
+    return std::nullopt;
+}
+
 bool ReadClock(Reader& reader, const toml::table& root, ScreenProfile& profile) {
     const toml::table* clock = reader.Table(root, "clock");
     if (clock == nullptr) {
-        return reader.refusal.empty();
+        return reader.ok();
     }
     std::string rule = "pc";
     bool hasDate = false;
@@ -288,27 +326,29 @@ bool ReadClock(Reader& reader, const toml::table& root, ScreenProfile& profile) 
     if (rule == "pc") {
         profile.clockRule = ClockRule::PcTime;
         if (hasDate || hasTime) {
-            return reader.Fail(clock->get(hasDate ? "date" : "time"),
-                               "clock.date and clock.time go with rule = \"fixed\"");
+            return reader.Fail(clock->get(hasDate ? "date" : "time"), FileReason::ClockWithPcRule);
         }
         return true;
     }
     if (rule != "fixed") {
-        return reader.Fail(ruleNode, "clock.rule \"" + rule + "\" is not one of pc, fixed");
+        return reader.Fail(ruleNode, FileReason::ClockRuleUnknown, {PrintableText(rule)});
     }
     profile.clockRule = ClockRule::Fixed;
     if (!hasDate || !hasTime) {
-        return reader.Fail(ruleNode, "clock.rule = \"fixed\" needs clock.date and clock.time");
+        return reader.Fail(ruleNode, FileReason::ClockFixedNeeds);
     }
-    // The same checks the panel's Set button makes.
-    const FrameOutcome built = BuildSetClockFrame(profile.date, profile.time);
-    return built.built() || reader.Fail(clock->get("date"), "clock: " + built.refusal);
+    if (const auto problem = ClockProblem(profile.date, profile.time)) {
+        return reader.Fail(
+            clock->get(problem->first == FileReason::ClockTimeForm ? "time" : "date"),
+            problem->first, {problem->second});
+    }
+    return true;
 }
 
 bool ReadDisplay(Reader& reader, const toml::table& root, ScreenProfile& profile) {
     const toml::table* display = reader.Table(root, "display");
     if (display == nullptr) {
-        return reader.refusal.empty();
+        return reader.ok();
     }
     const char* path = "display";
     return reader.OnlyKeys(*display, path,
@@ -326,10 +366,11 @@ bool ReadDisplay(Reader& reader, const toml::table& root, ScreenProfile& profile
                          profile.directionIndex);
 }
 
-bool ReadMessage(Reader& reader, const toml::table& root, ScreenProfile& profile) {
+bool ReadMessage(Reader& reader, const toml::table& root, ProfileReadOutcome& outcome) {
+    ScreenProfile& profile = outcome.profile;
     const toml::table* message = reader.Table(root, "message");
     if (message == nullptr) {
-        return reader.refusal.empty();
+        return reader.ok();
     }
     std::string text;
     bool hasText = false;
@@ -339,10 +380,13 @@ bool ReadMessage(Reader& reader, const toml::table& root, ScreenProfile& profile
     }
     const toml::node* dots = message->get("dots");
     if (hasText && dots != nullptr) {
-        return reader.Fail(dots, "message holds text or dots, not both");
+        return reader.Fail(dots, FileReason::TextAndDots);
     }
     if (dots == nullptr) {
         profile.messageText = Utf8ToUtf16Text(text);
+        if (hasText) {
+            outcome.messageLine = static_cast<int>(message->get("text")->source().begin.line);
+        }
         return true;
     }
     std::vector<std::string> rows;
@@ -350,6 +394,12 @@ bool ReadMessage(Reader& reader, const toml::table& root, ScreenProfile& profile
         return false;
     }
     const std::size_t columns = rows.empty() ? 0 : rows[0].size();
+    // Two bytes a column after the frame's seven: the frame's length field limits them.
+    if (2 * columns > kMaxFrameLength - kFrameOverhead) {
+        return reader.Fail(
+            dots, FileReason::TooManyColumns,
+            {std::to_string(columns), std::to_string((kMaxFrameLength - kFrameOverhead) / 2)});
+    }
     std::vector<std::uint8_t> bytes(2 * columns, 0);
     for (std::size_t row = 0; row < rows.size(); ++row) {
         for (std::size_t column = 0; column < columns; ++column) {
@@ -359,13 +409,8 @@ bool ReadMessage(Reader& reader, const toml::table& root, ScreenProfile& profile
             }
         }
     }
-    // Two bytes a column after the frame's seven: the frame's length field limits them.
-    if (bytes.size() > kMaxFrameLength - kFrameOverhead) {
-        return reader.Fail(dots, "message.dots has " + std::to_string(columns) +
-                                     " columns; a frame holds at most " +
-                                     std::to_string((kMaxFrameLength - kFrameOverhead) / 2));
-    }
     profile.messageColumns = std::move(bytes);
+    outcome.messageLine = static_cast<int>(dots->source().begin.line);
     return true;
 }
 
@@ -373,7 +418,7 @@ bool ReadPicture(Reader& reader, const toml::table& root, const char* name,
                  std::span<const std::string_view> modes, ProfilePicture& picture) {
     const toml::table* table = reader.Table(root, name);
     if (table == nullptr) {
-        return reader.refusal.empty();
+        return reader.ok();
     }
     const bool known =
         modes.empty() ? reader.OnlyKeys(*table, name, {"contrast", "fineness", "dots"})
@@ -408,21 +453,19 @@ bool ReadPicture(Reader& reader, const toml::table& root, const char* name,
 bool ReadFormat(Reader& reader, const toml::table& root) {
     const toml::node* format = root.get("format");
     if (format == nullptr) {
-        return reader.Fail(nullptr, "not a screen profile: no format = " +
-                                        std::to_string(kProfileFormat) + " line");
+        return reader.Fail(nullptr, FileReason::NoFormat, {std::to_string(kProfileFormat)});
     }
     const auto version = format->value<std::int64_t>();
     if (!format->is_integer() || !version) {
-        return reader.Fail(format, "format must be a whole number");
+        return reader.Fail(format, FileReason::FormatNotNumber);
     }
     if (*version > kProfileFormat) {
-        return reader.Fail(format, "written in profile format " + std::to_string(*version) +
-                                       " by a newer version; this one reads format " +
-                                       std::to_string(kProfileFormat));
+        return reader.Fail(format, FileReason::FormatNewer,
+                           {std::to_string(*version), std::to_string(kProfileFormat)});
     }
     if (*version < 1) {
-        return reader.Fail(format, "format " + std::to_string(*version) + " is outside 1-" +
-                                       std::to_string(kProfileFormat));
+        return reader.Fail(format, FileReason::FormatOutside,
+                           {std::to_string(*version), std::to_string(kProfileFormat)});
     }
     return true;
 }
@@ -473,8 +516,8 @@ std::string ProfileRangeProblem(const ScreenProfile& p) {
         }
     }
     if (p.clockRule == ClockRule::Fixed) {
-        if (const FrameOutcome built = BuildSetClockFrame(p.date, p.time); !built.built()) {
-            return "clock: " + built.refusal;
+        if (const auto problem = ClockProblem(p.date, p.time)) {
+            return FillPattern(EnglishReasonPattern(problem->first), {problem->second});
         }
     }
     if (p.messageColumns && (p.messageColumns->size() % 2 != 0 ||
@@ -551,11 +594,9 @@ std::string WriteProfileText(const ScreenProfile& p) {
 ProfileReadOutcome ReadProfileText(std::string_view text) {
     ProfileReadOutcome outcome;
     toml::table root;
-    try {
-        root = toml::parse(text);
-    } catch (const toml::parse_error& error) {
-        outcome.refusal = "line " + std::to_string(error.source().begin.line) + ": " +
-                          std::string(error.description());
+    if (std::optional<FileRefusal> refused = ParseBoundedToml(text, root)) {
+        outcome.why = std::move(*refused);
+        outcome.refusal = DescribeRefusal(outcome.why);
         return outcome;
     }
     Reader reader;
@@ -567,13 +608,15 @@ ProfileReadOutcome ReadProfileText(std::string_view text) {
                          "logo", "no_signal"}) &&
         reader.Choice(root, "", "language", kProfileLanguageNames, profile.languageIndex) &&
         ReadLink(reader, root, profile) && ReadClock(reader, root, profile) &&
-        ReadDisplay(reader, root, profile) && ReadMessage(reader, root, profile) &&
+        ReadDisplay(reader, root, profile) && ReadMessage(reader, root, outcome) &&
         ReadPicture(reader, root, "picture", {}, profile.pictureMessage) &&
         ReadPicture(reader, root, "logo", kProfileLogoModeNames, profile.logo) &&
         ReadPicture(reader, root, "no_signal", kProfileNoSignalModeNames, profile.noSignal);
-    if (!read) {
-        outcome.refusal = reader.refusal;
+    if (!read && reader.refusal) {
+        outcome.why = std::move(*reader.refusal);
+        outcome.refusal = DescribeRefusal(outcome.why);
         outcome.profile = {};
+        outcome.messageLine = 0;
     }
     return outcome;
 }

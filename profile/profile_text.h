@@ -12,13 +12,16 @@
 //   [logo]      mode, contrast, fineness, dots
 //   [no_signal] mode, contrast, fineness, dots
 //
-// Reading refuses, with the reason, a file of a later format, an unknown key, a value of
-// the wrong kind and a value out of range; a key left out keeps its start-up value.
+// Reading refuses, with the line and the reason, a file larger than kLongestProfileFile or
+// nested deeper than a profile can be (before it is parsed), text that is no TOML, a file
+// of a later format, an unknown key, a value of the wrong kind and a value out of range; a
+// key left out keeps its start-up value.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "profile/profile_refusal.h"
 #include "profile/screen_profile.h"
 
 namespace screensetup {
@@ -29,7 +32,9 @@ std::string WriteProfileText(const ScreenProfile& profile);
 struct ProfileReadOutcome {
     ScreenProfile profile;
     std::string
-        refusal;  // one line ("line 4: display.spacing 65 is outside 0-64"); empty when read
+        refusal;      // one line ("line 4: display.spacing 65 is outside 0-64"); empty when read
+    FileRefusal why;  // the same refusal in parts, for wording it in another language
+    int messageLine = 0;  // the line of message.text or message.dots; 0 when left out
 
     bool read() const { return refusal.empty(); }
 };

@@ -1,11 +1,11 @@
 #include "profile/site_file.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <set>
 
 #include "link/command_frame.h"
+#include "link/printable_text.h"
+#include "profile/toml_reading.h"
 
 namespace screensetup {
 namespace {
@@ -16,7 +16,17 @@ std::string At(const toml::node* node, const std::string& why) {
                : why;
 }
 
-// The screen's one string value at key; refusal set when it is missing or no text.
+bool HoldsControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The screen's one string value at key; refusal set when it is missing or no text. A name,
+// a port or a file name holds no control character: a NUL would cut the name short where
+// the system reads it ("/dev/pts/1\u0000x" opens /dev/pts/1), and the others could forge
+// the lines that report on the screen.
 std::string Text(const toml::table& screen, std::string_view key, std::size_t number,
                  std::string& refusal) {
     const toml::node* node = screen.get(key);
@@ -25,8 +35,11 @@ std::string Text(const toml::table& screen, std::string_view key, std::size_t nu
         refusal = At(&screen, where + "has no " + std::string(key));
     } else if (!node->is_string() || node->value<std::string>()->empty()) {
         refusal = At(node, where + std::string(key) + " must be a text in quotes");
+    } else if (std::string text = *node->value<std::string>(); HoldsControl(text)) {
+        refusal = At(node, where + std::string(key) + " \"" + PrintableText(text) +
+                               "\" holds a control character");
     } else {
-        return *node->value<std::string>();
+        return text;
     }
     return {};
 }
@@ -57,7 +70,7 @@ bool ReadScreen(const toml::node& node, std::size_t number, SiteReadOutcome& sit
     for (const auto& [key, value] : *screen) {
         const std::string_view name = key.str();
         if (name != "name" && name != "port" && name != "profile" && name != "baud") {
-            site.refusal = At(&value, "unknown key screen." + std::string(name));
+            site.refusal = At(&value, "unknown key screen." + PrintableText(name));
             return false;
         }
     }
@@ -84,16 +97,13 @@ bool ReadScreen(const toml::node& node, std::size_t number, SiteReadOutcome& sit
 SiteReadOutcome ReadSiteText(std::string_view text) {
     SiteReadOutcome site;
     toml::table root;
-    try {
-        root = toml::parse(text);
-    } catch (const toml::parse_error& error) {
-        site.refusal = "line " + std::to_string(error.source().begin.line) + ": " +
-                       std::string(error.description());
+    if (const std::optional<FileRefusal> refused = ParseBoundedToml(text, root)) {
+        site.refusal = DescribeRefusal(*refused);
         return site;
     }
     for (const auto& [key, value] : root) {
         if (key.str() != "format" && key.str() != "screen") {
-            site.refusal = At(&value, "unknown key " + std::string(key.str()));
+            site.refusal = At(&value, "unknown key " + PrintableText(key.str()));
             return site;
         }
     }
@@ -122,8 +132,8 @@ SiteReadOutcome ReadSiteText(std::string_view text) {
             return site;
         }
         if (!names.insert(site.screens.back().name).second) {
-            site.refusal =
-                At(&node, "screen name \"" + site.screens.back().name + "\" is given twice");
+            site.refusal = At(&node, "screen name \"" + PrintableText(site.screens.back().name) +
+                                         "\" is given twice");
             site.screens.clear();
             return site;
         }

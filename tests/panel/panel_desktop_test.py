@@ -79,7 +79,10 @@ class Desktop:
         if "ASAN_OPTIONS" in self.env:
             self.env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.start(["openbox", "--sm-disable"], env=self.env)
-        time.sleep(1.0)  # the window manager takes over the root window
+        # The window manager has taken over the root window once it names itself there.
+        if not wait_for(lambda: "window id" in self.x11(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=15):
+            raise RuntimeError("the window manager did not start")
 
     def xdotool(self, *args):
         return self.x11("xdotool", *args).strip()
@@ -115,6 +118,20 @@ class Desktop:
             values["HEIGHT"] += top + bottom
         return values
 
+    def settled(self, *windows, still=0.3, timeout=5.0):
+        """Waits until the windows have kept their places and sizes for STILL seconds (the
+        window manager has placed them, or a window has refitted itself)."""
+        last, since = None, time.monotonic()
+        end = since + timeout
+        while time.monotonic() < end:
+            now = [self.geometry(w) for w in windows]
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= still:
+                return True
+            time.sleep(0.05)
+        return False
+
     def close(self):
         for process in reversed(self.started):
             if process.poll() is None:
@@ -139,8 +156,8 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
     if not shown:
         check(False, "--demo shows the panel and the virtual screen")
         return
-    time.sleep(1.0)  # both windows placed
     panel_window = desktop.windows(demo.pid)[0]
+    desktop.settled(panel_window, desktop.windows(0, "virtual-screen on")[0])
     panel = desktop.geometry(panel_window)
     screen = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
     print(f"     --demo: panel at {panel['X']},{panel['Y']}, {panel['WIDTH']} x "
@@ -180,7 +197,8 @@ def check_demo_fits(program, virtual_screen, check, output):
                                 desktop.windows(0, "virtual-screen on"), timeout=30):
                     check(False, f"{where}: --demo shows the panel and the virtual screen")
                     continue
-                time.sleep(1.0)  # both windows placed
+                desktop.settled(desktop.windows(demo.pid)[0],
+                                desktop.windows(0, "virtual-screen on")[0])
                 for language, title in (("English", TITLE), ("Chinese", TITLE_CHINESE)):
                     if language == "Chinese":
                         # The language selector has the keyboard: Up chooses Chinese, which
@@ -189,7 +207,8 @@ def check_demo_fits(program, virtual_screen, check, output):
                         if not wait_for(lambda: desktop.windows(demo.pid, title), timeout=10):
                             check(False, f"{where}: the panel changes to Chinese")
                             break
-                        time.sleep(1.0)  # the window refitted to the longer texts
+                        desktop.settled(desktop.windows(demo.pid, title)[0],
+                                        desktop.windows(0, "virtual-screen on")[0])
                     panel = desktop.geometry(desktop.windows(demo.pid, title)[0])
                     shown = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
                     print(f"     {where}, {language}: panel at {panel['X']},{panel['Y']}, "

@@ -76,6 +76,9 @@ TEST(ParsePortName, SaysWhatIsWrongWithANetworkNameThatNamesNothing) {
         {"tcp://[1.2.3.4::]:80", "not an IPv6 address in the brackets"},
         {"udp://scale:4001", "unknown scheme \"udp\": use tcp:// or rfc2217://"},
         {"telnet://scale:23", "unknown scheme \"telnet\": use tcp:// or rfc2217://"},
+        // The system reads a name up to its first NUL: a device name would open another.
+        {std::string("/dev/pts/1\0x", 12), "a name holds no NUL character"},
+        {std::string("tcp://scale:4001\0", 17), "a name holds no NUL character"},
     };
     for (const auto& c : cases) {
         const PortName name = ParsePortName(c.typed);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows installer as a user runs it, under wine in a fresh prefix of its own: a silent
+# The Windows installer as a user runs it, under wine: a silent
 # install (/S) puts the files of the portable zip under Program Files with a Start-menu
 # folder holding the panel and a screenctl prompt; the installed screenctl.exe draws a text frame byte for byte as the Linux build
 # does, from the fonts installed beside it; a silent uninstall leaves no file, folder,
@@ -10,17 +10,26 @@ linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 installer=$(ls "$windows"/screensetup-*-setup.exe)
 zip=$(ls "$windows"/screensetup-*-windows-x86_64.zip)
-export WINEPREFIX="$windows/wineprefix-package" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# scripts/test-windows hands over the prefix of its run (SCREENSETUP_WINEPREFIX), where
+# nothing else installs this program; alone, the test makes a fresh prefix of its own.
+if [ -n "${SCREENSETUP_WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$SCREENSETUP_WINEPREFIX
+else
+  export WINEPREFIX="$windows/wineprefix-package"
+  rm -rf "$WINEPREFIX"
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 unset DISPLAY
-rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-wine "$installer" /S
-wineserver -w
 folder="$WINEPREFIX/drive_c/Program Files/screensetup"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/screensetup"
+rm -rf "$folder" "$menu"  # what an earlier run that failed half-way may have left
+
+wine "$installer" /S
+wineserver -w
 [ -d "$folder" ] || { echo "FAIL: nothing installed in $folder"; exit 1; }
 
 # The installed files are those of the zip, and the uninstaller.

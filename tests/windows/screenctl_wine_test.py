@@ -88,7 +88,9 @@ def main():
     screenctl = os.path.join(linux, "tools/screenctl/screenctl")
     virtual_screen = os.path.join(linux, "tools/virtual-screen/virtual-screen")
     exe = os.path.join(windows, "tools/screenctl/screenctl.exe")
-    env = dict(os.environ, WINEPREFIX=os.path.join(windows, "wineprefix-e2e"),
+    # scripts/test-windows hands over the prefix its ctest run made (one per CI run).
+    prefix = os.environ.get("SCREENSETUP_WINEPREFIX") or os.path.join(windows, "wineprefix-e2e")
+    env = dict(os.environ, WINEPREFIX=prefix,
                WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     env.pop("DISPLAY", None)
     wine = ["wine", exe]

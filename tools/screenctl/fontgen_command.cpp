@@ -7,6 +7,7 @@
 #include "files/path_text.h"
 #include "text/font_generator.h"
 #include "tools/screenctl/exit_codes.h"
+#include "tools/screenctl/frame_request.h"
 
 namespace screensetup::screenctl {
 namespace {
@@ -77,6 +78,7 @@ void AddFontgenCommand(CLI::App& app, int& exitCode) {
                      "pixels per em for outline fonts; drawn smaller when ascenders and "
                      "descenders would not fit 16 rows")
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check(CLI::Range(6, 64));
     fontgen
         ->add_option("--ranges", options->ranges,

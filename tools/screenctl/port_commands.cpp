@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "link/command_frame.h"
+#include "link/printable_text.h"
 #include "port/detected_ports.h"
 #include "port/named_serial_port.h"
 #include "port/port_name.h"
@@ -58,8 +59,9 @@ void AddPortOptions(CLI::App& command, PortOptions& options) {
                 return BadPortNameMessage("\"\"", "no name");
             }
             const PortName parsed = ParsePortName(text);
-            return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(text, parsed.problem)
-                                                          : std::string();
+            return parsed.kind == PortName::Kind::Invalid
+                       ? PrintableText(BadPortNameMessage(text, parsed.problem))
+                       : std::string();
         });
     command.add_option("--baud", options.baud, kBaudHelp)
         ->capture_default_str()
@@ -111,7 +113,7 @@ class WatchedPort : public NamedSerialPort {
 };
 
 [[noreturn]] void EndWhileOpening(const std::string& port) {
-    std::cerr << "cancelled while opening " << port << '\n';
+    std::cerr << "cancelled while opening " << PrintableText(port) << '\n';
     std::cerr.flush();
     std::_Exit(kExitCancelled);
 }
@@ -150,7 +152,7 @@ int Send(FrameKind kind, const FrameRequest& request, const PortOptions& options
 
     std::cerr << notes;
     const std::string line = outcome.Describe(options.port);
-    (outcome.sent() ? std::cout : std::cerr) << line << '\n';
+    (outcome.sent() ? std::cout : std::cerr) << PrintableText(line) << '\n';
     return ExitCodeFor(outcome);
 }
 
@@ -220,7 +222,7 @@ int Simulate(const SimulateOptions& options) {
     if (!options.weight.empty()) {
         if (const std::string why = IndicatorReadingRefusal(options.protocol, options.weight);
             !why.empty()) {
-            std::cerr << "not started: " << why << '\n';
+            std::cerr << "not started: " << PrintableText(why) << '\n';
             return kExitRefused;
         }
     } else if (!BuildIndicatorFrame(options.protocol, options.reading)) {
@@ -248,7 +250,8 @@ int Simulate(const SimulateOptions& options) {
     simulator.Shutdown();
     const SimulationOutcome outcome = panel.Outcome();
     const std::string line = outcome.Describe(options.port.port);
-    (outcome.end == SimulationOutcome::End::Stopped ? std::cout : std::cerr) << line << '\n';
+    (outcome.end == SimulationOutcome::End::Stopped ? std::cout : std::cerr)
+        << PrintableText(line) << '\n';
     return ExitCodeFor(outcome);
 }
 
@@ -276,12 +279,14 @@ int ListPorts() {
         std::cout << name << '\t' << MapPortName(name) << '\n';
     }
     for (const DetectedPort& port : ListDetectedPorts()) {
-        std::cout << port.devicePath << '\t' << port.description << '\t' << port.vidPid << '\n';
+        // The system's names and descriptions, printed so they cannot break the columns.
+        std::cout << PrintableText(port.devicePath) << '\t' << PrintableText(port.description)
+                  << '\t' << PrintableText(port.vidPid) << '\n';
     }
 #if !defined(_WIN32)
     // A pseudo-terminal, which the system's list of serial ports never holds.
     if (const std::string virtualScreen = RunningVirtualScreenDevice(); !virtualScreen.empty()) {
-        std::cout << virtualScreen << "\tvirtual screen\t\n";
+        std::cout << PrintableText(virtualScreen) << "\tvirtual screen\t\n";
     }
 #endif
     return kExitOk;

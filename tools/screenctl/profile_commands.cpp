@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -12,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/path_text.h"
 #include "files/program_folder.h"
+#include "link/printable_text.h"
 #include "panel/panel_profile.h"
 #include "port/named_serial_port.h"
 #include "port/port_name.h"
@@ -24,6 +25,7 @@
 #include "tools/screenctl/cancel_signals.h"
 #include "tools/screenctl/exit_codes.h"
 #include "tools/screenctl/port_commands.h"
+#include "tools/screenctl/site_profiles.h"
 
 namespace screensetup::screenctl {
 namespace {
@@ -38,6 +40,11 @@ struct ApplyOptions {
     std::optional<std::string> fonts;
 };
 
+// A file's name as printed: a site file's text may put any bytes in it.
+std::string Shown(const std::filesystem::path& file) {
+    return PrintableText(PathToUtf8(file));
+}
+
 // Reads and builds the profile in file; nothing, with the reason, when it is refused.
 std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::path& file,
                                                       const std::filesystem::path& fonts,
@@ -48,27 +55,33 @@ std::shared_ptr<const PreparedProfile> PrepareProfile(const std::filesystem::pat
     }
     ProfileReadOutcome read = ReadProfileText(*text);
     if (!read.read()) {
-        why = file.string() + ": " + read.refusal;
+        why = Shown(file) + ": " + read.refusal;
         return nullptr;
     }
     auto prepared = std::make_shared<PreparedProfile>();
     prepared->profile = std::move(read.profile);
     prepared->frames = BuildProfileFrames(prepared->profile, fonts, FormatClockTextsNow());
     if (!prepared->frames.built()) {
-        why = file.string() + ": " + prepared->frames.refusal;
+        // The message's frame is refused with the line of the message that does not fit.
+        const bool message = prepared->frames.refusal.starts_with(
+            std::string(ProfilePartName(ProfilePart::TextMessage)) + ": ");
+        why = Shown(file) + ": " +
+              (message && read.messageLine > 0 ? "line " + std::to_string(read.messageLine) + ": "
+                                               : std::string()) +
+              prepared->frames.refusal;
         return nullptr;
     }
     const TextFrameOutcome& glyphs = prepared->frames.text;
     if (glyphs.missingGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.missingGlyphs
-                  << " character(s) are in no font file in " << fonts.string()
+        std::cerr << "note: " << Shown(file) << ": " << glyphs.missingGlyphs
+                  << " character(s) are in no font file in " << Shown(fonts)
                   << " and are drawn blank\n";
     }
     if (glyphs.unusableGlyphs > 0) {
-        std::cerr << "note: " << file.string() << ": " << glyphs.unusableGlyphs
+        std::cerr << "note: " << Shown(file) << ": " << glyphs.unusableGlyphs
                   << " character(s) have a glyph record that cannot be used and are drawn "
                      "blank, first "
-                  << glyphs.firstUnusable.Describe() << '\n';
+                  << PrintableText(glyphs.firstUnusable.Describe()) << '\n';
     }
     return prepared;
 }
@@ -78,8 +91,9 @@ std::string PortNameProblem(const std::string& port) {
         return BadPortNameMessage("\"\"", "no name");
     }
     const PortName parsed = ParsePortName(port);
-    return parsed.kind == PortName::Kind::Invalid ? BadPortNameMessage(port, parsed.problem)
-                                                  : std::string();
+    return parsed.kind == PortName::Kind::Invalid
+               ? PrintableText(BadPortNameMessage(port, parsed.problem))
+               : std::string();
 }
 
 // The screens to serve, every profile read and built first, so that a refused one sends
@@ -95,7 +109,7 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     if (options.site.empty()) {
         const auto profile = PrepareProfile(options.profile, fonts, why);
         if (!profile) {
-            std::cerr << "refused: " << why << '\n';
+            std::cerr << "refused: " << PrintableText(why) << '\n';
             return kExitRefused;
         }
         for (const std::string& port : options.ports) {
@@ -105,30 +119,30 @@ int PlanJobs(const ApplyOptions& options, std::vector<ScreenJob>& jobs) {
     }
     const std::optional<std::string> text = ReadProfileFile(options.site, why);
     if (!text) {
-        std::cerr << "refused: " << why << '\n';
+        std::cerr << "refused: " << PrintableText(why) << '\n';
         return kExitRefused;
     }
     const SiteReadOutcome site = ReadSiteText(*text);
     if (!site.read()) {
-        std::cerr << "refused: " << options.site << ": " << site.refusal << '\n';
+        std::cerr << "refused: " << PrintableText(options.site) << ": " << site.refusal << '\n';
         return kExitRefused;
     }
     // A profile named by several screens is read and built once.
     const std::filesystem::path folder = std::filesystem::path(options.site).parent_path();
-    std::map<std::string, std::shared_ptr<const PreparedProfile>> profiles;
+    SiteProfiles profiles([&fonts](const std::filesystem::path& file, std::string& reason) {
+        return PrepareProfile(file, fonts, reason);
+    });
     for (const SiteScreen& screen : site.screens) {
         if (const std::string problem = PortNameProblem(screen.port); !problem.empty()) {
-            std::cerr << "refused: " << options.site << ": screen " << screen.name << ": "
-                      << problem << '\n';
+            std::cerr << "refused: " << PrintableText(options.site) << ": screen "
+                      << PrintableText(screen.name) << ": " << problem << '\n';
             return kExitUsage;
         }
-        auto& profile = profiles[screen.profile];
+        const auto profile = profiles.Get(folder / screen.profile, why);
         if (!profile) {
-            profile = PrepareProfile(folder / screen.profile, fonts, why);
-            if (!profile) {
-                std::cerr << "refused: screen " << screen.name << ": " << why << '\n';
-                return kExitRefused;
-            }
+            std::cerr << "refused: screen " << PrintableText(screen.name) << ": "
+                      << PrintableText(why) << '\n';
+            return kExitRefused;
         }
         jobs.push_back({screen.name, screen.port, screen.pcBaudIndex, profile});
     }
@@ -165,7 +179,7 @@ int Apply(const ApplyOptions& options) {
     fleet.makePort = [] { return std::make_unique<NamedSerialPort>(); };
     if (!options.json) {
         fleet.screenDone = [](const ScreenReport& report) {
-            std::cout << report.Describe() << std::endl;
+            std::cout << PrintableText(report.Describe()) << std::endl;
         };
     }
     std::stop_source cancel;
@@ -224,8 +238,11 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
             ->check([](const std::string& text) { return PortNameProblem(text); });
     auto* site = apply->add_option(
         "--site", options->site,
-        "a site file: [[screen]] tables of name, port, profile (relative to the site file) and "
-        "baud (the rate the screen listens at now, 600 when left out)");
+        std::string("a site file: [[screen]] tables of name, port, profile (relative to the site "
+                    "file) and baud (the rate the screen listens at now, 600 when left out); at "
+                    "most ") +
+            std::to_string(kMostSiteProfiles) +
+            " different profile files, each read once however its path is spelt");
     site->excludes(profileOption)->excludes(ports);
     apply
         ->add_option("--baud", options->baud,
@@ -233,6 +250,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
                      "a rate 600 ... 38400")
         ->capture_default_str()
         ->excludes(site)
+        ->check(WholeNumberCheck())
         ->check([](const std::string& text) -> std::string {
             try {
                 return BaudIndexFromOption(std::stol(text)) < 0 ? "not a PC baud rate" : "";
@@ -242,6 +260,7 @@ void AddApplyCommand(CLI::App& app, int& exitCode) {
         });
     apply->add_option("--parallel", options->parallel, "screens served at the same time")
         ->capture_default_str()
+        ->check(WholeNumberCheck())
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     apply->add_flag("--json", options->json,
                     "print one JSON document instead of the lines: {\"complete\": bool, "
