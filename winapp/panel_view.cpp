@@ -1,6 +1,8 @@
 // The Windows panel as the presenter's view: the model's values and texts in the
 // controls, the buttons' states, the send's progress, the questions, the file dialogs,
 // the timers and the About box.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 
