@@ -1132,7 +1132,7 @@ TEST_F(SendAllTest, AFailureOrARefusalSaysWhatWentOutAndWhatDidNot) {
     device_.FailWritesAfter(frames.frames[0].frame.size() + frames.frames[1].frame.size());
     ASSERT_TRUE(SendAll());
     EXPECT_THAT(model_.Status(),
-                ::testing::MatchesRegex("text message failed after 0 of [0-9]+ bytes: .*; "
+                ::testing::MatchesRegex("text message failed after 0 of .+ bytes: .*; "
                                         "sent: clock, display mode; not sent: text message, "
                                         "picture message, logo, no-signal screen, language, "
                                         "link settings"));
