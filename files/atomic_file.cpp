@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
+// The most of an old file a save keeps in memory, to put back when writing it in place
+// fails. Profiles, message files, pictures and fonts are far smaller; a larger file is
+// refused rather than read, so a planted huge one costs neither time nor memory.
+constexpr std::size_t kKeptLimit = std::size_t{4} << 20;
+
 // Owns a descriptor so every early return closes it.
 class Descriptor {
   public:
@@ -166,12 +171,18 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-bool ReadAll(int fd, std::string& bytes) {
+// Reads the whole of a file of at most limit bytes into bytes; false when reading fails
+// or when the file holds more than limit (errno is then EFBIG).
+bool ReadAtMost(int fd, std::size_t limit, std::string& bytes) {
     std::array<std::uint8_t, 65536> chunk;
     for (std::int64_t at = 0;;) {
         bool failed = false;
         const std::size_t got = ReadFileAt(fd, at, chunk, &failed);
         if (failed) {
+            return false;
+        }
+        if (bytes.size() + got > limit) {
+            errno = EFBIG;
             return false;
         }
         bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
@@ -183,7 +194,8 @@ bool ReadAll(int fd, std::string& bytes) {
 }
 
 // Overwrites target's bytes in place: the file keeps its inode, owner and links. The
-// space is reserved before the first byte changes, and the old bytes go back on failure.
+// space is reserved before the first byte changes, and the old bytes go back on failure;
+// a file too large to keep them in memory is refused.
 bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct stat& old,
                   std::string* why) {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -195,7 +207,13 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct s
         return Fail(why, target.string() + " changed while it was being saved");
     }
     std::string previous;
-    if (!ReadAll(fd.get(), previous)) {
+    if (opened.st_size > static_cast<off_t>(kKeptLimit) ||
+        !ReadAtMost(fd.get(), kKeptLimit, previous)) {
+        if (opened.st_size > static_cast<off_t>(kKeptLimit) || errno == EFBIG) {
+            return Fail(why, target.string() +
+                                 " can only be written in place (it has other links, or its "
+                                 "folder cannot be written) and is larger than 4 MiB: not saved");
+        }
         return FailErrno(why, "read", target);
     }
     if (bytes.size() > previous.size()) {
@@ -217,17 +235,42 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct s
     return FailErrno(why, "write", target);
 }
 
+std::string NotReplacedMessage(const fs::path& target) {
+    return target.string() +
+           " belongs to another user and cannot be replaced by a file of your own here: not "
+           "saved (writing into it would leave what is saved theirs to read)";
+}
+
+// The mode of a new file that replaces another user's: what a new file of this user gets
+// (created, the umask applied), never wider than the old file's for the group and
+// others, so that a file only its owner could read stays so and a planted 0666 file
+// widens nothing.
+mode_t ModeReplacingAnothers(mode_t created, mode_t old) {
+    return created & (old | S_IRUSR | S_IWUSR) & 0666;
+}
+
 // Writes a new file beside target and renames it over target. old is target's status
-// when it exists: the new file gets its group and mode.
+// when it exists. The user's own file gives the new one its group and mode. Another
+// user's file is replaced by one of this user's own, with the mode above: writing into
+// it would keep it theirs. A folder where that file may not be replaced (a shared
+// folder with the sticky bit) refuses the save.
 bool Replace(const fs::path& target, std::string_view bytes, const struct stat* old,
              std::string* why) {
+    const bool anothers = old != nullptr && old->st_uid != ::geteuid();
     fs::path temporary;
     Descriptor fd = CreateTemporary(target, temporary);
     if (!fd.valid()) {
+        if (anothers && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            return Fail(why, NotReplacedMessage(target));
+        }
         return FailErrno(why, "write in the folder of", target);
     }
     bool ok = true;
-    if (old != nullptr) {
+    if (anothers) {
+        struct stat created {};
+        ok = ::fstat(fd.get(), &created) == 0 &&
+             ::fchmod(fd.get(), ModeReplacingAnothers(created.st_mode, old->st_mode)) == 0;
+    } else if (old != nullptr) {
         if (::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
             // A group the user cannot give a file: only writing in place keeps it.
             fd.Close();
@@ -239,7 +282,15 @@ bool Replace(const fs::path& target, std::string_view bytes, const struct stat* 
     ok = ok && WriteAllAt(fd.get(), bytes, 0) && ::fsync(fd.get()) == 0;
     const int writeError = errno;
     ok = fd.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        if (anothers && (error == EPERM || error == EACCES)) {
+            return Fail(why, NotReplacedMessage(target));
+        }
+        errno = error;
+        return FailErrno(why, "write", target);
+    }
     if (!ok) {
         const int error = errno != 0 ? errno : writeError;
         ::unlink(temporary.c_str());
@@ -286,9 +337,12 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     if (!MayWrite(target, status)) {
         return Fail(why, target.string() + " is read-only");
     }
+    if (status.st_uid != ::geteuid()) {
+        return Replace(target, bytes, &status, why);
+    }
     const bool folderWritable =
         ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    if (status.st_nlink > 1 || status.st_uid != ::geteuid() || !folderWritable) {
+    if (status.st_nlink > 1 || !folderWritable) {
         return WriteInPlace(target, bytes, status, why);
     }
     return Replace(target, bytes, &status, why);

@@ -20,10 +20,18 @@ namespace screensetup {
 //   file is refused.
 // - An ordinary file is replaced: written to a temporary file beside it, flushed, given
 //   the old file's group and mode, and renamed over it.
-// - A file with several hard links, one owned by another user, or one in a folder the
-//   user cannot write is written in place instead, so that it keeps its identity, owner
-//   and links; the space is reserved first, and the old bytes are put back if writing
-//   fails.
+// - A file owned by another user is replaced by one of the user's own (never written
+//   into, which would leave it theirs), with the mode a new file of the user gets but
+//   no wider for the group and others than the old file's. Where it may not be replaced
+//   (its folder is not writable, or is a shared folder with the sticky bit) the save is
+//   refused: "… belongs to another user and cannot be replaced …".
+// - The user's own file with several hard links, or in a folder the user cannot write,
+//   is written in place instead, so that it keeps its identity and links; the space is
+//   reserved first, and the old bytes are put back if writing fails. One larger than
+//   4 MiB is refused, so the old bytes kept are bounded.
+//
+// The old file is never read except to be kept for writing in place, and then only up
+// to that bound.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* why = nullptr);
 

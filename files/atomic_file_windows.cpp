@@ -3,7 +3,8 @@
 // beside the target, written through to the disk, which then takes the target's place
 // with ReplaceFileW (keeping the old file's attributes and security) or MoveFileExW. A
 // file with several hard links, or one in a folder where no new file may be made, is
-// written in place instead, and put back as it was if that fails.
+// written in place instead, and put back as it was if that fails; the old file is read
+// only for that, and only when it holds at most 4 MiB.
 #include <windows.h>
 
 #include <cstdint>
@@ -68,7 +69,14 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
-bool ReadAll(HANDLE handle, std::string& bytes) {
+// The most of an old file a save keeps in memory, to put back when writing it in place
+// fails; a larger file is refused rather than read, so a planted huge one costs neither
+// time nor memory.
+constexpr std::int64_t kKeptLimit = std::int64_t{4} << 20;
+
+// Reads the whole of a file known to hold at most kKeptLimit bytes; false when reading
+// fails or it has grown past that meanwhile.
+bool ReadKept(HANDLE handle, std::string& bytes) {
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
@@ -77,6 +85,10 @@ bool ReadAll(HANDLE handle, std::string& bytes) {
         }
         if (got == 0) {
             return true;
+        }
+        if (static_cast<std::int64_t>(bytes.size() + got) > kKeptLimit) {
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            return false;
         }
         bytes.append(chunk, got);
     }
@@ -112,7 +124,7 @@ fs::path ResolveLinks(const fs::path& path) {
 }
 
 // Overwrites target's bytes in place: the file keeps its identity and links. The old
-// bytes go back when writing fails.
+// bytes go back when writing fails; a file too large to keep them in memory is refused.
 bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* why) {
     Handle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
@@ -120,9 +132,17 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* w
     if (!file.valid()) {
         return FailSystem(why, "open", target);
     }
+    LARGE_INTEGER size{};
     std::string previous;
-    if (!ReadAll(file.get(), previous)) {
-        return FailSystem(why, "read", target);
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kKeptLimit ||
+        !ReadKept(file.get(), previous)) {
+        const DWORD error = GetLastError();
+        if (size.QuadPart > kKeptLimit || error == ERROR_FILE_TOO_LARGE) {
+            return Fail(why, PathToUtf8(target) +
+                                 " can only be written in place (it has other links, or its "
+                                 "folder cannot be written) and is larger than 4 MiB: not saved");
+        }
+        return FailSystem(why, "read", target, error);
     }
     if (Rewind(file.get()) && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) &&
         FlushFileBuffers(file.get())) {

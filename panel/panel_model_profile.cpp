@@ -5,11 +5,13 @@
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "link/hex.h"
 #include "link/number_text.h"
 #include "panel/panel_model.h"
 #include "panel/panel_profile.h"
 #include "panel/refusal_wording.h"
 #include "profile/profile_file.h"
+#include "profile/utf16_text.h"
 
 namespace screensetup {
 namespace {
@@ -66,6 +68,7 @@ void FillPicture(PictureGroup& group, const ProfilePicture& picture) {
     group.fineness = std::to_string(picture.fineness);
     group.slot.ready = picture.picture.has_value();
     group.slot.picture = picture.picture.value_or(MonoPicture{});
+    group.fate = PictureFate::None;  // what an earlier Set took is no longer in the slot
 }
 
 }  // namespace
@@ -169,6 +172,8 @@ std::optional<ScreenProfile> PanelModel::ProfileToOpen(const std::filesystem::pa
     std::optional<ScreenProfile> profile;
     if (text) {
         profile = PanelProfile(Language(), *text, why);
+    } else {
+        why = ProfileFileText(Language(), name, why);
     }
     if (!profile) {
         status_ = FillText(UiText(Language(), PanelText::ProfileRefused), {name, why});
@@ -190,6 +195,16 @@ bool PanelModel::SaveProfile(const std::filesystem::path& file) {
     if (!profile.read()) {
         status_ = FillText(UiText(Language(), UI_TEXT_FILE_UNUSABLE), {name}) + ": " +
                   RefusalText(Language(), profile.refusal);
+        return false;
+    }
+    // A profile holds the message as UTF-8, which has no place for half a surrogate pair:
+    // saving it would change the message without a word.
+    const std::u16string& message = values_.message.text;
+    if (const std::optional<std::size_t> lone = FirstLoneSurrogate(message)) {
+        const TextPosition at = PositionInText(message, *lone);
+        status_ = FillText(UiText(Language(), PanelText::ProfileLoneSurrogate),
+                           {name, std::to_string(at.line), std::to_string(at.character),
+                            FormatHexNumber(message[*lone], 4)});
         return false;
     }
     std::string why;

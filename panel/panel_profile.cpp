@@ -16,9 +16,11 @@ std::optional<int> WholeNumber(const std::string& text) {
     return static_cast<int>(LeadingInteger(text));
 }
 
-// The picture of a slot holding an import not yet sent; a sent or empty slot holds none.
-ProfilePicture PictureOf(const PictureGroup& group, int mode, std::string& problem,
-                         const char* name) {
+// The picture group as a profile keeps it: the picture its preview shows (an import not
+// yet sent, or the picture the last Set took), none when it shows none. The dots of a
+// group outside its picture mode would never go out, so they are not kept.
+ProfilePicture PictureOf(const PictureGroup& group, int mode, bool pictureMode,
+                         std::string& problem, const char* name) {
     ProfilePicture picture;
     picture.mode = mode;
     const auto contrast = WholeNumber(group.contrast);
@@ -29,7 +31,7 @@ ProfilePicture PictureOf(const PictureGroup& group, int mode, std::string& probl
         picture.contrast = *contrast;
         picture.fineness = *fineness;
     }
-    if (group.slot.ready) {
+    if (PictureShown(group, pictureMode)) {
         picture.picture = group.slot.picture;
     }
     return picture;
@@ -61,9 +63,11 @@ ProfileReadOutcome ProfileFromPanel(const PanelValues& values) {
     p.showCalendar = values.displayMode.showCalendar;
     p.directionIndex = values.displayMode.direction.index;
     p.messageText = values.message.text;
-    p.pictureMessage = PictureOf(values.pictureMessage, 0, problem, "picture message");
-    p.logo = PictureOf(values.logo.picture, values.logo.mode, problem, "logo");
-    p.noSignal = PictureOf(values.noSignal.picture, values.noSignal.mode, problem, "no-signal");
+    p.pictureMessage = PictureOf(values.pictureMessage, 0, true, problem, "picture message");
+    p.logo = PictureOf(values.logo.picture, values.logo.mode, values.logo.mode == LOGO_PICTURE,
+                       problem, "logo");
+    p.noSignal = PictureOf(values.noSignal.picture, values.noSignal.mode,
+                           values.noSignal.mode == NO_SIGNAL_PICTURE, problem, "no-signal");
     p.languageIndex = values.language;
     if (problem.empty()) {
         problem = ProfileRangeProblem(p);

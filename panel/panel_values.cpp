@@ -24,6 +24,10 @@ std::vector<std::string> TableTexts(const std::array<int, N>& indexes, int langu
 
 }  // namespace
 
+bool PictureShown(const PictureGroup& group, bool pictureMode) {
+    return pictureMode && (group.slot.ready || group.fate != PictureFate::None);
+}
+
 SelectorValue TypedSelection(const std::vector<std::string>& items, std::string_view text) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] == text) {

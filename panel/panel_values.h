@@ -110,6 +110,11 @@ struct PictureGroup {
     PictureFate fate = PictureFate::None;
 };
 
+// Whether a picture group's preview shows a picture: in the group's picture mode (the
+// message picture has no other), an import waiting for its Set or the picture the last Set
+// took. What a group shows is what a profile of the panel keeps and Send all sends.
+bool PictureShown(const PictureGroup& group, bool pictureMode);
+
 struct LogoGroup {
     int mode = LOGO_MAKER;  // LogoMode
     PictureGroup picture;

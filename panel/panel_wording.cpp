@@ -28,11 +28,12 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
     return joined;
 }
 
-// What of a message is drawn blank, a phrase for each kind. Empty when nothing is.
+// What of a message is drawn blank, a phrase for each kind, line breaks apart. Empty when
+// nothing is.
 std::vector<std::string> BlankGlyphPhrases(int language, const TextFrameOutcome& built) {
     std::vector<std::string> phrases;
-    if (built.missingGlyphs > 0) {
-        const std::size_t n = built.missingGlyphs;
+    if (built.missingGlyphs > built.blankLineBreakUnits) {
+        const std::size_t n = built.missingGlyphs - built.blankLineBreakUnits;
         phrases.push_back(
             FillText(UiText(language, n == 1 ? PanelText::MissingGlyph : PanelText::MissingGlyphs),
                      {std::to_string(n)}));
@@ -44,6 +45,21 @@ std::vector<std::string> BlankGlyphPhrases(int language, const TextFrameOutcome&
             {std::to_string(n), built.firstUnusable.FileName()}));
     }
     return phrases;
+}
+
+// The gap the message's line breaks leave, after the figures: "; the line break is sent as
+// 16 blank columns". Empty when no line break is drawn blank.
+std::string LineBreakNote(int language, const TextFrameOutcome& built) {
+    const std::size_t breaks = built.blankLineBreaks;
+    if (breaks == 0) {
+        return {};
+    }
+    const std::string columns = Count(built.blankLineBreakColumns);
+    const std::string phrase =
+        breaks == 1
+            ? FillText(UiText(language, PanelText::LineBreakBlank), {columns})
+            : FillText(UiText(language, PanelText::LineBreaksBlank), {Count(breaks), columns});
+    return FillText(UiText(language, PanelText::LineBreaksAfter), {phrase});
 }
 
 // The port layer's and the core's reasons are English; in another language a reason of a
@@ -276,16 +292,17 @@ std::string TextPreviewLine(int language, const TextFrameOutcome& built) {
     for (std::string& phrase : BlankGlyphPhrases(language, built)) {
         parts.push_back(std::move(phrase));
     }
-    return Join(parts, UiText(language, PanelText::ListSeparator));
+    return Join(parts, UiText(language, PanelText::ListSeparator)) + LineBreakNote(language, built);
 }
 
 std::string SentBlankNote(int language, const TextFrameOutcome& built) {
     const std::vector<std::string> phrases = BlankGlyphPhrases(language, built);
-    if (phrases.empty()) {
-        return {};
+    std::string note;
+    if (!phrases.empty()) {
+        note = FillText(UiText(language, PanelText::SentBlank),
+                        {Join(phrases, UiText(language, PanelText::ListSeparator))});
     }
-    return FillText(UiText(language, PanelText::SentBlank),
-                    {Join(phrases, UiText(language, PanelText::ListSeparator))});
+    return note + LineBreakNote(language, built);
 }
 
 std::string ImportRefusal(int language, std::string_view refusal) {

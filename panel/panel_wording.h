@@ -48,10 +48,12 @@ std::string DescribeSimulation(int language, const SimulationOutcome& outcome,
                                const std::string& portName);
 
 // The text preview's line: "frame of 23 bytes, 3 characters in no font file", or why the
-// message cannot be sent.
+// message cannot be sent. Line breaks no font file holds are told apart, as the gap they
+// leave: "frame of 385 bytes; the line break is sent as 16 blank columns".
 std::string TextPreviewLine(int language, const TextFrameOutcome& built);
 // What a sent message drew blank, after the status: " (2 characters in no font file, sent
-// blank)". Empty when every character had its glyph.
+// blank)", then the line breaks' gap as in the preview. Empty when every character had its
+// glyph.
 std::string SentBlankNote(int language, const TextFrameOutcome& built);
 // An import refused before any file is read: "not imported: contrast 0 is outside 1-250".
 std::string ImportRefusal(int language, std::string_view refusal);

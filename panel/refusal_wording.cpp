@@ -19,7 +19,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(FileReason::Count)> k
     "文件不是 UTF-8 文本",                                    // NotUtf8
     "引号中的文字没有结束的引号",                             // TextNotClosed
     "文件在值、列表或表结束之前就结束了",                     // FileEndsEarly
-    "文字中有控制字符，请写成 \\uXXXX",                       // ControlCharacter
+    "文件中有控制字符；在文字中请写成 \\uXXXX",               // ControlCharacter
     "TOML 不认识的 \\ 转义",                                  // UnknownEscape
     "意外的字符 %1",                                          // UnexpectedCharacter
     "键的 = 后面没有 TOML 能读的值",                          // NoValue
@@ -90,6 +90,14 @@ std::string ProfileRefusalText(int language, const FileRefusal& refusal) {
     }
     return FillPattern(chinese ? "第 %1 行：%2" : "line %1: %2",
                        {std::to_string(refusal.line), why});
+}
+
+std::string ProfileFileText(int language, const std::string& fileName, const std::string& why) {
+    if (language != kLanguageChinese) {
+        return why;
+    }
+    return FillText(UiText(language, PanelText::WithDetail),
+                    {FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {fileName}), why});
 }
 
 std::optional<std::string> ReadingRefusalText(int language, const std::string& refusal) {

@@ -126,8 +126,8 @@ constexpr Labels kEnglishLabels = {
     "No",                             // 41
     "picture",                        // 42
     "Import",                         // 43
-    "odd",                            // 44
-    "even",                           // 45
+    "even",                           // 44
+    "odd",                            // 45
     "none",                           // 46
     "kg",                             // 47
     "t",                              // 48
@@ -352,6 +352,13 @@ constexpr PanelTexts kChinesePanelTexts = {
     "确定",                             // DialogOk
     "取消",                             // DialogCancel
 
+    // The message's line breaks; a message a profile cannot hold.
+    "换行以 %1 列空白发送",       // LineBreakBlank
+    "%1 处换行以 %2 列空白发送",  // LineBreaksBlank
+    "；%1",                       // LineBreaksAfter
+    "%1 未保存：消息第 %2 行第 %3 个字符（U+%4）是不成对的代理项，"
+    "配置文件无法保存它；请删除该字符",  // ProfileLoneSurrogate
+
     // A picture Set without an import, the preview's notes, the send under way.
     "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",    // SentWithoutPicture
     "LOGO 图片模式",                                                   // LogoPictureMode
@@ -429,6 +436,13 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "nothing",                                               // NothingSent
     "OK",                                                    // DialogOk
     "Cancel",                                                // DialogCancel
+
+    // The message's line breaks; a message a profile cannot hold.
+    "the line break is sent as %1 blank columns",   // LineBreakBlank
+    "%1 line breaks are sent as %2 blank columns",  // LineBreaksBlank
+    "; %1",                                         // LineBreaksAfter
+    "%1 not saved: line %2, character %3 of the message (U+%4) is half of a "
+    "surrogate pair, which a profile cannot hold; delete it",  // ProfileLoneSurrogate
 
     // A picture Set without an import, the preview's notes, the send under way.
     "%1 sent without a picture: import one to send it (%2 bytes to %3)",  // SentWithoutPicture

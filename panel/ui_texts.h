@@ -146,6 +146,12 @@ enum class PanelText : int {
     NothingSent,         // the empty list of sent parts
     DialogOk,            // the import window's buttons
     DialogCancel,
+    // The message's line breaks, drawn as a gap, told apart from characters no font file
+    // holds; a message a profile cannot hold.
+    LineBreakBlank,        // "the line break is sent as %1 blank columns"
+    LineBreaksBlank,       // "%1 line breaks are sent as %2 blank columns"
+    LineBreaksAfter,       // after the figures or the status: "; %1"
+    ProfileLoneSurrogate,  // "%1 not saved: line %2, character %3 of the message (U+%4) ..."
     // A picture group's Set without an import, and the preview's note on a picture that
     // is not an import waiting to go out.
     SentWithoutPicture,   // "%1 sent without a picture: import one ... (%2 bytes to %3)"

@@ -43,9 +43,20 @@ struct Address {
     int family = 0;
 };
 
-// The addresses of host (a name or a literal address) at port, looked up by until.
+// The addresses of host (a name or a literal address) at port, looked up by until. A
+// literal address is used as it is, without a look-up.
 Result LookUp(const std::string& host, std::uint16_t port, Deadline until, std::stop_token stop,
               std::vector<Address>& addresses);
+
+// While one lives, each name is looked up once: every later connection to it, and every
+// one waiting at the same time, takes that answer (a run over many screens on a few hosts).
+class LookUpMemory {
+  public:
+    LookUpMemory();
+    ~LookUpMemory();
+    LookUpMemory(const LookUpMemory&) = delete;
+    LookUpMemory& operator=(const LookUpMemory&) = delete;
+};
 
 // Readies the system's sockets (Winsock wants it once); false when it cannot.
 bool StartNetworking();

@@ -30,9 +30,10 @@ Result SystemFailure(int error) {
     return {Status::Failed, std::strerror(error)};
 }
 
-// Milliseconds to block in one poll: up to the deadline, at most one tick.
+// Milliseconds to block in one poll: up to the deadline, at most one tick. Rounded up, so
+// that a wait sleeps until its deadline rather than spinning through its last millisecond.
 int PollTimeout(Deadline until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     return static_cast<int>(
         std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopTick.count()));
 }
@@ -55,7 +56,7 @@ Result PollUntil(int fd, short events, Deadline until, const std::stop_token& st
             revents = entry.revents;
             return {};
         }
-        if (timeout == 0 && Clock::now() >= until) {
+        if (Clock::now() >= until) {
             return {Status::TimedOut, {}};
         }
     }

@@ -60,11 +60,11 @@ Result SelectUntil(SOCKET socket, bool wantRead, bool wantWrite, Deadline until,
             FD_SET(socket, &writes);
         }
         FD_SET(socket, &errors);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        const long ms = static_cast<long>(
-            std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopTick.count()));
-        timeval timeout{0, ms * 1000};
+        // Rounded up, so that a wait sleeps until its deadline instead of spinning.
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(until - Clock::now());
+        const long us = static_cast<long>(std::clamp<std::chrono::microseconds::rep>(
+            left.count(), 0, std::chrono::microseconds(kStopTick).count()));
+        timeval timeout{0, us};
         const int ready = ::select(0, &reads, &writes, &errors, &timeout);
         if (ready == SOCKET_ERROR) {
             return SystemFailure(::WSAGetLastError());
@@ -75,7 +75,7 @@ Result SelectUntil(SOCKET socket, bool wantRead, bool wantWrite, Deadline until,
             failed = FD_ISSET(socket, &errors) != 0;
             return {};
         }
-        if (ms == 0 && Clock::now() >= until) {
+        if (Clock::now() >= until) {
             return {Status::TimedOut, {}};
         }
     }

@@ -82,8 +82,11 @@ PortError NetworkSerialPort::Connect() {
         case net::Status::LookupTooSlow:
             return Fail(PortErrorKind::Other, "looking up host " + address_.host +
                                                   " took longer than " + Seconds(answerTimeout_));
-        case net::Status::Refused:
-            return Fail(PortErrorKind::Other, "connection refused");
+        case net::Status::Refused: {
+            PortError refused = Fail(PortErrorKind::Other, "connection refused");
+            refused.passing = true;  // a screen that is starting up or serving another sender
+            return refused;
+        }
         case net::Status::TimedOut:
             return Fail(PortErrorKind::Other, Timeout());
         case net::Status::Cancelled:

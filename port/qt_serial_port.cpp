@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,9 @@ using std::chrono::milliseconds;
 
 // How long a write may take before it counts as stuck: twice its time on the line and a
 // few seconds for the driver.
+// How long a write waits for the line at a time before it looks whether it should stop.
+constexpr milliseconds kStopSlice{50};
+
 milliseconds WriteBudget(std::size_t bytes, std::uint32_t baudRate) {
     const auto lineTime = LineTime(bytes, LineFormat{baudRate});
     return std::chrono::duration_cast<milliseconds>(2 * lineTime) + milliseconds(3000);
@@ -201,18 +205,26 @@ PortError QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
     // write() only queues in QSerialPort; the driver holds the bytes once
     // waitForBytesWritten has emptied that queue (flush() would not wait for that). They
     // are on the line only after Drain().
+    // The wait is cut into slices so that a requested stop ends a write the line does not
+    // take (a far side that stopped reading, a port held back) within one slice; a write
+    // the line takes goes on to its end.
     const Clock::time_point deadline = Clock::now() + WriteBudget(bytes.size(), baudRate_);
     while (serial_->bytesToWrite() > 0) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
-            serial_->clear(QSerialPort::Output);
+            DropUnsent();
             return MakePortError(PortErrorKind::WriteFailed, name_, "write timed out");
         }
-        const bool progressed = serial_->waitForBytesWritten(static_cast<int>(left.count()));
+        const bool progressed =
+            serial_->waitForBytesWritten(static_cast<int>(std::min(left, kStopSlice).count()));
         // Nothing is ever read from the screen; drop what arrives so it cannot pile up.
         serial_->readAll();
         if (progressed) {
             continue;
+        }
+        if (stop_.stop_requested()) {
+            DropUnsent();
+            return MakePortError(PortErrorKind::WriteFailed, name_, "write cancelled");
         }
         const QSerialPort::SerialPortError error = serial_->error();
         if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
@@ -224,6 +236,20 @@ PortError QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
         }
     }
     return {};
+}
+
+// Forgets what was not yet taken by the line, both QSerialPort's queue and the driver's,
+// so neither goes out later nor holds up closing the port.
+void QtSerialPort::DropUnsent() {
+    serial_->clear(QSerialPort::Output);
+#if defined(Q_OS_UNIX)
+    ::tcflush(static_cast<int>(serial_->handle()), TCOFLUSH);
+#endif
+    serial_->clearError();
+}
+
+void QtSerialPort::CancelOn(std::stop_token stop) {
+    stop_ = std::move(stop);
 }
 
 PortError QtSerialPort::Drain() {

@@ -28,16 +28,21 @@ class QtSerialPort : public SerialPort {
     PortError Drain() override;
     void Close() override;
     bool IsOpen() const override;
+    // A stop requested while a write waits for the line ends that write within 50 ms,
+    // with what was not yet taken dropped.
+    void CancelOn(std::stop_token stop) override;
     // Logs the piece under the "screensetup.port" category (see port_trace.h).
     void PieceTransmitted(const TransmittedPiece& piece) override;
 
   private:
     PortError SetModemLinesOff();
     PortError WriteError(const char* fallback);
+    void DropUnsent();
 
     std::unique_ptr<QSerialPort> serial_;
     std::string name_;  // as the user typed it, for messages
     std::uint32_t baudRate_ = 600;
+    std::stop_token stop_;
 };
 
 }  // namespace screensetup

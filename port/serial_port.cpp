@@ -91,7 +91,7 @@ PortError MakePortError(PortErrorKind kind, const std::string& name, const std::
             }
             return {kind, withDetail("no such device")};
         case PortErrorKind::Busy:
-            return {kind, name + " is busy"};
+            return {kind, name + " is busy", true};
         case PortErrorKind::PermissionDenied:
             return {kind, name + ": permission denied: " +
                               (detail.empty() ? "add your user to the group that owns the device"

@@ -31,6 +31,9 @@ enum class PortErrorKind {
 struct PortError {
     PortErrorKind kind = PortErrorKind::None;
     std::string message;  // one line for the operator, naming the device
+    // Trying again a little later may succeed: the port is busy, or nothing listened at a
+    // network address that is known.
+    bool passing = false;
 
     explicit operator bool() const { return kind != PortErrorKind::None; }
 };
@@ -62,7 +65,8 @@ class SerialPort {
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // A port whose Open or Configure waits on others (a screen on the network) gives up
-    // those waits at once when stop is requested; the rest take no notice.
+    // those waits at once when stop is requested. A local serial port gives up a Write
+    // that the line does not take (failing it); one the line takes goes on to its end.
     virtual void CancelOn(std::stop_token stop) { (void)stop; }
 
     // Told after each piece has gone out, before its pause; a port that traces what it

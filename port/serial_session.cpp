@@ -122,6 +122,12 @@ SessionOutcome SerialSession::Run(const SessionRequest& request, const FrameBuil
         const std::size_t length = std::min(piece.length, bytes.size() - offset);
         if (PortError error = Transmit(bytes.subspan(offset, length), piece)) {
             port_.Close();
+            // A port ends a write the line does not take once stop is requested: the
+            // piece did not go out, and the frame ends cancelled.
+            if (stop.stop_requested()) {
+                outcome.stage = SessionOutcome::Stage::Cancelled;
+                return outcome;
+            }
             outcome.stage = SessionOutcome::Stage::WriteFailed;
             outcome.error = std::move(error);
             return outcome;

@@ -10,8 +10,11 @@
 // during the pause that follows; once stop is requested the session sends nothing more,
 // closes the port and returns Stage::Cancelled with bytesWritten of frameLength
 // ("cancelled after 1,024 of 8,037 bytes"). A piece already on the line always goes out
-// whole. A stop requested before the first piece sends nothing (0 of frameLength); one
-// requested during the last piece or its pause comes too late: the frame was sent.
+// whole, but a piece the line does not take (a far side that stopped reading) is given
+// up: the port's write ends on the stop (see SerialPort::CancelOn), and that piece counts
+// as not sent. A stop requested before the first piece sends nothing (0 of
+// frameLength); one requested during the last piece or its pause comes too late: the
+// frame was sent.
 #pragma once
 
 #include <cstddef>

@@ -6,8 +6,10 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
+#include <stop_token>
 
 #include "files/windows_text.h"
 #include "port/detected_ports.h"
@@ -36,6 +38,46 @@ bool MeansDeviceLost(DWORD error) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long past its line time a write may take once a stop is requested.
+constexpr std::chrono::milliseconds kCancelGrace{100};
+
+// A manual-reset event, closed on every way out.
+class Event {
+  public:
+    Event() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Event() {
+        if (handle_ != nullptr) {
+            CloseHandle(handle_);
+        }
+    }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    bool valid() const { return handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+// Waits for the write in io on port to end. Once stop is requested it is given until due
+// (when its line time has run out since it began, which a line that takes it keeps) and
+// a little more, and is then cancelled.
+void WaitOrGiveUp(HANDLE port, OVERLAPPED& io, HANDLE done, HANDLE stopped, Clock::time_point due) {
+    const HANDLE both[] = {done, stopped};
+    if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(due + kCancelGrace - Clock::now());
+    const DWORD wait = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    if (WaitForSingleObject(done, wait) != WAIT_OBJECT_0) {
+        CancelIoEx(port, &io);
+    }
+}
+
 }  // namespace
 
 Win32SerialPort::~Win32SerialPort() {
@@ -56,8 +98,10 @@ PortError Win32SerialPort::Open(const std::string& name) {
     }
     const std::wstring device = WideFromUtf8(MapPortName(name));
     // No sharing: a port another program holds is refused with "access denied".
-    const HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Overlapped, so that a write the line does not take can be given up (see Write).
+    const HANDLE handle =
+        CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         switch (error) {
@@ -111,6 +155,9 @@ PortError Win32SerialPort::Configure(const LineSettings& settings) {
     state.fDtrControl = settings.modemLinesOff ? DTR_CONTROL_DISABLE : DTR_CONTROL_ENABLE;
     state.fRtsControl = settings.modemLinesOff ? RTS_CONTROL_DISABLE : RTS_CONTROL_ENABLE;
     applied = applied && SetCommState(AsHandle(handle_), &state);
+    if (applied) {
+        baudRate_ = settings.baudRate;
+    }
     if (!applied) {
         return MakePortError(PortErrorKind::Unsupported, name_,
                              "cannot set " + std::to_string(settings.baudRate) +
@@ -135,11 +182,37 @@ PortError Win32SerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (!IsOpen()) {
         return MakePortError(PortErrorKind::WriteFailed, name_, "not open");
     }
+    Event done;
+    Event stopped;
+    if (!done.valid() || !stopped.valid()) {
+        return Failure("write failed", GetLastError());
+    }
+    const std::stop_callback onStop(stop_, [&] { SetEvent(stopped.get()); });
     while (!bytes.empty()) {
+        const Clock::time_point began = Clock::now();
+        OVERLAPPED io{};
+        io.hEvent = done.get();
+        ResetEvent(done.get());
         DWORD written = 0;
-        if (!WriteFile(AsHandle(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                       nullptr)) {
-            return Failure("write failed", GetLastError());
+        if (!WriteFile(AsHandle(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
+                       &io)) {
+            if (const DWORD error = GetLastError(); error != ERROR_IO_PENDING) {
+                return Failure("write failed", error);
+            }
+            WaitOrGiveUp(AsHandle(handle_), io, done.get(), stopped.get(),
+                         began + LineTime(bytes.size(), LineFormat{baudRate_}));
+        }
+        if (!GetOverlappedResult(AsHandle(handle_), &io, &written, TRUE)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_OPERATION_ABORTED && stop_.stop_requested()) {
+                PurgeComm(AsHandle(handle_), PURGE_TXABORT | PURGE_TXCLEAR);
+                return MakePortError(PortErrorKind::WriteFailed, name_, "write cancelled");
+            }
+            if (error == ERROR_SEM_TIMEOUT || error == ERROR_TIMEOUT) {
+                PurgeComm(AsHandle(handle_), PURGE_TXABORT | PURGE_TXCLEAR);
+                return MakePortError(PortErrorKind::WriteFailed, name_, "write timed out");
+            }
+            return Failure("write failed", error);
         }
         if (written == 0) {
             PurgeComm(AsHandle(handle_), PURGE_TXABORT | PURGE_TXCLEAR);
@@ -148,6 +221,10 @@ PortError Win32SerialPort::Write(std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(written);
     }
     return {};
+}
+
+void Win32SerialPort::CancelOn(std::stop_token stop) {
+    stop_ = std::move(stop);
 }
 
 PortError Win32SerialPort::Drain() {

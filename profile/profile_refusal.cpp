@@ -12,7 +12,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(FileReason::Count)> k
     "the file is not UTF-8 text",                                            // NotUtf8
     "a text in quotes is not closed",                                        // TextNotClosed
     "the file ends before a value, list or table is closed",                 // FileEndsEarly
-    "a text holds a control character; write it as \\uXXXX",                 // ControlCharacter
+    "the file holds a control character; in a text write it as \\uXXXX",     // ControlCharacter
     "a \\ escape that TOML does not know",                                   // UnknownEscape
     "unexpected character %1",                                               // UnexpectedCharacter
     "a key has no value that TOML can read after =",                         // NoValue

@@ -18,7 +18,7 @@ enum class FileReason : int {
     NotUtf8,              // "the file is not UTF-8 text"
     TextNotClosed,        // "a text in quotes is not closed"
     FileEndsEarly,        // "the file ends before a value, list or table is closed"
-    ControlCharacter,     // "a text holds a control character; write it as \uXXXX"
+    ControlCharacter,     // "the file holds a control character; in a text write it as \uXXXX"
     UnknownEscape,        // "a \\ escape that TOML does not know"
     UnexpectedCharacter,  // "unexpected character %1"
     NoValue,              // "a key has no value that TOML can read after ="

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "link/number_text.h"
@@ -19,10 +20,20 @@ std::string SentList(const ScreenReport& report) {
     return list;
 }
 
+std::string PartList(const ProfileParts& parts) {
+    std::string list;
+    for (const ProfilePart part : kProfileSendOrder) {
+        if (Has(parts, part)) {
+            list += (list.empty() ? "" : ", ") + JsonQuoted(ProfilePartName(part));
+        }
+    }
+    return "[" + list + "]";
+}
+
 }  // namespace
 
 bool ScreenReport::complete() const {
-    return partsSent() == kProfilePartCount;
+    return partsSent() == asked.count();
 }
 
 bool ScreenReport::cancelled() const {
@@ -69,17 +80,20 @@ std::string ScreenReport::Json() const {
         json += ", \"stopped_at\": " + JsonQuoted(ProfilePartName(parts.back().part)) +
                 ", \"reason\": " + JsonQuoted(parts.back().outcome.Describe(port));
     }
-    return json + "}";
+    return json + ", \"asked\": " + PartList(asked) + "}";
 }
 
 ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause& pause,
                                   std::stop_token stop, const PartProgress& progress) {
-    ScreenReport report{job.name, job.port, {}, false};
+    ScreenReport report{job.name, job.port, {}, false, job.parts};
     SerialSession session(port, pause);
     const SessionRequest base{job.port, job.pcBaudIndex, false};
     const std::vector<ProfileFrame>& frames = job.profile->frames.frames;
     for (std::size_t index = 0; index < frames.size(); ++index) {
         const ProfileFrame& frame = frames[index];
+        if (!Has(job.parts, frame.part)) {
+            continue;
+        }
         if (stop.stop_requested()) {
             report.stopped = true;
             break;
@@ -112,24 +126,91 @@ ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause&
     return report;
 }
 
+ProfileParts PartsSent(const ScreenReport& report) {
+    ProfileParts sent;
+    for (const PartOutcome& part : report.parts) {
+        if (part.outcome.sent()) {
+            sent.set(static_cast<std::size_t>(part.part));
+        }
+    }
+    return sent;
+}
+
+bool MayPass(const ScreenReport& report) {
+    if (report.parts.empty() || report.stopped) {
+        return false;
+    }
+    const SessionOutcome& last = report.parts.back().outcome;
+    return last.stage == SessionOutcome::Stage::NotOpened && last.error.passing;
+}
+
+namespace {
+
+// One screen's whole run: its profile, then the parts it has not had as often as it may be
+// tried again.
+ScreenReport ServeScreen(const ScreenJob& job, const FleetOptions& options, Pause& pause,
+                         std::stop_token stop) {
+    std::size_t partIndex = 0;
+    std::size_t partWritten = 0;
+    const PartProgress counted = [&](std::size_t index, std::size_t written, std::size_t) {
+        if (index != partIndex) {
+            partIndex = index;
+            partWritten = 0;
+        }
+        *options.bytesOut += written - partWritten;
+        partWritten = written;
+    };
+    const PartProgress progress = options.bytesOut ? counted : PartProgress();
+    const auto run = [&](const ScreenJob& what) {
+        partIndex = kProfilePartCount;
+        const std::unique_ptr<SerialPort> port = options.makePort();
+        return ApplyProfileToScreen(what, *port, pause, stop, progress);
+    };
+    ScreenReport report = run(job);
+    for (int tried = 0; tried < options.retries && MayPass(report); ++tried) {
+        if (!pause.SleepUnlessStopped(options.retryPause, stop)) {
+            report.stopped = true;
+            break;
+        }
+        ScreenJob rest = job;
+        rest.parts = job.parts & ~PartsSent(report);
+        ScreenReport again = run(rest);
+        report.parts.pop_back();  // the try that did not open
+        for (PartOutcome& part : again.parts) {
+            report.parts.push_back(std::move(part));
+        }
+        report.stopped = again.stopped;
+    }
+    return report;
+}
+
+}  // namespace
+
 std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
                                         const FleetOptions& options, std::stop_token stop) {
     std::vector<ScreenReport> reports(jobs.size());
     if (jobs.empty()) {
         return reports;
     }
+    const std::size_t workers = std::clamp<std::size_t>(options.parallel, 1, jobs.size());
     std::atomic<std::size_t> next{0};
     std::mutex doneLock;
     const auto serve = [&] {
+        const std::unique_ptr<Pause> pause =
+            options.makePause ? options.makePause() : std::make_unique<SleepPause>();
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             const ScreenJob& job = jobs[i];
+            if (i < workers && workers > 1 && options.spreadStarts.count() > 0) {
+                const auto share =
+                    static_cast<std::chrono::milliseconds::rep>(i) / static_cast<double>(workers);
+                pause->SleepUnlessStopped(std::chrono::milliseconds(static_cast<long long>(
+                                              share * options.spreadStarts.count())),
+                                          stop);
+            }
             if (stop.stop_requested()) {
-                reports[i] = {job.name, job.port, {}, true};
+                reports[i] = {job.name, job.port, {}, true, job.parts};
             } else {
-                const std::unique_ptr<SerialPort> port = options.makePort();
-                const std::unique_ptr<Pause> pause =
-                    options.makePause ? options.makePause() : std::make_unique<SleepPause>();
-                reports[i] = ApplyProfileToScreen(job, *port, *pause, stop);
+                reports[i] = ServeScreen(job, options, *pause, stop);
             }
             if (options.screenDone) {
                 std::lock_guard lock(doneLock);
@@ -137,11 +218,18 @@ std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
             }
         }
     };
-    const std::size_t workers = std::clamp<std::size_t>(options.parallel, 1, jobs.size());
     std::vector<std::jthread> threads;
     threads.reserve(workers);
     for (std::size_t w = 0; w < workers; ++w) {
-        threads.emplace_back(serve);
+        try {
+            threads.emplace_back(serve);
+        } catch (const std::system_error&) {
+            // The system allows no more threads: the screens wait for the ones there are.
+            if (threads.empty()) {
+                throw;
+            }
+            break;
+        }
     }
     threads.clear();  // joins them
     return reports;

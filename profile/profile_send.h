@@ -4,6 +4,9 @@
 // the same time, each on its own thread with its own port.
 #pragma once
 
+#include <atomic>
+#include <bitset>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,11 +26,24 @@ struct PreparedProfile {
     ProfileFrames frames;  // built; the clock frame of a PC-time profile is rebuilt when sent
 };
 
+// Which parts of a profile, by ProfilePart.
+using ProfileParts = std::bitset<kProfilePartCount>;
+
+inline bool Has(const ProfileParts& parts, ProfilePart part) {
+    return parts.test(static_cast<std::size_t>(part));
+}
+
+// Every part of a profile.
+inline ProfileParts AllProfileParts() {
+    return ProfileParts().set();
+}
+
 struct ScreenJob {
     std::string name;  // how the report names the screen (the port when none is given)
     std::string port;
     int pcBaudIndex = 0;  // the rate the screen listens at now (BaudRateTable order)
     std::shared_ptr<const PreparedProfile> profile;
+    ProfileParts parts = AllProfileParts();  // the parts it is sent, in the usual order
 };
 
 struct PartOutcome {
@@ -40,9 +56,10 @@ struct ScreenReport {
     std::string port;
     // The parts tried, in order: all sent, or ending with the one that was not.
     std::vector<PartOutcome> parts;
-    bool stopped = false;  // a stop was requested before the profile was through
+    bool stopped = false;                    // a stop was requested before the profile was through
+    ProfileParts asked = AllProfileParts();  // the parts it was to be sent
 
-    bool complete() const;   // every part of the profile went out
+    bool complete() const;   // every part asked for went out
     bool cancelled() const;  // stopped on request
     std::size_t partsSent() const;
     std::size_t bytesSent() const;
@@ -50,7 +67,7 @@ struct ScreenReport {
     // sent: cannot connect to ...", "scale-3: cancelled at text message: cancelled after
     // 128 of 1,337 bytes; went out before it: clock, display mode".
     std::string Describe() const;
-    // The same as one JSON object.
+    // The same as one JSON object, with "asked": the parts it was to be sent.
     std::string Json() const;
 };
 
@@ -62,6 +79,15 @@ struct FleetOptions {
     PauseFactory makePause;     // empty: SleepPause
     // Called on the screen's thread as each screen ends (under a lock: one at a time).
     std::function<void(const ScreenReport&)> screenDone;
+    // Counts the bytes of every piece as it goes out, when given.
+    std::atomic<std::size_t>* bytesOut = nullptr;
+    // A screen whose port was busy or whose connection was refused is tried again this many
+    // times, after retryPause each, with the parts it has not had.
+    int retries = 0;
+    std::chrono::milliseconds retryPause{0};
+    // The first screens start spread evenly over this time, so that their pieces do not all
+    // go out at the same instants.
+    std::chrono::milliseconds spreadStarts{0};
 };
 
 // How far a screen's run is, after each piece: the part's index in the profile's frames
@@ -72,6 +98,12 @@ using PartProgress =
 // Sends job.profile to one screen on the calling thread.
 ScreenReport ApplyProfileToScreen(const ScreenJob& job, SerialPort& port, Pause& pause,
                                   std::stop_token stop = {}, const PartProgress& progress = {});
+
+// The parts report says went out.
+ProfileParts PartsSent(const ScreenReport& report);
+
+// Whether report ends at a port that was busy or a connection that was refused.
+bool MayPass(const ScreenReport& report);
 
 // Sends every job, at most options.parallel at once; returns the reports in job order.
 // Once stop is requested each screen ends after the piece on its line, and screens not

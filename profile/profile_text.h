@@ -48,8 +48,8 @@ std::string ProfileRangeProblem(const ScreenProfile& profile);
 // The item names the text uses, in selector order.
 inline constexpr std::string_view kProfileBaudNames[] = {"600",  "1200",  "2400", "4800",
                                                          "9600", "14400", "19200"};
-// The screen's parity items are even, odd and none (parity codes 2, 1, 0); the English
-// panel labels the first two "odd" and "even".
+// The screen's parity items are even, odd and none (parity codes 2, 1, 0), as both
+// languages of the panel label them.
 inline constexpr std::string_view kProfileParityNames[] = {"even", "odd", "none"};
 inline constexpr std::string_view kProfileStableDelayNames[] = {"10 s",  "30 s",  "60 s",
                                                                 "3 min", "5 min", "always"};

@@ -39,7 +39,7 @@ struct ProfilePicture {
 // panel/panel_profile.h), for the keys a profile leaves out.
 struct ScreenProfile {
     // Link settings the screen is told to take: selector indexes (BaudRateTable order;
-    // parity odd, even, none). Sent last, since the screen listens at them from then on.
+    // parity even, odd, none). Sent last, since the screen listens at them from then on.
     int screenBaudIndex = 0;
     int screenParityIndex = 0;
 

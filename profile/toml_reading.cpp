@@ -1,5 +1,6 @@
 #include "profile/toml_reading.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,15 @@
 
 namespace screensetup {
 namespace {
+
+// 'x', the character shown as printable text. Built by appending: GCC 12 for MinGW warns
+// (-Wrestrict, wrongly) on the same string built with operator+.
+std::string InQuotes(std::string_view character) {
+    std::string quoted = "'";
+    quoted += PrintableText(character);
+    quoted += '\'';
+    return quoted;
+}
 
 FileRefusal Refusal(int line, FileReason reason, std::vector<std::string> values = {}) {
     return {line, reason, std::move(values)};
@@ -22,19 +32,37 @@ class ShapeScan {
     std::optional<FileRefusal> Run() {
         while (at_ < text_.size()) {
             const char c = text_[at_];
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++at_;
+                continue;
+            }
             if (c == '\n') {
                 ++line_;
                 ++at_;
                 if (brackets_.empty()) {
                     StartKey();
+                    last_ = '\n';
                 }
-            } else if (c == '#') {
+                continue;
+            }
+            if (c == '#') {
                 SkipComment();
-            } else if (c == '"' || c == '\'') {
-                SkipString(c);
+                continue;
+            }
+            const char before = last_;
+            last_ = c;
+            if ((c == '"' || c == '\'') && OpensString(before)) {
+                SkipString(c, !expectKey_);  // a key is a one-line string
+                if (found_) {
+                    return found_;
+                }
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                // Outside strings and comments TOML is ASCII; the parser's test of such a
+                // character for white space can reach an unreachable branch.
+                return Unexpected(at_);
             } else if (c == '[' && expectKey_ && brackets_.empty()) {
-                if (!Header()) {
-                    return Deep();
+                if (std::optional<FileRefusal> refused = Header()) {
+                    return refused;
                 }
             } else if (c == '[' || c == '{') {
                 brackets_.push_back(c);
@@ -76,6 +104,14 @@ class ShapeScan {
         return Refusal(line_, FileReason::TooDeep, {std::to_string(kDeepestTomlNesting)});
     }
 
+    // Whether a quote after the character before it opens a string, as it does where a
+    // key or a value begins; elsewhere the parser reads it as part of a malformed value,
+    // and so does this scan.
+    static bool OpensString(char before) {
+        return before == '\n' || before == '=' || before == '[' || before == '{' || before == ',' ||
+               before == '.';
+    }
+
     void StartKey() {
         expectKey_ = true;
         keyParts_ = 1;
@@ -90,13 +126,15 @@ class ShapeScan {
     // A string of any of TOML's four kinds, from its opening quote; counts its lines. One
     // that is not closed runs to the end of its line (or of the file, for a multi-line
     // one): the parser tells of it.
-    void SkipString(char quote) {
-        const bool multi = text_.substr(at_, 3) == std::string(3, quote);
+    void SkipString(char quote, bool multiLine = true) {
+        const bool multi = multiLine && text_.substr(at_, 3) == std::string(3, quote);
         at_ += multi ? 3 : 1;
-        while (at_ < text_.size()) {
+        while (at_ < text_.size() && !found_) {
             const char c = text_[at_];
             if (c == '\\' && quote == '"') {
-                at_ += 2;
+                if (!multi || !LineEndingBackslash()) {
+                    at_ += 2;
+                }
                 continue;
             }
             if (c == '\n') {
@@ -117,30 +155,101 @@ class ShapeScan {
         }
     }
 
+    // At a backslash in a multi-line string: when only white space follows it on its
+    // line, moves past it and the white space and line breaks after it, which the string
+    // leaves out, and returns true. The parser asks of the first other character whether
+    // it is white space, a test that reaches an unreachable branch for many characters
+    // beyond ASCII (Latin-1, Greek, Cyrillic, CJK punctuation): such a character there
+    // is refused.
+    bool LineEndingBackslash() {
+        std::size_t next = at_ + 1;
+        while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t')) {
+            ++next;
+        }
+        if (next == text_.size() || (text_[next] != '\n' && text_[next] != '\r')) {
+            return false;
+        }
+        while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t' ||
+                                       text_[next] == '\r' || text_[next] == '\n')) {
+            line_ += text_[next] == '\n' ? 1 : 0;
+            ++next;
+        }
+        at_ = next;
+        if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80) {
+            found_ = Unexpected(at_);
+        }
+        return true;
+    }
+
+    FileRefusal Unexpected(std::size_t at) const {
+        return Refusal(line_, FileReason::UnexpectedCharacter,
+                       {InQuotes(text_.substr(at, CharacterLength(at)))});
+    }
+
     // A [table] or [[table]] header: its dotted parts counted up to the closing bracket
-    // or the end of the line. False when there are too many.
-    bool Header() {
+    // or the end of the line; refused when there are too many. Its first character must
+    // begin a key: the parser takes that for granted once it has seen the bracket (it
+    // asserts it, and an optimiser told so may drop the check that follows).
+    std::optional<FileRefusal> Header() {
         ++at_;
+        if (at_ < text_.size() && text_[at_] == '[') {
+            ++at_;
+        }
+        std::size_t first = at_;
+        while (first < text_.size() && (text_[first] == ' ' || text_[first] == '\t')) {
+            ++first;
+        }
+        if (first < text_.size() && !BeginsKey(text_[first]) && text_[first] != ']') {
+            return Refusal(line_, FileReason::UnexpectedCharacter,
+                           {InQuotes(text_.substr(first, CharacterLength(first)))});
+        }
         int parts = 1;
+        char before = '[';  // the last character of the header outside strings and blanks
         while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != ']') {
             const char c = text_[at_];
-            if (c == '"' || c == '\'') {
-                SkipString(c);
+            if (c == ' ' || c == '\t') {
+                ++at_;
                 continue;
             }
+            const char previous = before;
+            before = c;
+            if ((c == '"' || c == '\'') && (previous == '[' || previous == '.')) {
+                SkipString(c, false);  // a key is a one-line string
+                if (found_) {
+                    return found_;
+                }
+                continue;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return Unexpected(at_);
+            }
             if (c == '.' && ++parts > kDeepestTomlNesting) {
-                return false;
+                return Deep();
             }
             ++at_;
         }
         expectKey_ = false;  // what follows the header on its line is the parser's to judge
-        return true;
+        return std::nullopt;
+    }
+
+    static bool BeginsKey(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '"' || c == '\'';
+    }
+
+    // The bytes of the UTF-8 character at at (one for a byte that begins none).
+    std::size_t CharacterLength(std::size_t at) const {
+        const auto lead = static_cast<unsigned char>(text_[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return std::min(length, text_.size() - at);
     }
 
     std::string_view text_;
     std::size_t at_ = 0;
     int line_ = 1;
-    std::vector<char> brackets_;  // the open '[' and '{' of the value being read
+    std::vector<char> brackets_;        // the open '[' and '{' of the value being read
+    std::optional<FileRefusal> found_;  // a fault found inside a string
+    char last_ = '\n';                  // the last character outside strings and comments
     bool expectKey_ = true;
     int keyParts_ = 1;
 };
@@ -231,8 +340,7 @@ FileRefusal OwnWords(std::string_view text, const toml::parse_error& error) {
         if (character.ends_with('\'')) {
             character.remove_suffix(1);
         }
-        return Refusal(line, FileReason::UnexpectedCharacter,
-                       {"'" + PrintableText(character) + "'"});
+        return Refusal(line, FileReason::UnexpectedCharacter, {InQuotes(character)});
     }
     return Refusal(line, FileReason::NotToml);
 }
@@ -242,6 +350,18 @@ FileRefusal OwnWords(std::string_view text, const toml::parse_error& error) {
 std::optional<FileRefusal> TomlShapeRefusal(std::string_view text) {
     if (text.size() > kLongestProfileFile) {
         return Refusal(0, FileReason::TooLarge, {std::to_string(kLongestProfileFile)});
+    }
+    // TOML has no place for a control character but the tab and the line break: in a text
+    // it is written as an escape. The parser is not handed one (it stumbles on a NUL in a
+    // table header).
+    int line = 1;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            ++line;
+        } else if ((byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F) {
+            return Refusal(line, FileReason::ControlCharacter);
+        }
     }
     return ShapeScan(text).Run();
 }

@@ -7,6 +7,13 @@
 #include <optional>
 #include <string_view>
 
+// The parser states what it takes for granted of its input as assertions, which a build
+// without NDEBUG checks and an optimised build may hand to the compiler to assume. Some
+// are not true of malformed text ("[}" in a list, say): the parser's own error path is
+// what follows them, and that is what these readers want, in every build.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include "profile/profile_refusal.h"
@@ -17,9 +24,10 @@ namespace screensetup {
 // table or key in the reader's own words rather than refuse its depth.
 inline constexpr int kDeepestTomlNesting = 8;
 
-// Why text is refused before it is parsed: larger than kLongestProfileFile, or a table
-// header, a dotted key or the lists and inline tables of one value nested more than
-// kDeepestTomlNesting levels deep. Linear in the text's length; reads no further than
+// Why text is refused before it is parsed: larger than kLongestProfileFile, holding a
+// control character other than a tab or a line break, or a table header, a dotted key or
+// the lists and inline tables of one value nested more than kDeepestTomlNesting levels
+// deep. Linear in the text's length; reads no further than
 // the first fault.
 std::optional<FileRefusal> TomlShapeRefusal(std::string_view text);
 

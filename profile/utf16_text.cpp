@@ -67,6 +67,44 @@ std::u16string Utf8ToUtf16Text(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+std::optional<std::size_t> FirstLoneSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+TextPosition PositionInText(std::u16string_view text, std::size_t index) {
+    TextPosition position;
+    for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\n' || (unit == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+            ++position.line;  // a LF, a CR LF's LF, or a CR alone
+            position.character = 1;
+        } else if (unit != u'\r' &&
+                   !(IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))) {
+            ++position.character;  // a pair's high half counts with its low half
+        }
+    }
+    return position;
+}
+
 std::string Utf16ToUtf8Text(std::u16string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

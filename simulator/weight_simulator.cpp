@@ -189,6 +189,10 @@ SimulationOutcome WeightSimulator::Stream(Run& run, const std::string& portName,
         if (const auto frame = typed.empty() ? BuildIndicatorFrame(protocol, reading)
                                              : BuildIndicatorFrameForReading(protocol, typed)) {
             if (PortError error = Transmit(*port, *frame, settings.Format())) {
+                // A stop ends a write the line does not take: the run stopped.
+                if (run.StopRequested()) {
+                    break;
+                }
                 outcome.end = SimulationOutcome::End::WriteFailed;
                 outcome.error = std::move(error);
                 break;

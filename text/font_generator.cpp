@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "files/atomic_file.h"
+#include "files/path_text.h"
 #include "files/regular_file.h"
 #include "link/hex.h"
 #include "text/glyph_font.h"
@@ -110,8 +111,8 @@ class HexFontSource : public GlyphSource {
             const auto got = static_cast<std::size_t>(file.gcount());
             total += got;
             if (total > kMaxHexFileSize) {
-                error = path.string() + " is larger than " + std::to_string(kMaxHexFileSize >> 20) +
-                        " MB, more than any .hex font";
+                error = PathToUtf8(path) + " is larger than " +
+                        std::to_string(kMaxHexFileSize >> 20) + " MB, more than any .hex font";
                 return false;
             }
             for (std::size_t i = 0; i < got; ++i) {
@@ -129,14 +130,14 @@ class HexFontSource : public GlyphSource {
             }
         }
         if (file.bad()) {
-            error = "cannot read " + path.string();
+            error = "cannot read " + PathToUtf8(path);
             return false;
         }
         if (!overlong) {
             TakeLine(line);
         }
         if (glyphs_.empty()) {
-            error = path.string() + " holds no glyph lines (\"XXXX:hexbits\")";
+            error = PathToUtf8(path) + " holds no glyph lines (\"XXXX:hexbits\")";
             return false;
         }
         return true;
@@ -218,11 +219,11 @@ class FreeTypeSource : public GlyphSource {
         }
         if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
             face_ = nullptr;
-            error = "cannot read " + path.string() + " as a font";
+            error = "cannot read " + PathToUtf8(path) + " as a font";
             return false;
         }
         if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) {
-            error = path.string() + " has no Unicode character map";
+            error = PathToUtf8(path) + " has no Unicode character map";
             return false;
         }
         if (FT_IS_SCALABLE(face_)) {
@@ -417,10 +418,10 @@ std::unique_ptr<GlyphSource> OpenGlyphSource(const std::filesystem::path& path, 
                                              std::string& error) {
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
-        error = "cannot read " + path.string() + ": not a file";
+        error = "cannot read " + PathToUtf8(path) + ": not a file";
         return nullptr;
     }
-    std::string extension = path.extension().string();
+    std::string extension = PathToUtf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".hex") {
@@ -432,7 +433,7 @@ std::unique_ptr<GlyphSource> OpenGlyphSource(const std::filesystem::path& path, 
     return source->Load(path, pixelSize, error) ? std::move(source) : nullptr;
 #else
     (void)pixelSize;
-    error = "cannot read " + path.string() +
+    error = "cannot read " + PathToUtf8(path) +
             ": this build reads Unifont .hex files only (it has no FreeType for other fonts)";
     return nullptr;
 #endif
@@ -458,7 +459,7 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
     std::error_code code;
     std::filesystem::create_directories(outDir, code);
     if (!std::filesystem::is_directory(outDir, code)) {
-        result.error = "cannot create the folder " + outDir.string();
+        result.error = "cannot create the folder " + PathToUtf8(outDir);
         return result;
     }
 
@@ -507,7 +508,7 @@ FontGeneration GenerateFontFiles(GlyphSource& source, const std::vector<CodeRang
             BuildFontFile(report.range.first, glyphs, report.recordSize);
         report.file = outDir / FontFileNameTable[i];
         if (file.empty()) {
-            result.error = "cannot write " + report.file.string();
+            result.error = "cannot write " + PathToUtf8(report.file);
             return result;
         }
         std::string why;

@@ -63,6 +63,7 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
 
     // The whole text is looked up even once the frame is too long: an abandoning
     // character anywhere refuses the message, and the refusal states the full size.
+    bool afterBlankCr = false;  // the unit before was a CR drawn blank
     for (const char16_t unit : text) {
         const GlyphLookup glyph = fonts.Find(unit, record);
         if (glyph.width == kAbandonGlyphWidth) {
@@ -78,6 +79,16 @@ TextFrameOutcome BuildTextMessageFrame(std::u16string_view text,
         }
         // Width 0 draws seven columns from the record, like a missing glyph's seven blank ones.
         const std::size_t width = glyph.width == 0 ? 7 : static_cast<std::size_t>(glyph.width);
+        const bool blankBreak =
+            glyph.fault == GlyphFault::None && !glyph.held && (unit == u'\r' || unit == u'\n');
+        if (blankBreak) {
+            if (!(unit == u'\n' && afterBlankCr)) {
+                ++result.blankLineBreaks;  // the LF of a CR LF ends the same break
+            }
+            ++result.blankLineBreakUnits;
+            result.blankLineBreakColumns += width + 1;
+        }
+        afterBlankCr = blankBreak && unit == u'\r';
         const std::size_t cellBytes = 2 * width + 2;
         result.columns += width + 1;
         needed += cellBytes;

@@ -27,6 +27,12 @@ struct UnusableGlyph {
 struct TextFrameOutcome {
     FrameOutcome outcome;           // the frame, or why nothing is sent
     std::size_t missingGlyphs = 0;  // code units no font file holds (drawn blank)
+    // The line breaks among them (CR LF, or a CR or LF alone, each one break), their code
+    // units and the blank columns they take: the screen has one line, so a break it has no
+    // glyph for is a gap, not a fault of the message.
+    std::size_t blankLineBreaks = 0;
+    std::size_t blankLineBreakUnits = 0;
+    std::size_t blankLineBreakColumns = 0;
     // Code units a font file holds but with a record that cannot be drawn (drawn blank),
     // and the first of them.
     std::size_t unusableGlyphs = 0;

@@ -15,16 +15,14 @@
 #include "files/regular_file.h"
 #include "picture/bitmap_reader.h"
 #include "picture/bmp_decode.h"
-#include "picture/picture_dots.h"
+#include "picture/picture_fit.h"
+#include "picture/picture_header.h"
 
 namespace screensetup {
 namespace {
 
 // Files larger than this are not read at all: no picture the screen can take needs it.
 constexpr qint64 kMaxFileSize = qint64{256} << 20;
-
-// The most one decoded picture may take: the largest picture decoded, four bytes a pixel.
-constexpr qint64 kMaxDecodedBytes = kMaxDecodedPixels * 4;
 
 std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -89,32 +87,16 @@ QByteArray ReadCapped(const QString& file, PictureFault& fault) {
     return bytes;
 }
 
-PictureFault TooManyPixels(qint64 width, qint64 height) {
-    return FaultWithDetail(PictureFaultKind::Unsupported,
-                           "a picture of " + std::to_string(width) + " × " +
-                               std::to_string(height) + " pixels, more than " +
-                               std::to_string(kMaxDecodedPixels) + " to decode");
-}
-
-// Each channel over white by its alpha: a transparent pixel becomes white. Done in the
-// picture's own pixels, so a large picture is not held twice.
-QImage OverWhite(QImage picture) {
-    if (!picture.hasAlphaChannel()) {
-        return std::move(picture).convertToFormat(QImage::Format_RGB32);
-    }
-    QImage argb = std::move(picture).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const int alpha = qAlpha(line[x]);
-            const auto blend = [alpha](int level) {
-                return (level * alpha + 255 * (255 - alpha) + 127) / 255;
-            };
-            line[x] = qRgb(blend(qRed(line[x])), blend(qGreen(line[x])), blend(qBlue(line[x])));
-        }
-    }
-    argb.reinterpretAsFormat(QImage::Format_RGB32);
-    return argb;
+// The decoded picture's pixels over white, as rows for the core. The picture is converted
+// in its own pixels where Qt can, so a large picture is not held twice.
+BgrRows RowsOfDecoded(QImage picture) {
+    const QImage rgba = std::move(picture).convertToFormat(QImage::Format_RGBA8888);
+    BgrRows rows = WhiteRows(rgba.width(), rgba.height());
+    PutLinesOverWhite(
+        rows, 0,
+        {std::span(rgba.constBits(), static_cast<std::size_t>(rgba.sizeInBytes())),
+         static_cast<std::size_t>(rgba.bytesPerLine()), rgba.height(), ChannelOrder::Rgba});
+    return rows;
 }
 
 QImage ImageOfRows(const BgrRows& rows) {
@@ -165,27 +147,11 @@ PictureSource PictureSource::Load(const QString& file, bool mayFit) {
     // all whatever is asked.
     const QSize claimed = reader.size();
     if (claimed.isValid()) {
-        const qint64 pixels = qint64{claimed.width()} * claimed.height();
-        if (pixels > kMaxDecodedPixels) {
-            source.fault_ = TooManyPixels(claimed.width(), claimed.height());
-            return source;
-        }
-        if (!mayFit && !FitsPictureImage(claimed.width(), claimed.height())) {
-            source.fault_ = TooLargeFault(claimed.width(), claimed.height());
-            return source;
-        }
-        // Sixteen bits a channel take twice the memory of eight: such a picture is
-        // refused as too large to decode, not reported damaged when Qt will not
-        // allocate it.
-        const int depth = QImage(1, 1, reader.imageFormat()).depth();
-        if (reader.imageFormat() != QImage::Format_Invalid && depth > 32 &&
-            pixels * depth / 8 > kMaxDecodedBytes) {
-            source.fault_ =
-                FaultWithDetail(PictureFaultKind::Unsupported,
-                                "a picture of " + std::to_string(claimed.width()) + " × " +
-                                    std::to_string(claimed.height()) + " pixels at " +
-                                    std::to_string(depth) + " bits a pixel, more than " +
-                                    std::to_string(kMaxDecodedBytes >> 20) + " MB to decode");
+        const int depth = reader.imageFormat() != QImage::Format_Invalid
+                              ? QImage(1, 1, reader.imageFormat()).depth()
+                              : 32;
+        source.fault_ = DecodeLimitFault(claimed.width(), claimed.height(), depth, mayFit);
+        if (source.fault_) {
             return source;
         }
     }
@@ -197,12 +163,12 @@ PictureSource PictureSource::Load(const QString& file, bool mayFit) {
             FaultWithDetail(PictureFaultKind::Corrupt, format.empty() ? why : format + ": " + why);
         return source;
     }
-    source.image_ = OverWhite(std::move(image));
-    source.size_ = source.image_.size();
+    source.size_ = image.size();
     if (!mayFit && !FitsPictureImage(source.size_.width(), source.size_.height())) {
         source.fault_ = TooLargeFault(source.size_.width(), source.size_.height());
-        source.image_ = QImage();
+        return source;
     }
+    source.rows_ = RowsOfDecoded(std::move(image));
     return source;
 }
 
@@ -221,83 +187,26 @@ QImage PictureSource::Picture() const {
         }
         return ImageOfRows(rows);
     }
-    return image_;
+    return ImageOfRows(rows_);
 }
 
 PictureImport PictureSource::Import(const PictureOptions& options) const {
-    PictureImport import;
-    import.image.fill(kImageFillByte);
     if (fault_) {
+        PictureImport import;
+        import.image.fill(kImageFillByte);
         import.result =
             fault_.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE : PICTURE_READ_FAILED;
         import.fault = fault_;
         return import;
     }
-    int width = size_.width();
-    int height = size_.height();
-    if (!bmp_.isEmpty() && !options.fit) {
-        // A BMP as it is goes through the core reader alone, byte for byte as ever.
-        BitmapReadOutcome outcome = ReadBitmapPictureFromBytes(Bytes(bmp_), import.image,
-                                                               options.contrast, options.fineness);
-        import.result = outcome.result;
-        import.bytesWritten = outcome.bytesWritten;
-        import.fault = std::move(outcome.fault);
-    } else {
-        QImage picture = Picture();
-        if (picture.isNull()) {
-            BgrRows rows;
-            import.fault = DecodeBitmapBytes(Bytes(bmp_), rows);
-            return import;
-        }
-        if (options.fit) {
-            picture = FitPicture(picture);
-            width = picture.width();
-            height = picture.height();
-        }
-        import = ImportRows(RowsOfImage(picture), options.contrast, options.fineness);
+    if (!bmp_.isEmpty()) {
+        return ImportBmpBytes(Bytes(bmp_), options);
     }
-    if (import.result == PICTURE_READ_OK && options.invert) {
-        InvertImportDots(import, width, height);
-    }
-    return import;
+    return ImportDecodedRows(rows_, options);
 }
 
 PictureImport ImportPictureFile(const QString& file, const PictureOptions& options) {
     return PictureSource::Load(file, options.fit).Import(options);
-}
-
-QImage FitPicture(const QImage& picture) {
-    const QImage scaled =
-        picture.convertToFormat(QImage::Format_RGB32)
-            .scaled(kPictureColumns, kPictureRows, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage canvas(kPictureColumns, kPictureRows, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    const int left = (kPictureColumns - scaled.width()) / 2;
-    const int top = (kPictureRows - scaled.height()) / 2;
-    for (int y = 0; y < scaled.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(top + y));
-        std::copy(in, in + scaled.width(), line + left);
-    }
-    return canvas;
-}
-
-BgrRows RowsOfImage(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    BgrRows rows;
-    rows.width = image.width();
-    rows.height = image.height();
-    rows.bytes.resize(static_cast<std::size_t>(rows.width) * rows.height * 3);
-    std::uint8_t* out = rows.bytes.data();
-    for (int y = image.height() - 1; y >= 0; --y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            *out++ = static_cast<std::uint8_t>(qBlue(line[x]));
-            *out++ = static_cast<std::uint8_t>(qGreen(line[x]));
-            *out++ = static_cast<std::uint8_t>(qRed(line[x]));
-        }
-    }
-    return rows;
 }
 
 QString PictureFileFilter(const QString& picturesLabel, const QString& allFilesLabel) {

@@ -1,8 +1,8 @@
 // Any picture file a front end is given, read into the one-bit image of an import: BMP
 // files of every kind through the core reader, exactly as it reads them; PNG, GIF, JPEG
-// and whatever else Qt's image plugins read through QImageReader, as 24-bit rows for the
-// same threshold. Transparent parts count as white (no lit dot). Fitting scales a picture
-// to 64 x 16, keeping its shape, centred on white.
+// and whatever else Qt's image plugins read through QImageReader, whose pixels go to the
+// core (picture_fit.h) for everything after decoding: laying them over white (no lit dot
+// where transparent), fitting and the threshold, exactly as on Windows.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +13,7 @@
 #include "picture/picture_fault.h"
 #include "picture/picture_options.h"
 #include "picture/picture_slots.h"
+#include "picture/picture_threshold.h"
 
 namespace screensetup {
 
@@ -43,17 +44,11 @@ class PictureSource {
     PictureFault fault_;
     QSize size_;
     QByteArray bmp_;  // the file's bytes, for a BMP
-    QImage image_;    // the decoded picture, for any other format
+    BgrRows rows_;    // the decoded picture over white, for any other format
 };
 
 // PictureSource::Load(file).Import(options).
 PictureImport ImportPictureFile(const QString& file, const PictureOptions& options);
-
-// The picture scaled to 64 x 16 keeping its aspect ratio, smoothly, centred on white.
-QImage FitPicture(const QImage& picture);
-
-// Rows of a picture for the threshold: bottom row first, as a BMP stores them.
-BgrRows RowsOfImage(const QImage& picture);
 
 // File dialog filter: every readable kind under picturesLabel, then each kind, then all
 // files under allFilesLabel ("Pictures (*.bmp *.gif *.jpg ...);;BMP (*.bmp);;...;;All files (*)").

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@
 #include "files/windows_text.h"
 #include "picture/bitmap_reader.h"
 #include "picture/bmp_decode.h"
-#include "picture/picture_dots.h"
-#include "picture/picture_threshold.h"
+#include "picture/picture_fit.h"
+#include "picture/picture_header.h"
 
 namespace screensetup {
 namespace {
@@ -94,9 +95,33 @@ PictureFault ReadFile(const std::filesystem::path& file, std::vector<std::uint8_
     return {};
 }
 
-// Decodes the first frame of a picture in memory; the transparent parts over white. A
-// picture larger than 64 x 16 is refused from its header unless it may be fitted.
-PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPixels& picture, bool mayFit) {
+// Bits a pixel of the frame's own format takes; 32 when WIC does not say.
+int DecodedBits(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
+    WICPixelFormatGUID format{};
+    ComPtr<IWICComponentInfo> component;
+    ComPtr<IWICPixelFormatInfo> info;
+    UINT bits = 0;
+    if (FAILED(frame->GetPixelFormat(&format)) ||
+        FAILED(factory->CreateComponentInfo(format, component.out())) ||
+        FAILED(component->QueryInterface(IID_IWICPixelFormatInfo,
+                                         reinterpret_cast<void**>(info.out()))) ||
+        FAILED(info->GetBitsPerPixel(&bits)) || bits == 0) {
+        return 32;
+    }
+    return static_cast<int>(bits);
+}
+
+// Decodes the first frame of a picture in memory into rows over white. A picture is
+// judged by the limits before it is decoded: from the header of a PNG, GIF or JPEG before
+// WIC sees it at all (some of its decoders decode a whole picture when they are given it),
+// and from the frame's size and pixel format for any other kind.
+PictureFault Decode(std::span<const std::uint8_t> bytes, BgrRows& rows, bool mayFit) {
+    if (const std::optional<PictureHeader> header = ReadPictureHeader(bytes)) {
+        if (PictureFault fault =
+                DecodeLimitFault(header->width, header->height, header->decodedBits, mayFit)) {
+            return fault;
+        }
+    }
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
@@ -120,96 +145,34 @@ PictureFault Decode(std::span<const std::uint8_t> bytes, BgraPixels& picture, bo
     if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height))) {
         return FaultWithDetail(PictureFaultKind::Corrupt, "the picture cannot be decoded");
     }
-    // The header's size, checked before anything is decoded.
-    if (std::int64_t{width} * height > kMaxDecodedPixels) {
-        return FaultWithDetail(PictureFaultKind::Unsupported,
-                               "a picture of " + std::to_string(width) + " × " +
-                                   std::to_string(height) + " pixels, more than " +
-                                   std::to_string(kMaxDecodedPixels) + " to decode");
-    }
-    if (!mayFit && !FitsPictureImage(width, height)) {
-        return TooLargeFault(static_cast<int>(width), static_cast<int>(height));
+    if (PictureFault fault =
+            DecodeLimitFault(width, height, DecodedBits(factory.get(), frame.get()), mayFit)) {
+        return fault;
     }
     ComPtr<IWICFormatConverter> converter;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    picture.pixels.resize(std::size_t{width} * height * 4);
     if (width == 0 || height == 0 || FAILED(factory->CreateFormatConverter(converter.out())) ||
         FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(picture.pixels.size()),
-                                     picture.pixels.data()))) {
+                                     WICBitmapPaletteTypeCustom))) {
         return FaultWithDetail(PictureFaultKind::Corrupt, "the picture cannot be decoded");
     }
-    for (std::size_t at = 0; at < picture.pixels.size(); at += 4) {
-        const int alpha = picture.pixels[at + 3];
-        for (int channel = 0; channel < 3; ++channel) {
-            const int level = picture.pixels[at + channel];
-            picture.pixels[at + channel] =
-                static_cast<std::uint8_t>((level * alpha + 255 * (255 - alpha) + 127) / 255);
+    // A band of lines at a time, so the picture is held once, as rows.
+    rows = WhiteRows(static_cast<int>(width), static_cast<int>(height));
+    const UINT stride = width * 4;
+    const UINT bandLines = std::max<UINT>(1, (UINT{4} << 20) / stride);
+    std::vector<std::uint8_t> band(std::size_t{stride} * std::min(bandLines, height));
+    for (UINT top = 0; top < height; top += bandLines) {
+        const UINT lines = std::min(bandLines, height - top);
+        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width),
+                           static_cast<INT>(lines)};
+        if (FAILED(converter->CopyPixels(&rect, stride, stride * lines, band.data()))) {
+            rows = {};
+            return FaultWithDetail(PictureFaultKind::Corrupt, "the picture cannot be decoded");
         }
-        picture.pixels[at + 3] = 255;
+        PutLinesOverWhite(rows, static_cast<int>(top),
+                          {band, stride, static_cast<int>(lines), ChannelOrder::Bgra});
     }
     return {};
-}
-
-// The picture scaled to 64 x 16 keeping its aspect ratio, centred on white.
-PictureFault Fit(const BgraPixels& picture, BgraPixels& fitted) {
-    // The size Qt's KeepAspectRatio gives, so the Linux and Windows fits agree in shape.
-    int width = static_cast<int>(std::int64_t{kPictureRows} * picture.width / picture.height);
-    int height = kPictureRows;
-    if (width > kPictureColumns) {
-        width = kPictureColumns;
-        height = static_cast<int>(std::int64_t{kPictureColumns} * picture.height / picture.width);
-    }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICBitmap> source;
-    ComPtr<IWICBitmapScaler> scaler;
-    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * 4);
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))) ||
-        FAILED(factory->CreateBitmapFromMemory(
-            static_cast<UINT>(picture.width), static_cast<UINT>(picture.height),
-            GUID_WICPixelFormat32bppBGRA, static_cast<UINT>(picture.width) * 4,
-            static_cast<UINT>(picture.pixels.size()), const_cast<BYTE*>(picture.pixels.data()),
-            source.out())) ||
-        FAILED(factory->CreateBitmapScaler(scaler.out())) ||
-        FAILED(scaler->Initialize(source.get(), static_cast<UINT>(width), static_cast<UINT>(height),
-                                  WICBitmapInterpolationModeFant)) ||
-        FAILED(scaler->CopyPixels(nullptr, static_cast<UINT>(width) * 4,
-                                  static_cast<UINT>(scaled.size()), scaled.data()))) {
-        return FaultWithDetail(PictureFaultKind::Corrupt, "the picture cannot be scaled");
-    }
-    fitted.width = kPictureColumns;
-    fitted.height = kPictureRows;
-    fitted.pixels.assign(std::size_t{kPictureColumns} * kPictureRows * 4, 255);
-    const int left = (kPictureColumns - width) / 2;
-    const int top = (kPictureRows - height) / 2;
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(scaled.begin() + static_cast<std::ptrdiff_t>(y) * width * 4, width * 4,
-                    fitted.pixels.begin() +
-                        (static_cast<std::ptrdiff_t>(top + y) * kPictureColumns + left) * 4);
-    }
-    return {};
-}
-
-// Rows for the threshold: bottom row first, as a BMP stores them.
-BgrRows RowsOf(const BgraPixels& picture) {
-    BgrRows rows;
-    rows.width = picture.width;
-    rows.height = picture.height;
-    rows.bytes.reserve(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    for (int y = picture.height - 1; y >= 0; --y) {
-        const std::uint8_t* in =
-            picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 4;
-        for (int x = 0; x < picture.width; ++x, in += 4) {
-            rows.bytes.insert(rows.bytes.end(), in, in + 3);
-        }
-    }
-    return rows;
 }
 
 BgraPixels PictureOfRows(const BgrRows& rows) {
@@ -253,13 +216,13 @@ PictureSource PictureSource::Load(const std::filesystem::path& file, bool mayFit
         return source;
     }
     const ComScope com;
-    if (PictureFault fault = Decode(bytes, source.decoded_, mayFit)) {
+    if (PictureFault fault = Decode(bytes, source.rows_, mayFit)) {
         source.fault_ = std::move(fault);
-        source.decoded_ = {};
+        source.rows_ = {};
         return source;
     }
-    source.width_ = source.decoded_.width;
-    source.height_ = source.decoded_.height;
+    source.width_ = source.rows_.width;
+    source.height_ = source.rows_.height;
     return source;
 }
 
@@ -278,51 +241,22 @@ BgraPixels PictureSource::Picture() const {
         }
         return PictureOfRows(rows);
     }
-    return decoded_;
+    return PictureOfRows(rows_);
 }
 
 PictureImport PictureSource::Import(const PictureOptions& options) const {
-    PictureImport import;
-    import.image.fill(kImageFillByte);
     if (fault_) {
+        PictureImport import;
+        import.image.fill(kImageFillByte);
         import.result =
             fault_.kind == PictureFaultKind::TooLarge ? PICTURE_TOO_LARGE : PICTURE_READ_FAILED;
         import.fault = fault_;
         return import;
     }
-    int width = width_;
-    int height = height_;
-    if (!bmp_.empty() && !options.fit) {
-        // A BMP as it is goes through the core reader alone, byte for byte as on Linux.
-        BitmapReadOutcome outcome =
-            ReadBitmapPictureFromBytes(bmp_, import.image, options.contrast, options.fineness);
-        import.result = outcome.result;
-        import.bytesWritten = outcome.bytesWritten;
-        import.fault = std::move(outcome.fault);
-    } else {
-        BgraPixels picture = Picture();
-        if (picture.pixels.empty()) {
-            BgrRows rows;
-            import.fault = DecodeBitmapBytes(bmp_, rows);
-            return import;
-        }
-        if (options.fit) {
-            const ComScope com;
-            BgraPixels fitted;
-            if (PictureFault fault = Fit(picture, fitted)) {
-                import.fault = std::move(fault);
-                return import;
-            }
-            picture = std::move(fitted);
-        }
-        width = picture.width;
-        height = picture.height;
-        import = ImportRows(RowsOf(picture), options.contrast, options.fineness);
+    if (!bmp_.empty()) {
+        return ImportBmpBytes(bmp_, options);
     }
-    if (import.result == PICTURE_READ_OK && options.invert) {
-        InvertImportDots(import, width, height);
-    }
-    return import;
+    return ImportDecodedRows(rows_, options);
 }
 
 PictureImport ImportPictureFile(const std::filesystem::path& file, const PictureOptions& options) {

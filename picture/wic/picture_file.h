@@ -1,10 +1,9 @@
 // Any picture file, read into the one-bit image of an import on Windows: BMP files of
 // every kind through the core reader, exactly as on Linux; PNG, GIF, JPEG, TIFF and
-// whatever else Windows Imaging Component decodes as 24-bit rows for the same
-// threshold. Transparent parts count as white. The same limits as the Linux reader: files
-// up to 256 MiB, pictures up to kMaxDecodedPixels, checked from the header before
-// decoding. Fitting scales to 64 x 16 keeping the shape, centred on white (WIC's
-// scaler: the dots of a fitted picture may differ from the Linux build's in places).
+// whatever else Windows Imaging Component decodes, whose pixels go to the core
+// (picture_fit.h) for everything after decoding: laying them over white, fitting and the
+// threshold, exactly as on Linux. The same limits as the Linux reader (picture_header.h):
+// files up to 256 MiB, pictures up to kMaxDecodedPixels, judged before decoding.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "picture/picture_fault.h"
 #include "picture/picture_options.h"
 #include "picture/picture_slots.h"
+#include "picture/picture_threshold.h"
 
 namespace screensetup {
 
@@ -51,7 +51,7 @@ class PictureSource {
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> bmp_;  // the file's bytes, for a BMP
-    BgraPixels decoded_;             // the decoded picture, for any other format
+    BgrRows rows_;                   // the decoded picture over white, for any other format
 };
 
 // PictureSource::Load(file, options.fit).Import(options).

@@ -53,12 +53,12 @@ TEST(UiTexts, TextsAsTheOperatorReadsThem) {
         {kLanguageEnglish, 37, "\"0kg\""},
         {kLanguageEnglish, 39, "Showing Logo when  startup"},
         {kLanguageEnglish, 40, "\"ambrel\""},
-        // the parity items say different things in the two languages
+        // the parity items: item 0 is even parity and item 1 odd in both languages
         {kLanguageChinese, 44, "偶校验"},
         {kLanguageChinese, 45, "奇校验"},
         {kLanguageChinese, 46, "无校验"},
-        {kLanguageEnglish, 44, "odd"},
-        {kLanguageEnglish, 45, "even"},
+        {kLanguageEnglish, 44, "even"},
+        {kLanguageEnglish, 45, "odd"},
         {kLanguageEnglish, 46, "none"},
         {kLanguageChinese, 47, "公斤"},
         {kLanguageChinese, 48, "吨"},

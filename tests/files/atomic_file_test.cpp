@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -93,7 +94,7 @@ TEST(AtomicFile, ReplacingAFileKeepsItsGroupAndMode) {
     }
 }
 
-TEST(AtomicFile, AFileWithOtherLinksOrAnotherOwnerIsWrittenInPlace) {
+TEST(AtomicFile, TheUsersOwnFileWithOtherLinksIsWrittenInPlaceUpToABound) {
     const testing::TempDir dir;
     const auto linked = dir.Write("linked.txt", "old bytes, longer");
     fs::create_hard_link(linked, dir / "other-name.txt");
@@ -102,17 +103,100 @@ TEST(AtomicFile, AFileWithOtherLinksOrAnotherOwnerIsWrittenInPlace) {
     EXPECT_EQ(Status(linked).st_ino, linkedInode);
     EXPECT_EQ(Read(dir / "other-name.txt"), "new");
 
+    // Its old bytes would have to be kept to be put back: a huge one is refused unread.
+    ASSERT_EQ(::truncate(linked.c_str(), off_t{2} << 30), 0);
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(linked, "new", &why));
+    EXPECT_EQ(why, linked.string() +
+                       " can only be written in place (it has other links, or its folder cannot "
+                       "be written) and is larger than 4 MiB: not saved");
+    EXPECT_EQ(Status(linked).st_size, off_t{2} << 30);
+}
+
+// Runs step as the user saver with the given umask, in an address space too small to
+// hold a planted file of 2 GiB, so a save that read it would fail.
+bool SavesAs(uid_t saver, mode_t mask, const std::function<bool()>& step) {
+    return InChild(saver, 0, [&] {
+        ::umask(mask);
+        const rlimit memory{rlim_t{512} << 20, rlim_t{512} << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+        try {
+            return step();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    });
+}
+
+// Another user plants a large sparse file, writable by all, where the user saves. It is
+// never read nor written into: the user's own file takes its place, no more readable
+// than a new file of the user's and than the planted one; where it cannot be replaced,
+// the save is refused and the planted file left as it was.
+TEST(AtomicFile, AFilePlantedByAnotherUserIsReplacedUnreadOrRefused) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "a file of another owner needs root to plant";
+        GTEST_SKIP() << "planting another user's file needs root";
     }
-    const auto theirs = dir.Write("theirs.txt", "old");
+    constexpr uid_t kRoot = 0;
+    constexpr uid_t kSaver = kOtherUser + 1;  // a second account nobody has
+    constexpr off_t kPlanted = off_t{2} << 30;
+    const testing::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const auto plant = [&](const std::string& name, mode_t mode) {
+        const auto made = dir.Write(name, "");
+        EXPECT_EQ(::truncate(made.c_str(), kPlanted), 0);
+        EXPECT_EQ(::chown(made.c_str(), kOtherUser, kOtherUser), 0);
+        EXPECT_EQ(::chmod(made.c_str(), mode), 0);
+        return made;
+    };
+
+    const struct {
+        const char* name;
+        mode_t planted;
+        mode_t umask;
+        mode_t saved;
+    } replaced[] = {
+        {"everyone.toml", 0666, 077, 0600},  // the user's own mode, not the planted one's
+        {"shared.toml", 0666, 022, 0644},
+        {"private.toml", 0600, 022, 0600},  // only the owner could read it: so it stays
+        {"group.toml", 0660, 002, 0660},
+    };
+    for (const auto& c : replaced) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = plant(c.name, c.planted);
+        EXPECT_TRUE(SavesAs(static_cast<uid_t>(-1), c.umask,
+                            [&] { return WriteFileAtomically(file, "saved"); }));
+        const struct stat after = Status(file);
+        EXPECT_EQ(after.st_uid, kRoot);
+        EXPECT_EQ(after.st_mode & 07777, c.saved);
+        EXPECT_EQ(Read(file), "saved");
+    }
+
+    // Where the user may not replace it, nothing is saved and it is left as it was: a
+    // shared folder with the sticky bit, and a folder of the other user's.
+    const fs::path sticky = dir / "sticky";
+    const fs::path theirs = dir / "theirs";
+    fs::create_directory(sticky);
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
     ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
-    const ino_t theirInode = Status(theirs).st_ino;
-    ASSERT_TRUE(WriteFileAtomically(theirs, "new and longer"));
-    EXPECT_EQ(Read(theirs), "new and longer");
-    EXPECT_EQ(Status(theirs).st_ino, theirInode);
-    EXPECT_EQ(Status(theirs).st_uid, kOtherUser);
+    for (const fs::path& folder : {sticky, theirs}) {
+        SCOPED_TRACE(folder.filename());
+        const fs::path file = plant(folder.filename().string() + "/profile.toml", 0666);
+        const ino_t planted = Status(file).st_ino;
+        EXPECT_TRUE(SavesAs(kSaver, 022, [&] {
+            std::string why;
+            return !WriteFileAtomically(file, "saved", &why) &&
+                   why == file.string() +
+                              " belongs to another user and cannot be replaced by a file of "
+                              "your own here: not saved (writing into it would leave what is "
+                              "saved theirs to read)";
+        }));
+        const struct stat after = Status(file);
+        EXPECT_EQ(after.st_ino, planted);
+        EXPECT_EQ(after.st_uid, kOtherUser);
+        EXPECT_EQ(after.st_size, kPlanted);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
+    }
 }
 
 TEST(AtomicFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {

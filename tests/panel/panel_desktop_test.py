@@ -79,10 +79,7 @@ class Desktop:
         if "ASAN_OPTIONS" in self.env:
             self.env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.start(["openbox", "--sm-disable"], env=self.env)
-        # The window manager has taken over the root window once it names itself there.
-        if not wait_for(lambda: "window id" in self.x11(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=15):
-            raise RuntimeError("the window manager did not start")
+        time.sleep(1.0)  # the window manager takes over the root window
 
     def xdotool(self, *args):
         return self.x11("xdotool", *args).strip()

@@ -56,8 +56,8 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
     for (const int id : kSetButtons) {
         EXPECT_EQ(Button(id)->text().toStdString(), "apply") << id;
     }
-    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
-    EXPECT_EQ(Items(IDC_SCREEN_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
+    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"even", "odd", "none"}));
+    EXPECT_EQ(Items(IDC_SCREEN_PARITY), (std::vector<std::string>{"even", "odd", "none"}));
     EXPECT_EQ(Items(IDC_UNIT), (std::vector<std::string>{"t", "kg", "No"}));
     ASSERT_EQ(Items(IDC_PORT).size(), 30u);  // the fixture lists no port of this machine
     EXPECT_EQ(Items(IDC_PORT).front(), "COM1");
@@ -67,10 +67,12 @@ TEST_F(PanelTest, StartsInEnglishWithTheDefaultsAndSendsNothing) {
         int id;
         const char* shown;
     } selections[] = {
-        {IDC_LANGUAGE, "English"},   {IDC_PORT, "COM1"},         {IDC_PC_BAUD, "600"},
-        {IDC_SCREEN_BAUD, "600"},    {IDC_SCREEN_PARITY, "odd"}, {IDC_PC_PARITY, "none"},
-        {IDC_SCROLL_SPEED, "2"},     {IDC_UNIT, "kg"},           {IDC_STABLE_DELAY, "60sec"},
-        {IDC_PROTOCOL, "protocol1"}, {IDC_READING, "0.000"},     {IDC_DIRECTION, "right to left"},
+        {IDC_LANGUAGE, "English"},   {IDC_PORT, "COM1"},
+        {IDC_PC_BAUD, "600"},        {IDC_SCREEN_BAUD, "600"},
+        {IDC_SCREEN_PARITY, "even"}, {IDC_PC_PARITY, "none"},
+        {IDC_SCROLL_SPEED, "2"},     {IDC_UNIT, "kg"},
+        {IDC_STABLE_DELAY, "60sec"}, {IDC_PROTOCOL, "protocol1"},
+        {IDC_READING, "0.000"},      {IDC_DIRECTION, "right to left"},
     };
     for (const auto& selection : selections) {
         EXPECT_EQ(SelectorOf(selection.id)->currentText().toStdString(), selection.shown)
@@ -179,7 +181,7 @@ TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     EXPECT_EQ(SelectorOf(IDC_LANGUAGE)->currentText().toStdString(), "English");
     EXPECT_EQ(panel().windowTitle().toStdString(), "Screen Settings 2.0");
     EXPECT_EQ(Button(IDC_SET_LINK_SETTINGS)->text().toStdString(), "apply");
-    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"odd", "even", "none"}));
+    EXPECT_EQ(Items(IDC_PC_PARITY), (std::vector<std::string>{"even", "odd", "none"}));
     EXPECT_EQ(SelectorOf(IDC_PC_PARITY)->currentIndex(), 2);
     EXPECT_EQ(SelectorOf(IDC_UNIT)->currentIndex(), 1);
     EXPECT_EQ(SelectorOf(IDC_STABLE_DELAY)->currentIndex(), 2);

@@ -49,6 +49,7 @@ class ModelTest : public ::testing::Test {
             progress_.push_back(model_.ProgressText(written, total));
         };
         listener.sendEnded = [this](PanelCommand, const SendResult&) { ++ended_; };
+        listener.sendAllEnded = [this](const ScreenReport&) { ++ended_; };
         listener.closeNow = [this] { closed_ = true; };
         model_.SetListener(std::move(listener));
     }
@@ -69,6 +70,13 @@ class ModelTest : public ::testing::Test {
     void Send(PanelCommand command, int languageChoice = -1) {
         const int before = ended_;
         ASSERT_TRUE(model_.Press(command, languageChoice));
+        ASSERT_TRUE(ui_.RunUntil([&] { return ended_ > before; }));
+    }
+
+    // Presses Send all and runs the front end's thread until it has ended.
+    void SendAllNow() {
+        const int before = ended_;
+        ASSERT_TRUE(model_.SendAll()) << model_.Status();
         ASSERT_TRUE(ui_.RunUntil([&] { return ended_ > before; }));
     }
 
@@ -99,7 +107,7 @@ TEST(PanelValuesTest, StartUpValuesInEachLanguage) {
         {"pc baud", en.link.pcBaud, zh.link.pcBaud, {0, "600"}, {0, "600"}},
         {"pc parity", en.link.pcParity, zh.link.pcParity, {2, "none"}, {2, "无校验"}},
         {"screen baud", en.link.screenBaud, zh.link.screenBaud, {0, "600"}, {0, "600"}},
-        {"screen parity", en.link.screenParity, zh.link.screenParity, {0, "odd"}, {0, "偶校验"}},
+        {"screen parity", en.link.screenParity, zh.link.screenParity, {0, "even"}, {0, "偶校验"}},
         {"scroll", en.displayMode.scrollSpeed, zh.displayMode.scrollSpeed, {0, "2"}, {0, "2"}},
         {"delay",
          en.displayMode.stableDelay,
@@ -625,7 +633,7 @@ TEST_F(ModelTest, LinkSettingsGoOutOnlyWithItemsOfBothLists) {
          "FF FF FF 87 00 09 04 02 93",
          "link settings sent (9 bytes) to COM1"},
         {{-1, "1234"},
-         {0, "odd"},
+         {0, "even"},
          kLanguageEnglish,
          nullptr,
          "link settings not sent: the screen's baud rate \"1234\" is not one of its list"},
@@ -721,15 +729,78 @@ TEST_F(ModelTest, AnUneditedClockFieldIsReadAtTheMomentOfSending) {
     EXPECT_EQ(Received(), "FF FF FF 88 00 0D 0E 05 06 0C 1E 2D 02");
 }
 
-TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharacters) {
-    model_.Values().message.text = u"AB";
-    const PanelModel::TextPreview preview = model_.BuildTextPreview();
-    EXPECT_EQ(preview.line, "frame of 39 bytes, 2 characters in no font file");
-    Send(PanelCommand::TextMessage);
-    EXPECT_EQ(model_.Status(),
-              "text message sent (39 bytes) to COM1 (2 characters in no font file, sent blank)");
-    model_.ShowLanguage(kLanguageChinese);
-    EXPECT_EQ(model_.BuildTextPreview().line, "帧长 39 字节，2 个字符不在任何字库文件中");
+TEST_F(ModelTest, TextPreviewAndSentStatusCountTheBlankCharactersAndLineBreaksApart) {
+    // No font file here: every character is drawn blank, a line break as a gap.
+    const struct {
+        std::u16string message;
+        int language;
+        const char* preview;
+        const char* status;
+    } cases[] = {
+        {u"AB", kLanguageEnglish, "frame of 39 bytes, 2 characters in no font file",
+         "text message sent (39 bytes) to COM1 (2 characters in no font file, sent blank)"},
+        {u"AB", kLanguageChinese, "帧长 39 字节，2 个字符不在任何字库文件中",
+         "文本信息已发送（39 字节）到 COM1（2 个字符不在任何字库文件中，以空白发送）"},
+        {u"\r\n", kLanguageEnglish, "frame of 39 bytes; the line break is sent as 16 blank columns",
+         "text message sent (39 bytes) to COM1; the line break is sent as 16 blank columns"},
+        {u"A\r\nB", kLanguageEnglish,
+         "frame of 71 bytes, 2 characters in no font file; the line break is sent as 16 blank "
+         "columns",
+         "text message sent (71 bytes) to COM1 (2 characters in no font file, sent blank); the "
+         "line break is sent as 16 blank columns"},
+        {u"\r\n\r\n\n", kLanguageEnglish,
+         "frame of 87 bytes; 3 line breaks are sent as 40 blank columns",
+         "text message sent (87 bytes) to COM1; 3 line breaks are sent as 40 blank columns"},
+        {u"\r\n\r\n\n", kLanguageChinese, "帧长 87 字节；3 处换行以 40 列空白发送",
+         "文本信息已发送（87 字节）到 COM1；3 处换行以 40 列空白发送"},
+        {u"\r\n", kLanguageChinese, "帧长 39 字节；换行以 16 列空白发送",
+         "文本信息已发送（39 字节）到 COM1；换行以 16 列空白发送"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preview);
+        model_.ShowLanguage(c.language);
+        model_.Values().message.text = c.message;
+        EXPECT_EQ(model_.BuildTextPreview().line, c.preview);
+        const std::size_t before = device_.Received().size();
+        Send(PanelCommand::TextMessage);
+        EXPECT_EQ(model_.Status(), c.status);
+        // The bytes are the same as ever: every code unit a cell of 16 zero bytes.
+        const std::vector<std::uint8_t> all = device_.Received();
+        ASSERT_EQ(all.size() - before, 7 + 16 * c.message.size());
+        EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before + 6), all.end() - 1,
+                             std::uint8_t{0}),
+                  static_cast<std::ptrdiff_t>(16 * c.message.size()));
+    }
+}
+
+TEST_F(ModelTest, AMessageWithHalfASurrogatePairIsNotSavedAndTheStatusSaysWhere) {
+    const std::u16string lone(1, char16_t{0xD83D});
+    const struct {
+        int language;
+        std::u16string message;
+        const char* status;
+    } cases[] = {
+        {kLanguageEnglish, u"Open\r\n8-18 " + lone + u"!",
+         "fleet.toml not saved: line 2, character 6 of the message (U+D83D) is half of a "
+         "surrogate pair, which a profile cannot hold; delete it"},
+        {kLanguageChinese, u"鲜鱼" + lone,
+         "fleet.toml 未保存：消息第 1 行第 3 个字符（U+D83D）是不成对的代理项，配置文件无法保存"
+         "它；请删除该字符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        model_.ShowLanguage(c.language);
+        model_.Values().message.text = c.message;
+        EXPECT_FALSE(model_.SaveProfile(fonts_ / "fleet.toml"));
+        EXPECT_EQ(model_.Status(), c.status);
+        EXPECT_FALSE(std::filesystem::exists(fonts_ / "fleet.toml"));
+        EXPECT_TRUE(model_.MessageChanged());
+    }
+    // The whole pair is a character like any other, and saves.
+    model_.Values().message.text = u"fish \U0001F41F";
+    ASSERT_TRUE(model_.SaveProfile(fonts_ / "fleet.toml")) << model_.Status();
+    ASSERT_TRUE(model_.OpenProfile(fonts_ / "fleet.toml"));
+    EXPECT_EQ(model_.Values().message.text, u"fish \U0001F41F");
 }
 
 TEST_F(ModelTest, ATypedReadingIsRefusedNamingTheProtocolsLimit) {
@@ -1155,6 +1226,126 @@ TEST_F(SendAllTest, AFailureOrARefusalSaysWhatWentOutAndWhatDidNot) {
     EXPECT_EQ(model_.Status(), "all groups not sent: display.spacing 65 is outside 0-64");
     EXPECT_EQ(device_.Received().size(), received);
     EXPECT_EQ(started_, 2);
+}
+
+// The next screen of a fleet: a panel of its own that opens a saved profile and sends it
+// all to a port of its own.
+class NextScreen {
+  public:
+    NextScreen(UiQueue& ui, const std::filesystem::path& fonts,
+               std::function<std::optional<ClockTexts>()> now)
+        : ui_(ui), model_(Setup(fonts, std::move(now))) {
+        PanelModel::Listener listener;
+        listener.sendAllEnded = [this](const ScreenReport&) { ++ended_; };
+        model_.SetListener(std::move(listener));
+    }
+    // The bytes the screen got from Send all of the profile in file.
+    std::vector<std::uint8_t> SendAll(const std::filesystem::path& file) {
+        EXPECT_TRUE(model_.OpenProfile(file)) << model_.Status();
+        const int before = ended_;
+        EXPECT_TRUE(model_.SendAll()) << model_.Status();
+        EXPECT_TRUE(ui_.RunUntil([&] { return ended_ > before; }));
+        return device_.Received();
+    }
+
+  private:
+    PanelModel::Setup Setup(const std::filesystem::path& fonts,
+                            std::function<std::optional<ClockTexts>()> now) {
+        PanelModel::Setup setup;
+        setup.makePort = [this] { return std::make_unique<MemorySerialPort>(device_); };
+        setup.pause = &pause_;
+        setup.post = [this](std::function<void()> call) { ui_.Post(std::move(call)); };
+        setup.fonts = fonts;
+        setup.now = std::move(now);
+        return setup;
+    }
+
+    UiQueue& ui_;
+    MemoryDevice device_;
+    RecordingPause pause_{device_};
+    int ended_ = 0;
+    PanelModel model_;
+};
+
+// A picture of one lit dot at (column, row): three pictures tell the groups apart.
+MonoPicture OneDot(int column, int row) {
+    MonoPicture picture;
+    picture.fill(kImageFillByte);
+    picture[static_cast<std::size_t>(2 * column + (row >= 8))] &=
+        static_cast<std::uint8_t>(~(1u << (row % 8)));
+    return picture;
+}
+
+std::size_t DotsKept(const std::string& profileText) {
+    std::size_t count = 0;
+    for (std::size_t at = profileText.find("\ndots = "); at != std::string::npos;
+         at = profileText.find("\ndots = ", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The bytes with the time and checksum of a leading clock frame blanked: a profile's clock
+// is now as each send reads it, and two sends may fall in different seconds.
+std::vector<std::uint8_t> ClockTimeBlanked(std::vector<std::uint8_t> bytes) {
+    const std::vector<std::uint8_t> clockHead{0xFF, 0xFF, 0xFF, 0x88, 0x00, 0x0D};
+    if (bytes.size() >= 13 && std::equal(clockHead.begin(), clockHead.end(), bytes.begin())) {
+        std::fill(bytes.begin() + 6, bytes.begin() + 13, std::uint8_t{0});
+    }
+    return bytes;
+}
+
+TEST_F(ModelTest, AProfileSavedAfterSendingGivesTheNextScreenTheFramesTheFirstGot) {
+    // The technician's way: set up the first screen, send, save the profile, send that
+    // profile to the next screen. Each picture group keeps the picture its preview shows.
+    clockNow_ = ClockTexts{"26-03-01", "08:00:00"};
+    const struct {
+        const char* name;
+        bool noSignalOutsidePictureMode;  // dots kept in a mode that sends none
+        std::function<void()> send;       // what the first screen is sent before saving
+        bool whole;                       // the first screen got the whole profile
+        std::size_t dots;                 // pictures in the saved file
+    } cases[] = {
+        {"Send all, then save", false, [this] { SendAllNow(); }, true, 3},
+        {"Set logo, then save", false, [this] { Send(PanelCommand::Logo); }, false, 3},
+        {"save, then Send all", true, [] {}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t earlier = device_.Received().size();
+        model_.Values() = StartupValues();
+        model_.SetPicture(SlotKind::Message, OneDot(0, 0));
+        model_.ChooseLogoMode(LOGO_PICTURE);
+        model_.SetPicture(SlotKind::Logo, OneDot(1, 1));
+        model_.ChooseNoSignalMode(NO_SIGNAL_PICTURE);
+        model_.SetPicture(SlotKind::NoSignal, OneDot(2, 2));
+        if (c.noSignalOutsidePictureMode) {
+            model_.Values().noSignal.mode = NO_SIGNAL_WELCOME;  // as a face may write it
+        }
+        c.send();
+        std::vector<std::uint8_t> first = device_.Received();
+        first.erase(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(earlier));
+        if (!first.empty()) {  // what went out stays in the previews
+            EXPECT_EQ(model_.PreviewNote(SlotKind::Logo), "sent");
+        }
+        const std::filesystem::path file = fonts_ / "fleet.toml";
+        ASSERT_TRUE(model_.SaveProfile(file)) << model_.Status();
+        EXPECT_EQ(DotsKept(FileText(file)), c.dots) << FileText(file);
+
+        NextScreen next(ui_, fonts_.path(), [this] { return clockNow_; });
+        const std::vector<std::uint8_t> second = next.SendAll(file);
+        if (c.whole) {
+            if (first.empty()) {  // saved before sending: the first screen gets it now
+                SendAllNow();
+                const std::vector<std::uint8_t> all = device_.Received();
+                first.assign(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
+            }
+            EXPECT_EQ(FormatHex(ClockTimeBlanked(second)), FormatHex(ClockTimeBlanked(first)));
+        } else {
+            ASSERT_EQ(first.size(), 136u);
+            EXPECT_THAT(FormatHex(second), ::testing::HasSubstr(FormatHex(first)));
+        }
+    }
 }
 
 TEST_F(HeldSendTest, CancelStopsSendAllAfterThePieceOnTheLine) {

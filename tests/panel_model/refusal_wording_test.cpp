@@ -50,7 +50,8 @@ TEST(RefusalWording, AProfilesRefusalKeepsItsLineAndFigures) {
         {"format = 1\n[display]\nblink = 1\n", "第 3 行：未知的键 display.blink"},
         {"format = 1\n[clock]\nrule = \"fixed\"\ndate = \"26-02-30\"\ntime = \"10:00:00\"\n",
          "第 4 行：时钟：2026 年 2 月没有 30 日"},
-        {"format = 1\n[message]\ntext = \"a\x01\"\n", "第 3 行：文字中有控制字符，请写成 \\uXXXX"},
+        {"format = 1\n[message]\ntext = \"a\x01\"\n",
+         "第 3 行：文件中有控制字符；在文字中请写成 \\uXXXX"},
         {"format = 1\n[message]\ntext = \"abc\n", "第 3 行：引号中的文字没有结束的引号"},
         {"format = 1\n[" + std::string(20, 'a') + std::string(20, '.') + "]\n",
          "第 2 行：表、列表或键的嵌套超过 8 层"},
@@ -71,6 +72,11 @@ TEST(RefusalWording, OpenProfileSaysWhyInThePanelsLanguage) {
     EXPECT_FALSE(model.OpenProfileText("format = 1\n[display]\nspacing = 65\n", "p.toml"));
     EXPECT_EQ(model.Status(),
               "配置文件 p.toml 被拒绝：第 3 行：display.spacing 65 不在 0～64 之间");
+    EXPECT_FALSE(model.OpenProfile("no-such-folder/missing.toml"));
+    EXPECT_EQ(model.Status().rfind(
+                  "配置文件 missing.toml 被拒绝：无法读写 missing.toml（cannot read ", 0),
+              0u)
+        << model.Status();
     model.ShowLanguage(kLanguageEnglish);
     EXPECT_FALSE(model.OpenProfileText("format = 1\n[display]\nspacing = 65\n", "p.toml"));
     EXPECT_EQ(model.Status(), "profile p.toml refused: line 3: display.spacing 65 is outside 0-64");

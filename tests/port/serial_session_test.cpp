@@ -392,6 +392,40 @@ class StoppedDuringPause : public Pause {
     std::stop_source& cancel_;
 };
 
+// A port whose line stops taking bytes at its second write: it waits there until a stop
+// is requested, then ends the write, as the real ports do.
+class StallingPort : public MemorySerialPort {
+  public:
+    StallingPort(MemoryDevice& device, std::stop_source& stop)
+        : MemorySerialPort(device), stop_(stop) {}
+    PortError Write(std::span<const std::uint8_t> bytes) override {
+        if (++writes_ < 2) {
+            return MemorySerialPort::Write(bytes);
+        }
+        stop_.request_stop();  // the operator gives up waiting
+        return MakePortError(PortErrorKind::WriteFailed, kPort, "write cancelled");
+    }
+
+  private:
+    std::stop_source& stop_;
+    int writes_ = 0;
+};
+
+TEST_F(SerialSessionTest, AWriteEndedByAStopCancelsWithThePiecesThatWentOut) {
+    std::stop_source stop;
+    StallingPort stalling(device, stop);
+    SerialSession stalled(stalling, pause);
+
+    const SessionOutcome outcome =
+        stalled.Run({kPort, 0, false}, Sends(FrameOf(CMD_TEXT_MESSAGE, 327)), {}, stop.get_token());
+
+    EXPECT_EQ(outcome.stage, SessionOutcome::Stage::Cancelled);
+    EXPECT_EQ(outcome.bytesWritten, 128u);
+    EXPECT_EQ(outcome.Describe(kPort), "cancelled after 128 of 327 bytes");
+    EXPECT_EQ(Timeline(device.Events()), "W128 D L2133334 P200 close");
+    EXPECT_FALSE(device.Held());
+}
+
 TEST_F(SerialSessionTest, AStopDuringAPauseEndsItAndSendsNothingMore) {
     std::stop_source cancel;
     StoppedDuringPause pause(cancel);

@@ -63,6 +63,8 @@ TEST(FileBounds, TheBoundCountsOnlyWhatNests) {
          "[message]\ntext = \"[[[[[[[[[[{{{{{{{{{{a.b.c.d.e.f.g.h.i.j\"\n"
          "[\"a.b.c.d.e.f.g.h.i.j\"]\n",
          "line 5: unknown key a.b.c.d.e.f.g.h.i.j"},
+        {"# 鲜鱼、注释 é\n[message]\ntext = \"\"\"鲜鱼、\\\n  fish é\"\"\"\n[logo]\nmode = \"x\"\n",
+         "line 7: logo.mode \"x\" is not one of maker, none, picture"},
         {"[message]\ntext = '''\n[[[[[[[[[[\n'''\n[logo]\nmode = \"x\"\n",
          "line 7: logo.mode \"x\" is not one of maker, none, picture"},
     };
@@ -96,7 +98,29 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"[message]\ntext = \"abc\n", FileReason::TextNotClosed,
          "line 3: a text in quotes is not closed"},
         {"[message]\ntext = \"a\x01z\"\n", FileReason::ControlCharacter,
-         "line 3: a text holds a control character; write it as \\uXXXX"},
+         "line 3: the file holds a control character; in a text write it as \\uXXXX"},
+        // Found by fuzzing: a NUL in a table header trips an assertion of the parser.
+        {std::string("[\0\0\x01\\k]\n", 8), FileReason::ControlCharacter,
+         "line 2: the file holds a control character; in a text write it as \\uXXXX"},
+        // Found by fuzzing too: a table header that begins with no key, which the parser
+        // takes for granted.
+        {"[.c]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '.'"},
+        {"[[ =]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '='"},
+        {"[[[a]]]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '['"},
+        {"[\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\\n'"},
+        // Outside strings and comments TOML is ASCII: the parser's test of other characters
+        // for white space reaches an unreachable branch for many of them.
+        {"a.bb\xD2\x96 = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'Җ'"},
+        {"x = 1、\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '、'"},
+        {"x = 0/'/3:29 ŏ = 0/'\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character 'ŏ'"},
+        {"[\"\"\"a ȁ]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
+        {"\"\"\"a ȁ = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
+        {"[message]\ntext = \"\"\"\\\n\n  é\"\"\"\n", FileReason::UnexpectedCharacter,
+         "line 5: unexpected character 'é'"},
+        {"x = [}0, 2.5,]\n", FileReason::NoValue,
+         "line 2: a key has no value that TOML can read after ="},
+        {"[鱼]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '鱼'"},
         {"[message]\ntext = \"\\q\"\n", FileReason::UnknownEscape,
          "line 3: a \\ escape that TOML does not know"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},

@@ -1,5 +1,7 @@
 #include "profile/profile_send.h"
 
+#include "profile/fleet_report.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,9 +16,14 @@ namespace {
 // reaches a device.
 class RoutedPort : public SerialPort {
   public:
-    explicit RoutedPort(std::map<std::string, MemoryDevice>& devices) : devices_(devices) {}
+    RoutedPort(std::map<std::string, MemoryDevice>& devices, std::map<std::string, int>& busy)
+        : devices_(devices), busy_(busy) {}
 
     PortError Open(const std::string& name) override {
+        if (busy_[name] > 0) {
+            --busy_[name];
+            return MakePortError(PortErrorKind::Busy, name);
+        }
         const auto found = devices_.find(name);
         if (found == devices_.end()) {
             return MakePortError(PortErrorKind::NotFound, name);
@@ -37,6 +44,7 @@ class RoutedPort : public SerialPort {
 
   private:
     std::map<std::string, MemoryDevice>& devices_;
+    std::map<std::string, int>& busy_;  // opens that find the port busy
     std::unique_ptr<MemorySerialPort> port_;
 };
 
@@ -79,7 +87,7 @@ class FleetTest : public ::testing::Test {
     FleetOptions Options(std::size_t parallel, std::stop_source* stopAtFirstPause = nullptr) {
         FleetOptions options;
         options.parallel = parallel;
-        options.makePort = [this] { return std::make_unique<RoutedPort>(devices_); };
+        options.makePort = [this] { return std::make_unique<RoutedPort>(devices_, busy_); };
         options.makePause = [stopAtFirstPause] {
             return std::make_unique<InstantPause>(stopAtFirstPause);
         };
@@ -92,6 +100,7 @@ class FleetTest : public ::testing::Test {
     std::shared_ptr<const PreparedProfile> profile_;
     std::vector<std::uint8_t> allFrames_;
     std::map<std::string, MemoryDevice> devices_;
+    std::map<std::string, int> busy_;
     std::vector<std::string> lines_;
 };
 
@@ -136,7 +145,9 @@ TEST_F(FleetTest, EachScreenGetsTheWholeProfileOrSaysWhereItStopped) {
         << json;
     EXPECT_NE(json.find("{\"screen\": \"busy\", \"port\": \"busy\", \"result\": \"failed\", "
                         "\"sent\": [], \"bytes\": 0, \"stopped_at\": \"clock\", \"reason\": "
-                        "\"not sent: busy is busy\"}"),
+                        "\"not sent: busy is busy\", \"asked\": [\"clock\", \"display mode\", "
+                        "\"text message\", \"picture message\", \"logo\", \"no-signal screen\", "
+                        "\"language\", \"link settings\"]}"),
               std::string::npos)
         << json;
 }
@@ -159,6 +170,93 @@ TEST_F(FleetTest, AStopEndsEveryScreenAfterThePieceOnItsLine) {
     EXPECT_EQ(reports[1].Describe(), "s2: cancelled; nothing went out");
     EXPECT_TRUE(devices_["s2"].Received().empty());
     EXPECT_NE(FleetJson(reports).find("\"result\": \"cancelled\""), std::string::npos);
+}
+
+TEST_F(FleetTest, OnlyThePartsAskedGoOutInTheUsualOrder) {
+    devices_["s1"];
+    ScreenJob job = Job("s1");
+    job.parts.reset();
+    job.parts.set(static_cast<std::size_t>(ProfilePart::LinkSettings));
+    job.parts.set(static_cast<std::size_t>(ProfilePart::Clock));
+    const std::vector<ScreenReport> reports = ApplyProfiles({job}, Options(1));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].complete());
+    EXPECT_EQ(reports[0].Describe(), "s1: sent (2 parts, 22 bytes)");
+    std::vector<std::uint8_t> expected = profile_->frames.frames.front().frame;
+    const CommandFrame& link = profile_->frames.frames.back().frame;
+    expected.insert(expected.end(), link.begin(), link.end());
+    EXPECT_EQ(devices_["s1"].Received(), expected);
+    EXPECT_NE(reports[0].Json().find("\"asked\": [\"clock\", \"link settings\"]"),
+              std::string::npos)
+        << reports[0].Json();
+}
+
+TEST_F(FleetTest, ABusyPortIsTriedAgainWithThePartsItHasNotHad) {
+    devices_["s1"];
+    devices_["s2"];
+    busy_["s1"] = 2;  // busy twice, then free
+    busy_["s2"] = 5;  // busy longer than it is tried
+    FleetOptions options = Options(2);
+    options.retries = 2;
+    std::atomic<std::size_t> bytes{0};
+    options.bytesOut = &bytes;
+    const std::vector<ScreenReport> reports = ApplyProfiles({Job("s1"), Job("s2")}, options);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].complete()) << reports[0].Describe();
+    EXPECT_EQ(reports[0].parts.size(), kProfilePartCount);  // the tries that did not open are gone
+    EXPECT_EQ(devices_["s1"].Received(), allFrames_);
+    EXPECT_EQ(reports[1].Describe(), "s2: failed at clock: not sent: s2 is busy");
+    EXPECT_EQ(busy_["s2"], 2);  // opened three times: once and twice again
+    EXPECT_EQ(bytes.load(), allFrames_.size());
+}
+
+TEST(FleetReport, ARetryOwesEachScreenWhatItMissed) {
+    const std::string document =
+        "{\"complete\": false, \"screens\": [\n"
+        "  {\"screen\": \"a\", \"port\": \"p\", \"result\": \"sent\", \"sent\": [\"clock\"], "
+        "\"bytes\": 13, \"asked\": [\"clock\"]},\n"
+        "  {\"screen\": \"b \\u00e9\\\"\", \"result\": \"cancelled\", \"sent\": [\"clock\", "
+        "\"display mode\"], \"asked\": [\"clock\", \"display mode\", \"text message\"]},\n"
+        "  {\"screen\": \"c\", \"result\": \"failed\", \"sent\": [\"clock\"], \"stopped_at\": "
+        "\"logo\", \"reason\": \"x\"}\n]}";
+    const FleetReportReadOutcome read = ReadFleetReport(document);
+    ASSERT_TRUE(read.read()) << read.refusal;
+    ASSERT_EQ(read.screens.size(), 3u);
+    EXPECT_TRUE(read.screens[0].Owed().none());
+    EXPECT_EQ(read.screens[1].name, "b \u00e9\"");
+    EXPECT_EQ(read.screens[1].Owed(),
+              ProfileParts().set(static_cast<std::size_t>(ProfilePart::TextMessage)));
+    EXPECT_EQ(read.screens[2].Owed(), AllProfileParts());  // failed: all it was asked
+
+    // The same screens as --json-lines writes them.
+    const FleetReportReadOutcome lines = ReadFleetReport(
+        "{\"screen\": \"a\", \"result\": \"failed\", \"asked\": [\"clock\"]}\n\n"
+        "{\"screen\": \"b\", \"result\": \"sent\"}\n");
+    ASSERT_TRUE(lines.read()) << lines.refusal;
+    ASSERT_EQ(lines.screens.size(), 2u);
+    EXPECT_EQ(lines.screens[0].Owed(),
+              ProfileParts().set(static_cast<std::size_t>(ProfilePart::Clock)));
+
+    const struct {
+        const char* text;
+        const char* refusal;
+    } refused[] = {
+        {"", "no screen in the report"},
+        {"{\"screens\": 3}", "\"screens\" is not a list"},
+        {"{\"screen\": \"a\"}", "line 1: a screen without \"screen\" or \"result\""},
+        {"{\"screen\": \"a\", \"result\": \"lost\"}",
+         "line 1: screen a: result \"lost\" is none of sent, failed, cancelled"},
+        {"{\"screen\": \"a\", \"result\": \"sent\", \"sent\": [\"toast\"]}",
+         "line 1: screen a: not a part: toast"},
+        {"{\"screen\": \"a\", \"result\": \"sent\"", "line 1: character 33: ',' or '}' expected"},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+         "line 1: character 34: nested too deep"},
+        {"{\"screen\": \"a\\x\", \"result\": \"sent\"}",
+         "line 1: character 16: an unknown escape in a string"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(ReadFleetReport(c.text).refusal, c.refusal) << c.text;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,33 @@ bool Pty::WaitForData(std::chrono::milliseconds timeout) {
     pollfd ready{master_, POLLIN, 0};
     return ::poll(&ready, 1, static_cast<int>(timeout.count())) == 1 &&
            (ready.revents & POLLIN) != 0;
+}
+
+std::size_t Pty::FillUntilFull() {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    const std::vector<std::uint8_t> zeros(4096, 0);
+    std::size_t filled = 0;
+    // The kernel moves bytes between its buffers a moment after a write: full is when
+    // it still takes nothing a while later.
+    for (int refused = 0; refused < 3;) {
+        const ssize_t wrote = ::write(fd, zeros.data(), zeros.size());
+        if (wrote > 0) {
+            filled += static_cast<std::size_t>(wrote);
+            refused = 0;
+        } else {
+            ++refused;
+            ::usleep(50'000);
+        }
+    }
+    ::close(fd);
+    return filled;
 }
 
 void Pty::CloseMaster() {

@@ -27,6 +27,10 @@ class Pty {
     // Waits up to timeout until bytes are there to read, reading none of them.
     bool WaitForData(std::chrono::milliseconds timeout);
     void CloseMaster();
+    // Writes to the device until the master side holds all it takes, as a far side that
+    // stopped reading leaves it: what the code under test writes next waits. Returns how
+    // many bytes that took.
+    std::size_t FillUntilFull();
 
   private:
     int master_ = -1;

@@ -89,8 +89,33 @@ TEST_F(TextFrameTest, LineBreaksAreLookedUpLikeLetters) {
     EXPECT_EQ(Bytes(payload.begin() + 32, payload.begin() + 64), Bytes(32, 0x00));  // CR, LF
     EXPECT_EQ(payload[0], u'a');
     EXPECT_EQ(payload[64], u'c');
-    EXPECT_EQ(built.missingGlyphs, 2u);  // seven columns wide too, but held by the font
+    EXPECT_EQ(built.missingGlyphs, 2u);  // no font holds CR or LF: seven blank columns each
     EXPECT_EQ(built.columns, 48u);
+    EXPECT_EQ(built.blankLineBreaks, 1u);
+    EXPECT_EQ(built.blankLineBreakUnits, 2u);
+    EXPECT_EQ(built.blankLineBreakColumns, 16u);
+}
+
+TEST_F(TextFrameTest, ACrLfIsOneLineBreakAndALoneCrOrLfIsOneToo) {
+    const struct {
+        std::u16string text;
+        std::size_t breaks, units;
+    } cases[] = {
+        {u"ab", 0, 0},     {u"a\r\nb", 1, 2}, {u"a\nb\rc", 2, 2},
+        {u"\r\r\n", 2, 3}, {u"\n\r", 2, 2},   {u"a\r\nb\nc\r", 3, 4},
+    };
+    for (const auto& c : cases) {
+        const auto built = Build(c.text);
+        EXPECT_EQ(built.blankLineBreaks, c.breaks) << c.text.size();
+        EXPECT_EQ(built.blankLineBreakUnits, c.units) << c.text.size();
+        EXPECT_EQ(built.blankLineBreakColumns, 8 * c.units) << c.text.size();
+        EXPECT_EQ(built.missingGlyphs, c.text.size());  // the breaks are missing glyphs too
+    }
+    // A font that holds CR and LF draws them: no gap to tell of.
+    PutFont(0, UniformFont(u'\n', 4, 7, 34));
+    const auto held = Build(u"\r\n");
+    EXPECT_EQ(held.blankLineBreaks, 0u);
+    EXPECT_EQ(held.missingGlyphs, 0u);
 }
 
 TEST_F(TextFrameTest, AnAbandoningCharacterAnywhereRefusesTheMessage) {

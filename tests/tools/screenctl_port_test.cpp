@@ -14,6 +14,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/pty.h"
@@ -388,6 +389,43 @@ TEST(ScreenctlSend, ASignalCancelsAfterThePieceOnTheLineAndExits130) {
         EXPECT_TRUE(LockFilesFor(pty.path()).empty());
         EXPECT_EQ(
             Screenctl({"send", "language", "1", "--port", pty.path(), "--baud", "7"}).exitCode, 0);
+    }
+}
+
+// A far side that stopped reading: the device takes no more, so every write waits on
+// it. A signal ends that wait and the run with it, rather than the write timing out
+// seconds later (exit 4): a send and an apply are cancelled with nothing sent, and the
+// simulator ends the way a signal always ends it.
+TEST(ScreenctlSend, ASignalEndsAWriteTheFarSideNoLongerTakes) {
+    TempDir dir;
+    const ProcessResult profile = Screenctl({"profile", "new"});
+    ASSERT_EQ(profile.exitCode, 0) << profile.err;
+    const auto profileFile = dir.Write("shop.toml", profile.out);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string said;  // on stdout and stderr together; PORT is the device
+    } cases[] = {
+        {{"send", "logo", "--mode", "1"}, 130, "cancelled after 0 of 136 bytes\n"},
+        {{"apply", profileFile.string()},
+         130,
+         "PORT: cancelled at clock: cancelled after 0 of 13 bytes\n"},
+        {{"simulate", "--protocol", "0", "--reading", "3"}, 0, "sent 0 frames to PORT\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        ASSERT_GT(pty.FillUntilFull(), 0u);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--port", pty.path()});
+        ChildProcess run(SCREENCTL_PATH, args);
+        std::this_thread::sleep_for(1s);  // open, configure, and the first write waiting
+        run.Signal(SIGTERM);
+        const ProcessResult r = run.Finish();
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out + r.err, std::regex_replace(c.said, std::regex("PORT"), pty.path()));
+        EXPECT_TRUE(LockFilesFor(pty.path()).empty());
     }
 }
 

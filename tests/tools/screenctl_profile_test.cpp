@@ -2,7 +2,11 @@
 // which keep what they were sent as a profile (--state).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,7 +16,9 @@
 #include "panel/panel_profile.h"
 #include "profile/profile_frames.h"
 #include "profile/profile_text.h"
+#include "tests/network/network_fixture.h"
 #include "tests/support/background_program.h"
+#include "tests/support/pty.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/text/font_fixtures.h"
@@ -46,9 +52,10 @@ std::vector<std::string> Lines(const std::string& text) {
 // A headless virtual screen on a free local port that keeps its state in a file.
 class ListeningScreen {
   public:
-    explicit ListeningScreen(const std::filesystem::path& state)
+    explicit ListeningScreen(const std::filesystem::path& state,
+                             const std::string& address = "127.0.0.1:0")
         : program_(VIRTUAL_SCREEN_PATH,
-                   {"--headless", "--listen", "127.0.0.1:0", "--state", state.string()}),
+                   {"--headless", "--listen", address, "--state", state.string()}),
           state_(state) {
         name_ = program_.LineAfter("virtual-screen listening on ", 10s).value_or("");
         if (name_.empty()) {
@@ -232,7 +239,144 @@ TEST_F(ScreenctlProfileTest, CtrlCStopsEveryScreenAfterThePieceOnItsLine) {
             "\", \"result\": \"cancelled\", \"sent\": [\"clock\", \"display mode\"";
         EXPECT_NE(result.out.find(entry), std::string::npos) << result.out;
     }
-    EXPECT_EQ(result.out.find("link settings"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\"link settings\"], \"bytes\""), std::string::npos) << result.out;
+}
+
+// Whether text has each of parts, in that order.
+bool HasInOrder(const std::string& text, std::initializer_list<std::string> parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        at = text.find(part, at);
+        if (at == std::string::npos) {
+            return false;
+        }
+        at += part.size();
+    }
+    return true;
+}
+
+std::string SiteText(const std::vector<std::pair<std::string, std::string>>& screens) {
+    std::string text = "format = 1\n";
+    for (const auto& [name, port] : screens) {
+        text += "[[screen]]\nname = \"" + name + "\"\nport = \"" + port +
+                "\"\nprofile = \"deli.toml\"\nbaud = 38400\n";
+    }
+    return text;
+}
+
+TEST_F(ScreenctlProfileTest, ARetrySendsOnlyWhatEachScreenMissed) {
+    ScreenProfile profile;
+    profile.clockRule = ClockRule::Fixed;
+    profile.date = "27-01-31";
+    profile.time = "12:34:56";
+    profile.messageText = std::u16string(60, u'a');  // several 128-byte pieces
+    WriteProfile("deli.toml", profile);
+    ListeningScreen steady(dir_ / "steady.toml");
+    // Takes the clock's connection whole and hangs up midway through the message.
+    testing::HostileServer drops([](int fd, const std::atomic<bool>& stopping) {
+        std::uint8_t sink[256];
+        for (std::size_t got = 0; !stopping && got < 100;) {
+            const ssize_t read = ::recv(fd, sink, sizeof sink, 0);
+            if (read <= 0) {
+                return;
+            }
+            got += static_cast<std::size_t>(read);
+        }
+    });
+    const std::uint16_t offPort = testing::FreeLocalPort();
+    const std::string off = "tcp://127.0.0.1:" + std::to_string(offPort);
+    const auto site = dir_.Write(
+        "site.toml", SiteText({{"steady", steady.name()},
+                               {"drops", "tcp://127.0.0.1:" + std::to_string(drops.port())},
+                               {"off", off}}));
+
+    const ProcessResult first =
+        RunProcess(SCREENCTL_PATH, {"apply", "--site", site.string(), "--only", "clock,text",
+                                    "--fonts", dir_.path().string(), "--json-lines"});
+    EXPECT_EQ(first.exitCode, 4) << first.err;
+    // One object a line, as each screen ends: the one nothing listens for first.
+    const std::vector<std::string> lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 3u) << first.out;
+    EXPECT_TRUE(HasInOrder(lines[0], {"\"screen\": \"off\"", "\"result\": \"failed\"",
+                                      "\"sent\": []", "connection refused"}))
+        << lines[0];
+    const std::string asked = "\"asked\": [\"clock\", \"text message\"]}";
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("{\"screen\": ") && line.ends_with(asked)) << line;
+        if (line.find("\"steady\"") != std::string::npos) {
+            EXPECT_TRUE(HasInOrder(
+                line, {"\"result\": \"sent\"", "\"sent\": [\"clock\", \"text message\"]"}))
+                << line;
+        }
+        if (line.find("\"drops\"") != std::string::npos) {
+            EXPECT_TRUE(HasInOrder(line, {"\"result\": \"failed\"", "\"sent\": [\"clock\"]",
+                                          "\"stopped_at\": \"text message\""}))
+                << line;
+        }
+    }
+    const auto report = dir_.Write("report.jsonl", first.out);
+
+    // The next day the screen that dropped out is replaced and the one that was off comes
+    // on while the retry runs: its refused connection is tried again until it answers.
+    ListeningScreen replaced(dir_ / "replaced.toml");
+    const auto site2 =
+        dir_.Write("site2.toml",
+                   SiteText({{"steady", steady.name()}, {"drops", replaced.name()}, {"off", off}}));
+    testing::ChildProcess retry(
+        SCREENCTL_PATH, {"apply", "--site", site2.string(), "--retry", report.string(), "--retries",
+                         "20", "--retry-pause", "0.2", "--fonts", dir_.path().string(), "--json"});
+    std::this_thread::sleep_for(600ms);
+    ListeningScreen late(dir_ / "late.toml", "127.0.0.1:" + std::to_string(offPort));
+    const ProcessResult second = retry.Finish();
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(
+        HasInOrder(second.out, {"{\"complete\": true, \"screens\": [", "\"screen\": \"drops\"",
+                                "\"sent\": [\"clock\", \"text message\"]", "\"screen\": \"off\"",
+                                "\"sent\": [\"clock\", \"text message\"]"}))
+        << second.out;
+    EXPECT_EQ(second.out.find("steady"), std::string::npos) << second.out;
+    // Only the parts asked: the screens keep their start-up display mode and link.
+    ScreenProfile expected = StartupProfile();
+    expected.clockRule = ClockRule::Fixed;
+    expected.date = profile.date;
+    expected.time = profile.time;
+    expected.messageColumns = steady.StateWhen(expected).messageColumns;
+    EXPECT_FALSE(expected.messageColumns->empty());
+    EXPECT_EQ(late.StateWhen(expected), expected);
+    EXPECT_EQ(replaced.StateWhen(expected), expected);
+}
+
+TEST_F(ScreenctlProfileTest, OnATerminalOneLineCountsTheScreensDone) {
+    WriteProfile("deli.toml", StartupProfile());
+    ListeningScreen screen(dir_ / "state.toml");
+    const std::string off = "tcp://127.0.0.1:" + std::to_string(testing::FreeLocalPort());
+    const auto site = dir_.Write("site.toml", SiteText({{"on", screen.name()}, {"off", off}}));
+    testing::Pty terminal;
+    ASSERT_TRUE(terminal.ok());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, terminal.path().c_str(), O_WRONLY | O_NOCTTY, 0);
+    const std::string siteText = site.string();
+    std::vector<const char*> args{SCREENCTL_PATH, "apply",          "--site", siteText.c_str(),
+                                  "--only",       "clock,language", nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, SCREENCTL_PATH, &actions, nullptr,
+                          const_cast<char* const*>(args.data()), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    const std::vector<std::uint8_t> bytes = terminal.Read(64 * 1024, 500ms);
+    const std::string shown(bytes.begin(), bytes.end());
+    // The failed screen's line above the counting line, which ends with the whole run.
+    EXPECT_TRUE(HasInOrder(
+        shown, {"\r\x1b[K0 of 2 screens done, 0 failed, ",
+                "\r\x1b[Koff: failed at clock: not sent: ", "1 of 2 screens done, 1 failed, "}))
+        << shown;
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K2 of 2 screens done, 1 failed, 21 bytes on the lines\r\n"))
+        << shown;
+    EXPECT_EQ(shown.find("on: sent"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -174,6 +174,61 @@ TEST(VirtualScreenHeadless, EndsOnSigtermWhileBytesFloodIn) {
     EXPECT_EQ(*exitCode, 0);
 }
 
+// Another user plants a huge sparse file, writable by all, where the screen keeps its
+// state. The screen's own file takes its place at start, unread (in an address space far
+// smaller than the planted file), no more readable than the screen's umask allows, and
+// SIGTERM ends the screen as ever.
+// 1 GiB of address space for a program that must not read a 64 GiB file. AddressSanitizer
+// reserves terabytes of shadow address space at start, so a sanitizer build runs without
+// the limit; the checks of the file afterwards still show what was read.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kAddressSpaceLimit = "--as=unlimited";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* kAddressSpaceLimit = "--as=unlimited";
+#else
+constexpr const char* kAddressSpaceLimit = "--as=1073741824";
+#endif
+#else
+constexpr const char* kAddressSpaceLimit = "--as=1073741824";
+#endif
+
+TEST(VirtualScreenHeadless, StateReplacesAFileAnotherUserPlantedWithoutReadingIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "planting another user's file needs root";
+    }
+    constexpr uid_t kOtherUser = 54321;  // an account nobody has
+    constexpr off_t kPlanted = off_t{64} << 30;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path state = dir.Write("state.toml", "");
+    ASSERT_EQ(::truncate(state.c_str(), kPlanted), 0);
+    ASSERT_EQ(::chown(state.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(state.c_str(), 0666), 0);
+
+    const mode_t mask = ::umask(077);
+    BackgroundProgram screen("prlimit",
+                             {kAddressSpaceLimit, VIRTUAL_SCREEN_PATH, "--headless", "--announce",
+                              (dir / "screen").string(), "--state", state.string()});
+    ::umask(mask);
+    const auto listening = screen.ReadLine(10s);
+    ASSERT_TRUE(listening && listening->starts_with("virtual-screen listening on "))
+        << screen.Errors();
+    struct stat saved {};
+    for (int wait = 0; wait < 100; ++wait) {  // saved just after that line
+        ASSERT_EQ(::stat(state.c_str(), &saved), 0);
+        if (saved.st_uid != kOtherUser) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(saved.st_uid, 0u);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    EXPECT_LT(saved.st_size, 64 * 1024);
+    EXPECT_EQ(screen.StopWithin(SIGTERM, 10s), std::optional<int>(0)) << screen.Errors();
+    EXPECT_EQ(screen.Errors(), "");
+}
+
 TEST(VirtualScreenHeadless, KeepsListeningWhileSendersComeAndGo) {
     TempDir dir;
     VirtualScreen screen({"--headless", "--announce", (dir / "screen").string()});

@@ -7,7 +7,7 @@
 #include "files/path_text.h"
 #include "text/font_generator.h"
 #include "tools/screenctl/exit_codes.h"
-#include "tools/screenctl/frame_request.h"
+#include "tools/screenctl/whole_number_check.h"
 
 namespace screensetup::screenctl {
 namespace {

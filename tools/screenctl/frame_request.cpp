@@ -184,18 +184,36 @@ const char* FrameKindName(FrameKind kind) {
     return "";
 }
 
-CLI::Validator WholeNumberCheck() {
+CLI::Validator ExistingFolderCheck() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
-            const std::string_view digits =
-                std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
-            if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                               [](char c) { return c >= '0' && c <= '9'; })) {
-                return "must be a whole number, not " + text;
+            std::error_code error;
+            const auto status = std::filesystem::status(PathFromUtf8(text), error);
+            if (!std::filesystem::exists(status)) {
+                return "Directory does not exist: " + text;
+            }
+            if (!std::filesystem::is_directory(status)) {
+                return "Directory is actually a file: " + text;
             }
             return {};
         },
-        "INT");
+        "DIR");
+}
+
+CLI::Validator ExistingFileCheck() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::error_code error;
+            const auto status = std::filesystem::status(PathFromUtf8(text), error);
+            if (!std::filesystem::exists(status)) {
+                return "File does not exist: " + text;
+            }
+            if (std::filesystem::is_directory(status)) {
+                return "File is actually a directory: " + text;
+            }
+            return {};
+        },
+        "FILE");
 }
 
 void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
@@ -210,7 +228,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 ->capture_default_str();
             command
                 .add_option("--screen-parity", request.screenParity,
-                            "screen parity index 0-2 (the items odd, even, none); -1 = none chosen")
+                            "screen parity index 0-2 (the items even, odd, none); -1 = none chosen")
                 ->check(WholeNumberCheck())
                 ->check(IndexRange(2))
                 ->capture_default_str();
@@ -259,7 +277,7 @@ void AddFrameOptions(CLI::App& command, FrameKind kind, FrameRequest& request) {
                 .add_option("--fonts", request.fonts,
                             "folder of TrueType01.txt ... TrueType10.txt (default: the working "
                             "directory when it holds any, else the installed set)")
-                ->check(CLI::ExistingDirectory);
+                ->check(ExistingFolderCheck());
             break;
         case FrameKind::Picture:
             AddPictureOptions(command, request);

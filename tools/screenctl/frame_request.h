@@ -9,6 +9,7 @@
 
 #include "link/command_frame.h"
 #include "picture/picture_fault.h"
+#include "tools/screenctl/whole_number_check.h"
 
 namespace screensetup::screenctl {
 
@@ -56,9 +57,12 @@ FrameOutcome BuildRequestedFrame(FrameKind kind, const FrameRequest& request, st
 // "logo.png: 128 × 32 is larger than 64 × 16 (--fit scales it down)".
 std::string PictureRefusal(const std::string& file, const PictureFault& fault);
 
-// A number on the command line is a whole number ("-3", "100") or a usage error: "100abc",
-// "1.5" and "1e1" are not taken by their leading digits, as the panel's fields take them.
-CLI::Validator WholeNumberCheck();
+// A folder on the command line must exist: CLI::ExistingDirectory's check and words, with
+// the name taken as UTF-8 on every system (CLI11's own check reads it in the system's
+// code page on Windows, where a Chinese name is never found).
+CLI::Validator ExistingFolderCheck();
+// The same for a file that must exist (CLI::ExistingFile).
+CLI::Validator ExistingFileCheck();
 
 // Names as the command line spells them ("no-signal").
 const char* FrameKindName(FrameKind kind);
