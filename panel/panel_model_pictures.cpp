@@ -68,9 +68,9 @@ std::string PanelModel::PreviewCaption(SlotKind kind) {
     // A group that sends no picture in its mode shows none; otherwise the slot's bytes
     // are an import waiting for its Set, or what the last Set took. Once a radio dropped
     // the import they mean nothing.
-    const PictureGroup& group = Picture(kind);
-    const bool shown = ImportAllowed(kind) && (group.slot.ready || group.fate != PictureFate::None);
-    return shown ? std::string() : UiText(Language(), PanelText::NoPicture);
+    return PictureShown(Picture(kind), ImportAllowed(kind))
+               ? std::string()
+               : UiText(Language(), PanelText::NoPicture);
 }
 
 std::string PanelModel::PreviewNote(SlotKind kind) {
