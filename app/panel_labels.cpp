@@ -43,7 +43,7 @@ void CScreenSetupDlg::ApplyUiTexts() {
     }
     UseFileDialogLanguage(ShownLanguage());
 
-    setWindowTitle(Text(table, 1));
+    setWindowTitle(Text(table, UI_TEXT_TITLE));
     for (const Caption& caption : kCaptionTable) {
         SetCaption(findChild<QWidget*>(ControlName(caption.id)), Text(table, caption.textIndex));
     }

@@ -116,14 +116,14 @@ void CScreenSetupDlg::CreateControls() {
     // The groups, each with its controls.
     language_ = std::make_unique<LanguageView>(*model_);
     link_ = std::make_unique<LinkView>(*model_, setup_.listPorts);
-    clock_ = std::make_unique<ClockView>(*model_);
+    clock_ = std::make_unique<ClockView>(*model_, *presenter_);
     displayMode_ = std::make_unique<DisplayModeView>(*model_);
-    message_ = std::make_unique<MessageView>(*model_, *this, [this] { return FontFolder(); });
+    message_ = std::make_unique<MessageView>(*model_, *this);
     for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
         pictures_[static_cast<std::size_t>(kind)] =
             std::make_unique<PictureView>(*model_, *this, kind);
     }
-    simulator_ = std::make_unique<SimulatorView>(*model_);
+    simulator_ = std::make_unique<SimulatorView>(*model_, *presenter_);
 
     // The language line.
     auto* languageLabel = new QLabel(QString::fromUtf8(kLanguageLabelText));
@@ -131,6 +131,8 @@ void CScreenSetupDlg::CreateControls() {
     languageLine->addWidget(languageLabel);
     languageLine->addWidget(language_->language);
     languageLine->addStretch(1);
+    // The profile buttons at the top right, where the Windows panel has them.
+    languageLine->addLayout(CreateProfileButtons());
 
     // The PC's port.
     QGroupBox* pcPort = Group(IDC_PC_PORT_GROUP);
@@ -309,10 +311,7 @@ void CScreenSetupDlg::CreateControls() {
     // The window takes the panel's whole size where the screen has room (FitWithin).
     auto* panel = new QVBoxLayout(this);
     panel->addWidget(scroll, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(status_, 1);
-    bottom->addLayout(CreateProfileButtons());
-    panel->addLayout(bottom);
+    panel->addWidget(status_);
 
     // Commands 1033 and 1034: no button, reached from the message edit's menu and keys
     // anywhere in the panel.
