@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -274,7 +275,10 @@ void CScreenSetupDlg::showEvent(QShowEvent* event) {
     if (!room_ && screen() != nullptr) {
         FitWithin(screen()->availableGeometry().size());
     }
-    QDialog::showEvent(event);
+    // The window manager places the window, its frame whole on the screen. (A dialog
+    // centres itself on a guess of the frame, which at a larger scale puts the title bar
+    // above the screen.)
+    QWidget::showEvent(event);
 }
 
 QSize CScreenSetupDlg::FrameRoom() const {
@@ -286,16 +290,57 @@ QSize CScreenSetupDlg::FrameRoom() const {
     return {16, 40};
 }
 
+QSize CScreenSetupDlg::NaturalSize() {
+    ensurePolished();  // the sizes of the style the panel is shown in
+    // A layout learns of its widgets' new needs through posted events, one level of
+    // groups at a time, and keeps what it measured until then: every layout is measured
+    // afresh here, the innermost first, so the size is that of the texts shown now.
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (auto widget = widgets.crbegin(); widget != widgets.crend(); ++widget) {
+        if ((*widget)->window() != this) {
+            continue;  // a window of its own (a menu, the progress window)
+        }
+        if (QLayout* own = (*widget)->layout()) {
+            own->invalidate();
+            own->activate();
+        }
+        (*widget)->updateGeometry();
+    }
+    layout()->invalidate();
+    layout()->activate();
+    return sizeHint();
+}
+
+QSize CScreenSetupDlg::NaturalSizeInEitherLanguage() {
+    const int shown = ShownLanguage();
+    QSize natural = NaturalSize();
+    model_->ShowLanguage(shown == kLanguageChinese ? kLanguageEnglish : kLanguageChinese);
+    LabelControls();
+    natural = natural.expandedTo(NaturalSize());
+    model_->ShowLanguage(shown);
+    LabelControls();
+    return natural;
+}
+
 QSize CScreenSetupDlg::FitWithin(const QSize& room) {
     room_ = room;
-    ensurePolished();  // the sizes of the style the panel is shown in
-    // What the settings need now, the texts of this moment's language included.
-    findChild<QWidget*>(QStringLiteral("settings"))->updateGeometry();
     const QSize most = room - FrameRoom();
-    const QSize whole = sizeHint();
-    QSize size = whole.boundedTo(most);
     // A scroll bar in one direction takes its width from the other.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // As many columns as fit the room's width in both languages, so that a language change
+    // keeps the arrangement; two, scrolling both ways, where none fits.
+    int columns = 4;
+    for (; columns > 2; --columns) {
+        ArrangeGroups(columns);
+        const QSize needed = NaturalSizeInEitherLanguage();
+        if (needed.width() + (needed.height() > most.height() ? bar : 0) <= most.width()) {
+            break;
+        }
+    }
+    ArrangeGroups(columns);
+    const QSize whole = NaturalSize();
+    natural_ = whole;
+    QSize size = whole.boundedTo(most);
     if (size.height() < whole.height()) {
         size.setWidth(std::min(most.width(), size.width() + bar));
     }

@@ -26,6 +26,8 @@
 #include "picture/picture_slots.h"
 #include "port/serial_port.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressDialog;
@@ -76,13 +78,20 @@ class CScreenSetupDlg : public QDialog, public PanelHost, public PanelView {
     // keeping every selection: for screenshots.
     void ShowLanguage(int languageIndex);
 
-    // Sizes the window, its frame included, to the panel's whole size where room holds
-    // it, else to room, with the settings scrolling. Showing the panel fits it to its
-    // screen unless this was called before; a language change fits it again. Before the
-    // panel is first shown its controls have no size: call it once it is shown. Returns
-    // the size asked for, which a shown window reports only once the system has made it.
+    // Sizes the window, its frame included, to the panel's whole size (its natural size)
+    // where room holds it, else to room, with the settings scrolling. The settings groups
+    // stand in as many columns (4, 3, 2) as fit room's width in both languages, so the
+    // message stays in view, the settings scroll down only, and a language change keeps
+    // the arrangement; where not even two fit, they scroll both ways. Showing the panel fits it to
+    // its screen unless this was called before. Returns the size asked for, which a shown window
+    // reports only once the system has made it.
     QSize FitWithin(const QSize& room);
     const std::optional<QSize>& Room() const { return room_; }
+    // The panel's whole size in its language and arrangement, every layout settled: the
+    // window's size that shows everything with nothing to scroll.
+    QSize NaturalSize();
+    // How many columns the settings groups stand in: 4, 3 or 2 (FitWithin).
+    int GroupColumns() const { return groupColumns_; }
     // The window manager's frame around the panel: measured once shown, else a guess.
     QSize FrameRoom() const;
 
@@ -144,8 +153,16 @@ class CScreenSetupDlg : public QDialog, public PanelHost, public PanelView {
   private:
     // Building and labelling (panel_layout.cpp, panel_labels.cpp).
     void CreateControls();
-    // Labels the panel in the model's language; every selector keeps its choice.
+    // The settings groups in 4 columns (two rows), 3 or 2.
+    void ArrangeGroups(int columns);
+    // The natural size in the language that needs more room, each way.
+    QSize NaturalSizeInEitherLanguage();
+    // Labels the panel in the model's language; every selector keeps its choice. The
+    // window keeps its size unless the new texts need more room, which it takes within
+    // its room.
     void ApplyUiTexts();
+    // The labels alone: the captions and the selectors' words.
+    void LabelControls();
     // Leaves no button drawn as the default unless it has the focus.
     void ClearDefaultButton();
     void OnInitDialog();
@@ -195,7 +212,11 @@ class CScreenSetupDlg : public QDialog, public PanelHost, public PanelView {
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
     QString profileFolder_;
-    std::optional<QSize> room_;  // the room the window was last fitted to
+    std::optional<QSize> room_;      // the room the window was last fitted to
+    QSize natural_;                  // the natural size when the window was last sized
+    QGridLayout* groups_ = nullptr;  // the settings groups (ArrangeGroups)
+    QHBoxLayout* body_ = nullptr;    // the groups and, beside them, the looped content
+    int groupColumns_ = 4;
 };
 
 }  // namespace screensetup
