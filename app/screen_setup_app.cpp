@@ -31,7 +31,17 @@ int RenderScreenshot(const PanelOptions& options) {
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.show();
     // The whole panel, however small the screen it is drawn for.
-    panel.FitWithin(QSize(1 << 15, 1 << 15));
+    const QSize unbounded(1 << 15, 1 << 15);
+    // Layouts settle through posted events, each group's own layout after the panel's has
+    // sized the group; the picture waits until a round changes nothing more.
+    QSize settled;
+    for (int round = 0; round < 10 && panel.size() != settled; ++round) {
+        settled = panel.size();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        panel.FitWithin(unbounded);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     const QPixmap shot = panel.grab();
     if (!shot.save(options.screenshotFile, "PNG")) {
