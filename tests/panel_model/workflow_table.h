@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "panel/panel_model.h"
+#include "tests/support/memory_serial_port.h"
 
 namespace screensetup::testing {
 
@@ -74,6 +75,12 @@ class WorkflowFace {
     virtual std::string LastPort() = 0;
     virtual unsigned LastBaud() = 0;
 };
+
+// What an in-memory device saw, as a face reports it: each session that opened it, as
+// hex; the port last opened; the baud rate last set (0: none).
+std::vector<std::string> SessionsOf(const std::vector<PortEvent>& events);
+std::string LastPortOf(const std::vector<PortEvent>& events);
+unsigned LastBaudOf(const std::vector<PortEvent>& events);
 
 // Runs every step of a case on face, failing the current test where one does not hold.
 void RunWorkflowCase(const WorkflowCase& workflow, WorkflowFace& face);
