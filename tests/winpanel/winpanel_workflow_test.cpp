@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,27 @@ std::wstring ClassOf(HWND control) {
     wchar_t kind[32] = {};
     GetClassNameW(control, kind, 32);
     return kind;
+}
+
+bool PutOnClipboard(const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (data == nullptr) {
+        return false;
+    }
+    std::memcpy(GlobalLock(data), text.c_str(), bytes);
+    GlobalUnlock(data);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(data);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    if (!put) {
+        GlobalFree(data);
+    }
+    CloseClipboard();
+    return put;
 }
 
 class Win32Face : public WorkflowFace {
@@ -82,13 +104,18 @@ class Win32Face : public WorkflowFace {
                 SetWindowTextW(control, value.c_str());
                 Notify(control, CBN_EDITCHANGE);
             }
-        } else if (_wcsicmp(kind.c_str(), L"Edit") == 0) {
-            // A single-line edit tells of a new text itself; a multi-line one only when
-            // typed or pasted into, as the operator does.
-            SetWindowTextW(control, value.c_str());
-            if ((GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) != 0) {
-                Notify(control, EN_CHANGE);
+        } else if ((GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) != 0) {
+            // The message: its text selected and the new one pasted over it (or deleted),
+            // as the operator does; the edit tells of the change itself.
+            SendMessageW(control, EM_SETSEL, 0, -1);
+            if (value.empty()) {
+                SendMessageW(control, WM_CLEAR, 0, 0);
+            } else {
+                ASSERT_TRUE(PutOnClipboard(value));
+                SendMessageW(control, WM_PASTE, 0, 0);
             }
+        } else if (_wcsicmp(kind.c_str(), L"Edit") == 0) {
+            SetWindowTextW(control, value.c_str());  // a single-line edit tells of it itself
         } else {
             FAIL() << "control " << id << " takes no text";
         }
