@@ -1,7 +1,8 @@
 // The table of the panel's workflows (workflow_cases.txt), run against every face of the
-// presenter: a fake view with no toolkit (panel_presenter_test.cpp) and the Qt panel
-// (tests/panel). A face drives its controls as the operator does and reports what they
-// show; the runner walks each case's steps and checks what they expect.
+// presenter: a fake view with no toolkit (panel_presenter_test.cpp), the Qt panel
+// (tests/panel) and the Windows panel under wine (tests/winpanel). A face drives its
+// controls as the operator does and reports what they show; the runner walks each case's
+// steps and checks what they expect.
 #pragma once
 
 #include <filesystem>
