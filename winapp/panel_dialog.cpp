@@ -40,28 +40,39 @@ PanelDialog::~PanelDialog() {
 }
 
 int PanelDialog::Run() {
+    if (!Open()) {
+        return 1;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        Dispatch(message);
+    }
+    return 0;
+}
+
+bool PanelDialog::Open() {
     RegisterTextStrip(GetModuleHandleW(nullptr));
     dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PANEL), nullptr,
                                  Procedure, reinterpret_cast<LPARAM>(this));
     if (dialog_ == nullptr) {
-        return 1;
+        return false;
     }
     ShowWindow(dialog_, SW_SHOW);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (DiscardsDuringSend(message)) {
-            continue;
-        }
-        if (progress_ && IsDialogMessageW(progress_->Handle(), &message)) {
-            continue;
-        }
-        if (IsWindow(dialog_) && IsDialogMessageW(dialog_, &message)) {
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    return true;
+}
+
+void PanelDialog::Dispatch(MSG& message) {
+    if (DiscardsDuringSend(message)) {
+        return;
     }
-    return 0;
+    if (progress_ && IsDialogMessageW(progress_->Handle(), &message)) {
+        return;
+    }
+    if (IsWindow(dialog_) && IsDialogMessageW(dialog_, &message)) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
 }
 
 INT_PTR CALLBACK PanelDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,7 +100,8 @@ void PanelDialog::Initialise() {
     previewTip_.Attach(dialog_, GetDlgItem(dialog_, IDC_TEXT_PREVIEW_INFO));
 
     PanelPresenter::Setup setup;
-    setup.model.makePort = MakeWindowsPortFactory();
+    setup.model.makePort = start_.makePort ? start_.makePort : MakeWindowsPortFactory();
+    setup.model.pause = start_.pause;
     setup.model.post = [this](std::function<void()> call) { Post(std::move(call)); };
     setup.fonts = start_.fonts;
     std::error_code error;
@@ -118,7 +130,7 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam >= 1 && wParam <= 3) {
                 const auto timer = static_cast<PanelTimer>(wParam - 1);
                 if (timer != PanelTimer::Clock) {
-                    KillTimer(dialog_, wParam);  // once
+                    StopTimer(timer);  // once
                 }
                 presenter_->OnTimer(timer);
             }
@@ -144,8 +156,9 @@ INT_PTR PanelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_DESTROY:
-            for (UINT_PTR timer = 1; timer <= 3; ++timer) {
-                KillTimer(dialog_, timer);
+            for (const PanelTimer timer :
+                 {PanelTimer::Clock, PanelTimer::TextPreview, PanelTimer::Progress}) {
+                StopTimer(timer);
             }
             progress_.reset();
             presenter_->Closing();
@@ -164,7 +177,7 @@ void PanelDialog::OnCommand(int id, int notification) {
         presenter_->ImportPicture(kind);
         return;
     }
-    if (OnChange(id, notification)) {
+    if (OnChange(id, notification) || (notification == 0 && OnPictureMenu(id))) {
         return;
     }
     if (const std::optional<PanelCommand> command = SetCommandOf(id)) {

@@ -27,6 +27,14 @@ struct PanelStart {
     int language = kLanguageEnglish;             // shown at start, not sent to the screen
     std::optional<std::filesystem::path> fonts;  // --fonts
     std::filesystem::path programFolder;         // where the default font set is installed
+
+    // Stand-ins for a program that drives the panel in its own process (a test); the
+    // program leaves them empty: the Windows ports, waits as long as they are, the
+    // system's file dialogs and question boxes.
+    PortFactory makePort;
+    Pause* pause = nullptr;
+    std::function<std::filesystem::path(FileChoice)> chooseFile;
+    std::function<bool(const QuestionShown&)> ask;
 };
 
 class PanelDialog final : public PanelView {
@@ -38,6 +46,18 @@ class PanelDialog final : public PanelView {
 
     // Shows the panel and runs its messages until it closes; the process's exit code.
     int Run();
+    // Shows the panel without running its messages: false when it cannot be made. Each
+    // message of the thread then goes through Dispatch, as Run does it.
+    bool Open();
+    void Dispatch(MSG& message);
+
+    HWND Window() const { return dialog_; }
+    PanelPresenter& Presenter() { return *presenter_; }
+    // Whether the clock's timer runs.
+    bool ClockRunning() const { return timers_[static_cast<std::size_t>(PanelTimer::Clock)]; }
+    const DotMatrixView& Preview(SlotKind kind) const {
+        return *previews_[static_cast<std::size_t>(kind)];
+    }
 
     // PanelView (panel_view.cpp, picture_groups.cpp).
     void Show(unsigned parts) override;
@@ -79,6 +99,8 @@ class PanelDialog final : public PanelView {
 
     // The picture groups (picture_groups.cpp): the previews and each preview's menu.
     static bool IsImportCommand(int id, SlotKind& kind);
+    // A command of a preview's menu (picture_controls.h); false for any other.
+    bool OnPictureMenu(int id);
     void SetUpPictures();
     void ShowPictures();
     void ShowPictureMenu(SlotKind kind, POINT at);
@@ -93,6 +115,7 @@ class PanelDialog final : public PanelView {
     std::array<std::unique_ptr<DotMatrixView>, 3> previews_;  // by SlotKind
     std::vector<HWND> heldButtons_;                           // the buttons a send disabled
     HWND sendFocus_ = nullptr;
+    std::array<bool, 3> timers_{};  // by PanelTimer: which run
     bool showing_ = false;          // the controls are being given the model's values
     MessageMenuTexts messageMenu_;  // the message edit's Load and Save, as ApplyTexts words them
     Tooltip previewTip_;            // the text preview's figures, and what is wrong with a glyph

@@ -236,16 +236,21 @@ void PanelDialog::HideProgress() {
 }
 
 void PanelDialog::StartTimer(PanelTimer timer, int milliseconds) {
+    timers_[static_cast<std::size_t>(timer)] = true;
     SetTimer(dialog_, static_cast<UINT_PTR>(timer) + 1, static_cast<UINT>(milliseconds), nullptr);
 }
 
 void PanelDialog::StopTimer(PanelTimer timer) {
+    timers_[static_cast<std::size_t>(timer)] = false;
     KillTimer(dialog_, static_cast<UINT_PTR>(timer) + 1);
 }
 
 // ---- questions, files, the About box ------------------------------------------------------
 
 bool PanelDialog::Ask(const QuestionShown& question) {
+    if (start_.ask) {
+        return start_.ask(question);
+    }
     const std::wstring title = Widen(question.title);
     const std::wstring text = Widen(question.text);
     const std::wstring yes = Widen(question.yes);
@@ -269,6 +274,9 @@ bool PanelDialog::Ask(const QuestionShown& question) {
 }
 
 std::filesystem::path PanelDialog::ChooseFile(FileChoice choice) {
+    if (start_.chooseFile) {
+        return start_.chooseFile(choice);
+    }
     const int language = model_->Language();
     const bool save = choice == FileChoice::SaveMessage || choice == FileChoice::SavePicture ||
                       choice == FileChoice::SaveProfile;

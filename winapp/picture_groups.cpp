@@ -74,36 +74,43 @@ void PanelDialog::ShowPictureMenu(SlotKind kind, POINT at) {
     const int language = model_->Language();
     const UINT editable = model_->PictureEditable(kind) ? MF_ENABLED : MF_GRAYED;
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING | editable, IDM_PICTURE_CLEAR,
+    AppendMenuW(menu, MF_STRING | editable, PictureMenuCommand(kind, PictureMenuEntry::Clear),
                 Widen(UiText(language, UI_TEXT_CLEAR)).c_str());
-    AppendMenuW(menu, MF_STRING | editable, IDM_PICTURE_INVERT,
+    AppendMenuW(menu, MF_STRING | editable, PictureMenuCommand(kind, PictureMenuEntry::Invert),
                 Widen(UiText(language, UI_TEXT_INVERT)).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_PICTURE_SAVE,
+    AppendMenuW(menu, MF_STRING, PictureMenuCommand(kind, PictureMenuEntry::Save),
                 Widen(UiText(language, UI_TEXT_SAVE_AS_BMP)).c_str());
-    AppendMenuW(menu, MF_STRING | editable, IDM_PICTURE_IMPORT,
+    AppendMenuW(menu, MF_STRING | editable, PictureMenuCommand(kind, PictureMenuEntry::Import),
                 Widen(UiText(language, UI_TEXT_IMPORT_PICTURE)).c_str());
     presenter_->PopUp(true);
     const int chosen = static_cast<int>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, dialog_, nullptr));
     presenter_->PopUp(false);
     DestroyMenu(menu);
-    switch (chosen) {
-        case IDM_PICTURE_CLEAR:
-            presenter_->ChangePicture(kind, PanelModel::PictureChange::Clear);
-            break;
-        case IDM_PICTURE_INVERT:
-            presenter_->ChangePicture(kind, PanelModel::PictureChange::Invert);
-            break;
-        case IDM_PICTURE_SAVE:
-            presenter_->SavePicture(kind);
-            break;
-        case IDM_PICTURE_IMPORT:
-            presenter_->ImportPicture(kind);
-            break;
-        default:
-            break;
+    // The entry chosen goes the way of every menu's command.
+    if (chosen != 0) {
+        SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     }
+}
+
+bool PanelDialog::OnPictureMenu(int id) {
+    for (const PictureControls& group : kPictureControls) {
+        const SlotKind kind = group.kind;
+        if (id == PictureMenuCommand(kind, PictureMenuEntry::Clear)) {
+            presenter_->ChangePicture(kind, PanelModel::PictureChange::Clear);
+        } else if (id == PictureMenuCommand(kind, PictureMenuEntry::Invert)) {
+            presenter_->ChangePicture(kind, PanelModel::PictureChange::Invert);
+        } else if (id == PictureMenuCommand(kind, PictureMenuEntry::Save)) {
+            presenter_->SavePicture(kind);
+        } else if (id == PictureMenuCommand(kind, PictureMenuEntry::Import)) {
+            presenter_->ImportPicture(kind);
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 PictureRead PanelDialog::ReadPicture(const std::filesystem::path& file,

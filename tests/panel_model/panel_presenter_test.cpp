@@ -219,41 +219,9 @@ class FakeView : public PanelView, public WorkflowFace {
     bool Closed() override { return closed_; }
     std::vector<std::string> TakeQuestions() override { return std::exchange(asked_, {}); }
     std::vector<bool> TakeClockInDialogs() override { return std::exchange(clockInDialogs_, {}); }
-    std::vector<std::string> Sessions() override {
-        std::vector<std::string> sessions;
-        std::vector<std::uint8_t> current;
-        bool open = false;
-        for (const PortEvent& event : device_.Events()) {
-            if (event.kind == PortEvent::Kind::Open) {
-                open = !event.failed;
-                current.clear();
-            } else if (event.kind == PortEvent::Kind::Write) {
-                current.insert(current.end(), event.bytes.begin(), event.bytes.end());
-            } else if (event.kind == PortEvent::Kind::Close && open) {
-                sessions.push_back(FormatHex(current));
-                open = false;
-            }
-        }
-        return sessions;
-    }
-    std::string LastPort() override {
-        std::string port;
-        for (const PortEvent& event : device_.Events()) {
-            if (event.kind == PortEvent::Kind::Open) {
-                port = event.name;
-            }
-        }
-        return port;
-    }
-    unsigned LastBaud() override {
-        unsigned baud = 0;
-        for (const PortEvent& event : device_.Events()) {
-            if (event.kind == PortEvent::Kind::Configure) {
-                baud = event.settings.baudRate;
-            }
-        }
-        return baud;
-    }
+    std::vector<std::string> Sessions() override { return SessionsOf(device_.Events()); }
+    std::string LastPort() override { return LastPortOf(device_.Events()); }
+    unsigned LastBaud() override { return LastBaudOf(device_.Events()); }
 
     static std::u16string Utf16(const std::string& utf8) {
         std::u16string text;

@@ -96,6 +96,44 @@ std::vector<WorkflowCase> ReadWorkflowTable(const std::filesystem::path& file) {
     return cases;
 }
 
+std::vector<std::string> SessionsOf(const std::vector<PortEvent>& events) {
+    std::vector<std::string> sessions;
+    std::vector<std::uint8_t> current;
+    bool open = false;
+    for (const PortEvent& event : events) {
+        if (event.kind == PortEvent::Kind::Open) {
+            open = !event.failed;
+            current.clear();
+        } else if (event.kind == PortEvent::Kind::Write) {
+            current.insert(current.end(), event.bytes.begin(), event.bytes.end());
+        } else if (event.kind == PortEvent::Kind::Close && open) {
+            sessions.push_back(FormatHex(current));
+            open = false;
+        }
+    }
+    return sessions;
+}
+
+std::string LastPortOf(const std::vector<PortEvent>& events) {
+    std::string port;
+    for (const PortEvent& event : events) {
+        if (event.kind == PortEvent::Kind::Open) {
+            port = event.name;
+        }
+    }
+    return port;
+}
+
+unsigned LastBaudOf(const std::vector<PortEvent>& events) {
+    unsigned baud = 0;
+    for (const PortEvent& event : events) {
+        if (event.kind == PortEvent::Kind::Configure) {
+            baud = event.settings.baudRate;
+        }
+    }
+    return baud;
+}
+
 void RunWorkflowCase(const WorkflowCase& workflow, WorkflowFace& face) {
     std::size_t sessionsBefore = face.Sessions().size();
     for (const WorkflowStep& step : workflow.steps) {

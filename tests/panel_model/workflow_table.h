@@ -1,7 +1,8 @@
 // The table of the panel's workflows (workflow_cases.txt), run against every face of the
-// presenter: a fake view with no toolkit (panel_presenter_test.cpp) and the Qt panel
-// (tests/panel). A face drives its controls as the operator does and reports what they
-// show; the runner walks each case's steps and checks what they expect.
+// presenter: a fake view with no toolkit (panel_presenter_test.cpp), the Qt panel
+// (tests/panel) and the Windows panel under wine (tests/winpanel). A face drives its
+// controls as the operator does and reports what they show; the runner walks each case's
+// steps and checks what they expect.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "panel/panel_model.h"
+#include "tests/support/memory_serial_port.h"
 
 namespace screensetup::testing {
 
@@ -74,6 +76,12 @@ class WorkflowFace {
     virtual std::string LastPort() = 0;
     virtual unsigned LastBaud() = 0;
 };
+
+// What an in-memory device saw, as a face reports it: each session that opened it, as
+// hex; the port last opened; the baud rate last set (0: none).
+std::vector<std::string> SessionsOf(const std::vector<PortEvent>& events);
+std::string LastPortOf(const std::vector<PortEvent>& events);
+unsigned LastBaudOf(const std::vector<PortEvent>& events);
 
 // Runs every step of a case on face, failing the current test where one does not hold.
 void RunWorkflowCase(const WorkflowCase& workflow, WorkflowFace& face);
