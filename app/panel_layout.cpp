@@ -352,6 +352,10 @@ void CScreenSetupDlg::CreateControls() {
     settingsLayout->addLayout(body_, 1);
     auto* scroll = new WholeScrollArea(settings);
     scroll->setObjectName(QStringLiteral("settings"));
+    // A frame around the controls, not a control: the first control (the language
+    // selector) has the keyboard at start, and Tab goes from control to control, the
+    // settings scrolling to show the one it reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
 
     // The window takes the panel's whole size where the screen has room (FitWithin).
     auto* panel = new QVBoxLayout(this);

@@ -126,15 +126,6 @@ class Desktop:
         found = self.x11("xprop", "-id", window, "_NET_WM_NAME").partition("=")[2].strip()
         return found[1:-1] if len(found) >= 2 and found[0] == found[-1] == '"' else found
 
-    def choose_language(self, window, key):
-        """Clicks into the language selector, at the left of the panel's top line, and
-        chooses the language above (Up: Chinese) or below (Down: English)."""
-        scale = self.scale or 1
-        self.xdotool("mousemove", "--window", window, str(round(175 * scale)),
-                     str(round(22 * scale)), "click", "1")
-        time.sleep(0.3)
-        self.xdotool("key", "--clearmodifiers", key)
-
     def client(self, window):
         """The window's own area, without the window manager's frame."""
         values = {}
@@ -254,11 +245,12 @@ def check_fit(desktop, program, runtime_dir, check, output):
             check((own["WIDTH"], own["HEIGHT"]) == natural["en"],
                   f"{where}: the window opens at the panel's natural size, nothing to scroll")
 
-        # Each language goes to COM1 and relabels the panel, which keeps its place and
+        # The language selector has the keyboard at start: Up chooses Chinese, Down
+        # English. Each goes to COM1 and relabels the panel, which keeps its place and
         # size, growing only where the new texts need more room.
         for key, language, title in (("Up", "zh", TITLE_CHINESE), ("Down", "en", TITLE)):
             before = desktop.geometry(window)
-            desktop.choose_language(window, key)
+            desktop.xdotool("key", "--clearmodifiers", key)
             if not wait_for(lambda: desktop.title(window) == title, timeout=15):
                 check(False, f"{where}: the panel changes to {language}")
                 return
@@ -317,9 +309,9 @@ def check_demo_fits(program, virtual_screen, check, output):
                 before = None
                 for language, title in (("English", TITLE), ("Chinese", TITLE_CHINESE)):
                     if language == "Chinese":
-                        # Chosen in the language selector, Chinese goes to the virtual
-                        # screen, and the panel relabels itself.
-                        desktop.choose_language(window, "Up")
+                        # The language selector has the keyboard: Up chooses Chinese, which
+                        # goes to the virtual screen, and the panel relabels itself.
+                        desktop.xdotool("key", "--clearmodifiers", "Up")
                         if not wait_for(lambda: desktop.title(window) == title, timeout=10):
                             check(False, f"{where}: the panel changes to Chinese")
                             break
@@ -390,8 +382,10 @@ def main():
             check(g.get("Y", -1) >= 0 and g.get("Y", 0) + g.get("HEIGHT", 0) <= SCREEN[1],
                   "the panel lies within the screen's height")
 
-            # The focus starts on the language selector; Tab leads to the port selector.
-            desktop.xdotool("key", "--clearmodifiers", "Tab")
+            # The focus starts on the language selector; Tab leads along the top line's
+            # profile buttons to the port selector.
+            for _ in range(4):
+                desktop.xdotool("key", "--clearmodifiers", "Tab")
             desktop.xdotool("type", "--delay", "20", "/dev/ttyUSB9")
             desktop.xdotool("key", "--clearmodifiers", "Return")
             time.sleep(1.0)

@@ -189,6 +189,18 @@ TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     EXPECT_EQ(panel().StatusText().toStdString(), "language not sent: COM1: no such device");
 }
 
+TEST_F(PanelTest, TheLanguageSelectorHasTheKeyboardAtStartAndTabGoesFromControlToControl) {
+    panel().show();
+    panel().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    EXPECT_EQ(QApplication::focusWidget(), SelectorOf(IDC_LANGUAGE));
+    // Along the top line, then into the first group; the settings' frame takes no stop.
+    for (const int id : {IDC_OPEN_PROFILE, IDC_SAVE_PROFILE, IDC_SEND_ALL, IDC_PORT}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(id)) << id;
+    }
+}
+
 TEST_F(PanelTest, TheWheelOverAnUnfocusedSelectorChangesNothing) {
     Selector* language = SelectorOf(IDC_LANGUAGE);
     ASSERT_FALSE(language->hasFocus());
