@@ -131,6 +131,11 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
          "line 3: a \\ escape that TOML does not know"},
         {"[message]\ntext = \"\"\"a\\ \tの\"\"\"\n", FileReason::UnexpectedCharacter,
          "line 3: unexpected character 'の'"},
+        // Found by fuzzing too: a quote or bracket inside a bare value opens nothing; the
+        // parser reads on, testing each character for white space.
+        {"f=0b0b0at='b﻾O_\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character '﻾'"},
+        {"o= 1;['ﻟ\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ﻟ'"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},
         {"[display]\nspacing = 012\n", FileReason::NotANumber,
          "line 3: a number that TOML cannot read"},
