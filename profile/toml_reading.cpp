@@ -140,6 +140,13 @@ class ShapeScan {
     // that is not closed runs to the end of its line (or of the file, for a multi-line
     // one): the parser tells of it.
     void SkipString(char quote, bool multiLine = true) {
+        if (!multiLine && text_.substr(at_, 3) == std::string(3, quote)) {
+            // Where a key begins, three quotes are no key TOML allows: an empty key and a
+            // quote, but the parser reads a multi-line string first, whose contents this
+            // scan would not have looked at.
+            found_ = Unexpected(at_ + 2);
+            return;
+        }
         const bool multi = multiLine && text_.substr(at_, 3) == std::string(3, quote);
         at_ += multi ? 3 : 1;
         while (at_ < text_.size() && !found_) {
