@@ -16,9 +16,13 @@ bool EventLoop::Wait::await_ready() {
         early_ = {};
         return until_ <= now;
     }
-    // A deadline already past still looks once; a write is looked at first, as a socket
-    // that can take it almost always can.
-    if (until_ <= now || (wantWrite_ && !connecting_)) {
+    if (!socket_->IsOpen()) {
+        early_ = {{net::Status::Closed, {}}, {}};
+        return true;
+    }
+    // A deadline already past still looks once; a write or a connect is looked at first,
+    // as a socket almost always takes it at once (a connect on this machine).
+    if (until_ <= now || wantWrite_) {
         net::Socket::Ready ready;
         const net::Result looked = socket_->Wait(wantWrite_, now, {}, ready);
         if (looked.ok() || looked.status != net::Status::TimedOut || until_ <= now) {
@@ -104,6 +108,7 @@ void EventLoop::Turn() {
     };
     if (!stopSeen_ && stop_.stop_requested()) {
         stopSeen_ = true;
+        waker_.Clear();
         CancelStoppable();
     } else {
         // Socket waits that ended early leave their deadlines behind: they wake no one.
@@ -112,10 +117,11 @@ void EventLoop::Turn() {
         }
         Deadline now = Clock::now();
         Deadline wake = timers_.empty() ? now + std::chrono::hours(1) : timers_.front().until;
-        if (!stopSeen_ && stop_.stop_possible()) {
+        const bool wakeOnStop = !stopSeen_ && stop_.stop_possible();
+        if (wakeOnStop && !waker_.IsOpen()) {
             wake = std::min(wake, now + kStopTick);
         }
-        if (!sockets_.empty()) {
+        if (!sockets_.empty() || (wakeOnStop && waker_.IsOpen())) {
             polled_.clear();
             for (const std::size_t slot : sockets_) {
                 const Waiter& waiter = waiters_[slot];
@@ -123,7 +129,8 @@ void EventLoop::Turn() {
             }
             polledSlots_ = sockets_;
             const std::vector<std::size_t>& slots = polledSlots_;
-            const net::Result polled = net::PollSockets(polled_, std::max(wake - now, {}));
+            const net::Result polled = net::PollSockets(
+                polled_, std::max<Clock::duration>(wake - now, {}), wakeOnStop ? &waker_ : nullptr);
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 const net::Socket::Ready ready = polled_[i].ready;
                 if (!polled.ok()) {
@@ -157,6 +164,11 @@ void EventLoop::Turn() {
 }
 
 void EventLoop::Run(std::vector<Task<Nothing>>& tasks) {
+    struct WakeOnStop {
+        net::Waker* waker;
+        void operator()() const { waker->Wake(); }
+    };
+    const std::stop_callback<WakeOnStop> wakeOnStop(stop_, WakeOnStop{&waker_});
     std::size_t ended = 0;
     for (Task<Nothing>& task : tasks) {
         task.Start(ended);

@@ -1,8 +1,8 @@
 // One thread serving many network connections: coroutines (Task) wait on it for a time or
 // for a socket, and it wakes each when its time has come or its socket is ready, polling
 // every waiting socket at once (poll on POSIX, WSAPoll on Windows). The deadlines are kept
-// in a heap; the thread sleeps until the nearest one, no longer than kStopTick while a stop
-// may still be requested, so that a stop ends every wait that may be cut short at once.
+// in a heap and the thread sleeps until the nearest one; a stop wakes it at once (through
+// a net::Waker) and ends every wait that may be cut short.
 #pragma once
 
 #include <chrono>
@@ -22,7 +22,7 @@ class EventLoop {
     using Clock = net::Clock;
     using Deadline = net::Deadline;
 
-    // How often the loop looks at stop while nothing else wakes it.
+    // How often the loop looks at stop when the system gave it no Waker.
     static constexpr std::chrono::milliseconds kStopTick{10};
 
     explicit EventLoop(std::stop_token stop = {}) : stop_(std::move(stop)) {}
@@ -113,6 +113,7 @@ class EventLoop {
 
     std::stop_token stop_;
     bool stopSeen_ = false;
+    net::Waker waker_;
     std::vector<Waiter> waiters_;
     std::vector<std::size_t> freeSlots_;
     std::vector<std::size_t> sockets_;  // the slots waiting on a socket

@@ -291,7 +291,8 @@ Task<PortError> LoopNetworkPort::Write(std::span<const std::uint8_t> bytes) {
     if (PortError error = co_await Serve(began + lineTime, false, [] { return false; }, expired)) {
         co_return error;
     }
-    holdUntil_ = began + lineTime + NetworkSerialPort::kCloseHold;
+    lineEnd_ = began + lineTime;
+    holdUntil_ = lineEnd_ + NetworkSerialPort::kCloseHold;
     co_return PortError{};
 }
 

@@ -34,6 +34,8 @@ class LoopNetworkPort {
     Task<PortError> Write(std::span<const std::uint8_t> bytes);
     Task<Nothing> Close();
     bool IsOpen() const { return socket_.IsOpen(); }
+    // When the last write's line time ended: its write began plus its line time.
+    net::Deadline LineEnd() const { return lineEnd_; }
 
   private:
     using Deadline = net::Deadline;
@@ -63,6 +65,7 @@ class LoopNetworkPort {
     std::uint32_t baudRate_ = 600;
     std::optional<Deadline> holdUntil_;
     std::optional<Deadline> negotiateUntil_;
+    Deadline lineEnd_;
 };
 
 // Called after each piece has gone out, with the port's name as typed (a trace).
@@ -70,7 +73,9 @@ using PieceTracer =
     std::function<void(const std::string& portName, const SerialPort::TransmittedPiece& piece)>;
 
 // SerialSession::Run on a LoopNetworkPort: the same outcome, the same pieces, line-time
-// floors and pauses, each a wait on the loop. A stop is the loop's.
+// floors and pauses, each a wait on the loop. A pause is timed from the end of its piece's
+// line time, not from when the loop came round to it, so that a busy loop's lateness is not
+// added to every pause that follows. A stop is the loop's.
 Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port,
                                     SessionRequest request, FrameBuilder build,
                                     ProgressCallback progress, PieceTracer trace);

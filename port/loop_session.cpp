@@ -105,12 +105,14 @@ Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port,
             continue;
         }
         // The pause after the last piece is the screen's, owed to whatever comes next: the
-        // frame is whole, so a stop no longer cuts it short.
+        // frame is whole, so a stop no longer cuts it short. It counts from the moment the
+        // piece has left the line (the port's line time, which began with its write).
+        const Clock::time_point pauseEnd =
+            std::max(port.LineEnd(), began + piece.lineTime) + piece.pauseAfter;
         if (last) {
-            co_await loop.Sleep(Clock::now() + piece.pauseAfter, false);
+            co_await loop.Sleep(pauseEnd, false);
         } else {
-            const EventLoop::WaitResult paused =
-                co_await loop.Sleep(Clock::now() + piece.pauseAfter, true);
+            const EventLoop::WaitResult paused = co_await loop.Sleep(pauseEnd, true);
             if (!paused.result.ok() || loop.StopRequested()) {
                 break;
             }

@@ -136,9 +136,33 @@ struct PollEntry {
     Socket::Ready ready;
 };
 
-// Waits up to timeout until one or more entries are ready, and says which in their ready;
-// Done also when none became ready in time. Where the system waits in whole milliseconds
-// the timeout is rounded up, so a wait never ends before its time.
-Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout);
+// Ends a PollSockets wait from another thread: a pipe on POSIX, a socket that sends to
+// itself on Windows.
+class Waker {
+  public:
+    Waker();
+    ~Waker();
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+
+    bool IsOpen() const { return read_ != kNone; }
+    // From any thread: the next or current PollSockets with this waker returns.
+    void Wake();
+    // On the polling thread, once woken: takes the wake-ups, so the next poll waits again.
+    void Clear();
+    std::intptr_t handle() const { return read_; }
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t read_ = kNone;
+    std::intptr_t write_ = kNone;
+};
+
+// Waits up to timeout until one or more entries are ready, or waker (when given) is woken,
+// and says which entries are in their ready; Done also when none became ready in time.
+// Where the system waits in whole milliseconds the timeout is rounded up, so a wait never
+// ends before its time.
+Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout,
+                   const Waker* waker = nullptr);
 
 }  // namespace screensetup::net

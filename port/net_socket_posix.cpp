@@ -155,9 +155,41 @@ std::size_t Socket::Unsent() const {
     return 0;
 }
 
-Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout) {
+Waker::Waker() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        read_ = ends[0];
+        write_ = ends[1];
+    }
+}
+
+Waker::~Waker() {
+    if (IsOpen()) {
+        ::close(Fd(read_));
+        ::close(Fd(write_));
+    }
+}
+
+void Waker::Wake() {
+    if (IsOpen()) {
+        const char one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(Fd(write_), &one, 1);
+    }
+}
+
+void Waker::Clear() {
+    char taken[64];
+    while (IsOpen() && ::read(Fd(read_), taken, sizeof taken) > 0) {
+    }
+}
+
+Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const Waker* waker) {
     thread_local std::vector<pollfd> polled;
-    polled.resize(entries.size());
+    const bool woken = waker != nullptr && waker->IsOpen();
+    polled.resize(entries.size() + (woken ? 1 : 0));
+    if (woken) {
+        polled.back() = {Fd(waker->handle()), POLLIN, 0};
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PollEntry& entry = entries[i];
         const bool open = entry.socket != nullptr && entry.socket->IsOpen();

@@ -189,11 +189,59 @@ std::size_t Socket::Unsent() const {
     return 0;
 }
 
-Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout) {
+// A UDP socket on the loopback address that sends to itself.
+Waker::Waker() {
+    if (!StartNetworking()) {
+        return;
+    }
+    const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket == INVALID_SOCKET) {
+        return;
+    }
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof self;
+    u_long nonBlocking = 1;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&self), &length) != 0 ||
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+        ::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+        ::closesocket(socket);
+        return;
+    }
+    read_ = static_cast<std::intptr_t>(socket);
+    write_ = read_;
+}
+
+Waker::~Waker() {
+    if (IsOpen()) {
+        ::closesocket(Handle(read_));
+    }
+}
+
+void Waker::Wake() {
+    if (IsOpen()) {
+        const char one = 1;
+        ::send(Handle(write_), &one, 1, 0);
+    }
+}
+
+void Waker::Clear() {
+    char taken[64];
+    while (IsOpen() && ::recv(Handle(read_), taken, sizeof taken, 0) > 0) {
+    }
+}
+
+Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const Waker* waker) {
     const auto milliseconds = static_cast<long long>(std::max<std::chrono::milliseconds::rep>(
         std::chrono::ceil<std::chrono::milliseconds>(timeout).count(), 0));
     thread_local std::vector<WSAPOLLFD> polled;
-    polled.resize(entries.size());
+    const bool woken = waker != nullptr && waker->IsOpen();
+    polled.resize(entries.size() + (woken ? 1 : 0));
+    if (woken) {
+        polled.back() = {Handle(waker->handle()), POLLRDNORM, 0};
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PollEntry& entry = entries[i];
         const bool open = entry.socket != nullptr && entry.socket->IsOpen();
