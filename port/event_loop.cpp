@@ -8,16 +8,16 @@ namespace screensetup {
 
 bool EventLoop::Wait::await_ready() {
     if (stoppable_ && loop_.StopRequested()) {
-        early_ = {{net::Status::Cancelled, {}}, {}};
+        earlyStatus_ = net::Status::Cancelled;
         return true;
     }
     const Deadline now = Clock::now();
     if (socket_ == nullptr) {
-        early_ = {};
+        earlyStatus_ = net::Status::Done;
         return until_ <= now;
     }
     if (!socket_->IsOpen()) {
-        early_ = {{net::Status::Closed, {}}, {}};
+        earlyStatus_ = net::Status::Closed;
         return true;
     }
     // A deadline already past still looks once; a write or a connect is looked at first,
@@ -26,7 +26,9 @@ bool EventLoop::Wait::await_ready() {
         net::Socket::Ready ready;
         const net::Result looked = socket_->Wait(wantWrite_, now, {}, ready);
         if (looked.ok() || looked.status != net::Status::TimedOut || until_ <= now) {
-            early_ = {looked, ready};
+            earlyStatus_ = looked.status;
+            earlyReady_ = ready;
+            loop_.earlyDetail_ = looked.detail;
             return true;
         }
     }
@@ -39,7 +41,11 @@ void EventLoop::Wait::await_suspend(std::coroutine_handle<> waiting) {
 
 EventLoop::WaitResult EventLoop::Wait::await_resume() {
     if (slot_ == kNoSlot) {
-        return early_;
+        WaitResult early{{earlyStatus_, {}}, earlyReady_};
+        if (earlyStatus_ == net::Status::Failed) {
+            early.result.detail = loop_.earlyDetail_;
+        }
+        return early;
     }
     WaitResult result = std::move(loop_.waiters_[slot_].result);
     loop_.freeSlots_.push_back(slot_);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "port/net_socket.h"
@@ -47,8 +48,8 @@ class EventLoop {
 
       private:
         friend class EventLoop;
-        Wait(EventLoop& loop, net::Socket* socket, bool wantWrite, bool connecting,
-             Deadline until, bool stoppable)
+        Wait(EventLoop& loop, net::Socket* socket, bool wantWrite, bool connecting, Deadline until,
+             bool stoppable)
             : loop_(loop),
               socket_(socket),
               wantWrite_(wantWrite),
@@ -63,7 +64,10 @@ class EventLoop {
         Deadline until_;
         bool stoppable_;
         std::size_t slot_ = kNoSlot;
-        WaitResult early_;  // the result of a wait that did not suspend
+        // The result of a wait that did not suspend; its detail is kept by the loop, so that
+        // the awaiter holds nothing to destroy.
+        net::Status earlyStatus_ = net::Status::Done;
+        net::Socket::Ready earlyReady_;
     };
 
     // Until when; Done then, or Cancelled at a stop when stoppable.
@@ -122,6 +126,7 @@ class EventLoop {
     std::vector<std::coroutine_handle<>> woken_;  // to go on at the end of this turn
     std::vector<net::PollEntry> polled_;
     std::vector<std::size_t> polledSlots_;  // the slot of each of polled_
+    std::string earlyDetail_;               // of the last wait that did not suspend
 };
 
 }  // namespace screensetup

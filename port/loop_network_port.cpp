@@ -97,7 +97,8 @@ Task<net::Result> LoopNetworkPort::ConnectSocket(Deadline until) {
     for (const net::Address& address : addresses) {
         last = socket_.StartConnect(address);
         if (last.status == net::Status::InProgress) {
-            const EventLoop::WaitResult waited = co_await loop_.Ready(socket_, true, until, true, true);
+            const EventLoop::WaitResult waited =
+                co_await loop_.Ready(socket_, true, until, true, true);
             if (waited.result.ok()) {
                 last = socket_.FinishConnect();
             } else {
@@ -124,7 +125,8 @@ Task<PortError> LoopNetworkPort::Connect() {
             co_return Fail(PortErrorKind::NotFound, "host " + address_.host + " not found");
         case net::Status::LookupTooSlow:
             co_return Fail(PortErrorKind::Other, "looking up host " + address_.host +
-                                                     " took longer than " + Seconds(answerTimeout_));
+                                                     " took longer than " +
+                                                     Seconds(answerTimeout_));
         case net::Status::Refused: {
             PortError refused = Fail(PortErrorKind::Other, "connection refused");
             refused.passing = true;  // a screen that is starting up or serving another sender
@@ -142,7 +144,7 @@ Task<PortError> LoopNetworkPort::Connect() {
         telnet_.emplace();
         queued_ = telnet_->Start();
         bool expired = false;
-        if (PortError error = co_await Serve(until, true, [this] { return QueueEmpty(); }, expired)) {
+        if (PortError error = co_await Serve(until, true, Until::QueueEmpty, expired)) {
             co_return error;
         }
         if (expired) {
@@ -168,8 +170,7 @@ Task<PortError> LoopNetworkPort::NegotiateLine(LineSettings settings) {
     negotiateUntil_.reset();
     bool expired = false;
     using ComPort = telnet::Rfc2217Client::ComPort;
-    if (PortError error = co_await Serve(
-            until, true, [this] { return telnet_->comPort() != ComPort::Pending; }, expired)) {
+    if (PortError error = co_await Serve(until, true, Until::ComPortKnown, expired)) {
         co_return error;
     }
     if (expired) {
@@ -182,8 +183,7 @@ Task<PortError> LoopNetworkPort::NegotiateLine(LineSettings settings) {
     }
     const telnet::Bytes setLine = telnet_->SetLine(settings.baudRate, settings.modemLinesOff);
     queued_.insert(queued_.end(), setLine.begin(), setLine.end());
-    if (PortError error = co_await Serve(
-            until, true, [this] { return QueueEmpty() && telnet_->LineAnswered(); }, expired)) {
+    if (PortError error = co_await Serve(until, true, Until::LineAnswered, expired)) {
         co_return error;
     }
     if (expired) {
@@ -196,8 +196,23 @@ Task<PortError> LoopNetworkPort::NegotiateLine(LineSettings settings) {
     co_return PortError{};
 }
 
-Task<PortError> LoopNetworkPort::Serve(Deadline until, bool stoppable, std::function<bool()> done,
-                                       bool& expired) {
+bool LoopNetworkPort::Reached(Until what) const {
+    using ComPort = telnet::Rfc2217Client::ComPort;
+    switch (what) {
+        case Until::Deadline:
+            return false;
+        case Until::QueueEmpty:
+            return QueueEmpty();
+        case Until::ComPortKnown:
+            return telnet_->comPort() != ComPort::Pending;
+        case Until::LineAnswered:
+            return QueueEmpty() && telnet_->LineAnswered();
+    }
+    return false;
+}
+
+Task<PortError> LoopNetworkPort::Serve(Deadline until, bool stoppable, Until what, bool& expired) {
+    const auto done = [this, what] { return Reached(what); };
     expired = false;
     for (;;) {
         if (done()) {
@@ -273,22 +288,22 @@ Task<PortError> LoopNetworkPort::Write(std::span<const std::uint8_t> bytes) {
     bool expired = false;
     // A dropped connection shows first as the end of what the server sends. A piece once
     // begun goes out whole: no stop here.
-    if (PortError error = co_await Serve(began, false, [] { return false; }, expired)) {
+    if (PortError error = co_await Serve(began, false, Until::Deadline, expired)) {
         co_return error;
     }
     const telnet::Bytes wire =
         telnet_ ? telnet::EscapeData(bytes) : telnet::Bytes(bytes.begin(), bytes.end());
     queued_.insert(queued_.end(), wire.begin(), wire.end());
     const auto lineTime = LineTime(bytes.size(), LineFormat{baudRate_});
-    if (PortError error = co_await Serve(
-            began + lineTime + answerTimeout_, false, [this] { return QueueEmpty(); }, expired)) {
+    if (PortError error =
+            co_await Serve(began + lineTime + answerTimeout_, false, Until::QueueEmpty, expired)) {
         co_return error;
     }
     if (expired) {
         co_return Fail(PortErrorKind::WriteFailed, Timeout());
     }
     // The far end's line is still sending what the socket took at once.
-    if (PortError error = co_await Serve(began + lineTime, false, [] { return false; }, expired)) {
+    if (PortError error = co_await Serve(began + lineTime, false, Until::Deadline, expired)) {
         co_return error;
     }
     lineEnd_ = began + lineTime;

@@ -43,10 +43,18 @@ class LoopNetworkPort {
     Task<PortError> Connect();
     Task<net::Result> ConnectSocket(Deadline until);
     Task<PortError> NegotiateLine(LineSettings settings);
-    // As NetworkSerialPort::Serve: sends what is queued and reads what comes until done()
-    // holds or until has passed (expired).
-    Task<PortError> Serve(Deadline until, bool stoppable, std::function<bool()> done,
-                          bool& expired);
+    // What a Serve waits for.
+    enum class Until {
+        Deadline,      // nothing but the deadline
+        QueueEmpty,    // everything queued has been sent
+        ComPortKnown,  // the server has said whether it sets line settings
+        LineAnswered,  // everything queued sent and the line settings answered
+    };
+    bool Reached(Until what) const;
+    // As NetworkSerialPort::Serve: sends what is queued and reads what comes until what has
+    // come or until has passed (expired). (Arguments to coroutines are kept to plain
+    // values: GCC 12 may destroy a temporary passed to one twice.)
+    Task<PortError> Serve(Deadline until, bool stoppable, Until what, bool& expired);
     PortError TakeIncoming(Deadline until);
     bool QueueEmpty() const { return queued_.empty(); }
     PortError Lost(const net::Result& result);
@@ -76,8 +84,8 @@ using PieceTracer =
 // floors and pauses, each a wait on the loop. A pause is timed from the end of its piece's
 // line time, not from when the loop came round to it, so that a busy loop's lateness is not
 // added to every pause that follows. A stop is the loop's.
-Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port,
-                                    SessionRequest request, FrameBuilder build,
-                                    ProgressCallback progress, PieceTracer trace);
+Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port, SessionRequest request,
+                                    FrameBuilder build, ProgressCallback progress,
+                                    PieceTracer trace);
 
 }  // namespace screensetup

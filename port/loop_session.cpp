@@ -17,9 +17,9 @@ SessionOutcome NotSent(SessionOutcome::Stage stage, PortError error) {
 
 }  // namespace
 
-Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port,
-                                    SessionRequest request, FrameBuilder build,
-                                    ProgressCallback progress, PieceTracer trace) {
+Task<SessionOutcome> RunLoopSession(EventLoop& loop, LoopNetworkPort& port, SessionRequest request,
+                                    FrameBuilder build, ProgressCallback progress,
+                                    PieceTracer trace) {
     using Clock = EventLoop::Clock;
     if (request.pcBaudIndex < 0 ||
         static_cast<std::size_t>(request.pcBaudIndex) >= BaudRateTable.size()) {

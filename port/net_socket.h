@@ -1,14 +1,15 @@
 // A TCP connection on the system's plain sockets, for the network port: no Qt. A socket is
-// waited on by itself (Wait) or, in an event loop, with many others (PollSockets). Every wait has a deadline and gives up at once when its stop is requested, the name
-// look-up included (it runs on a thread of its own that is left to finish by itself when
-// its answer comes too late). One version on POSIX sockets, one on Winsock.
+// waited on by itself (Wait) or, in an event loop, with many others (PollSockets). Every wait has a
+// deadline and gives up at once when its stop is requested, the name look-up included (it runs on a
+// thread of its own that is left to finish by itself when its answer comes too late). One version
+// on POSIX sockets, one on Winsock.
 #pragma once
 
 #include <array>
-#include <memory>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -121,7 +122,6 @@ class Socket {
     std::intptr_t handle() const { return handle_; }
 
   private:
-
     static constexpr std::intptr_t kNone = -1;
     Result ConnectTo(const Address& address, Deadline until, std::stop_token stop);
 

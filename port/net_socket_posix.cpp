@@ -203,8 +203,9 @@ Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const 
                         static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
     const int ready = ::ppoll(polled.data(), static_cast<nfds_t>(polled.size()), &wait, nullptr);
 #else
-    const int ready = ::poll(polled.data(), static_cast<nfds_t>(polled.size()),
-                             static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()));
+    const int ready =
+        ::poll(polled.data(), static_cast<nfds_t>(polled.size()),
+               static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()));
 #endif
     if (ready < 0 && errno != EINTR) {
         return SystemFailure(errno);
@@ -212,7 +213,8 @@ Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const short revents = ready > 0 ? polled[i].revents : 0;
         entries[i].ready.readable = (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        entries[i].ready.writable = (revents & (POLLOUT | (entries[i].connecting ? POLLERR | POLLHUP : 0))) != 0;
+        entries[i].ready.writable =
+            (revents & (POLLOUT | (entries[i].connecting ? POLLERR | POLLHUP : 0))) != 0;
     }
     return {};
 }

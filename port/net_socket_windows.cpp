@@ -170,8 +170,8 @@ Result Socket::FinishConnect() {
     const SOCKET socket = Handle(handle_);
     int soError = 0;
     int length = sizeof soError;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError),
-                     &length) != 0) {
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &length) !=
+        0) {
         soError = ::WSAGetLastError();
     }
     if (soError != 0) {
@@ -234,8 +234,15 @@ void Waker::Clear() {
 }
 
 Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const Waker* waker) {
-    const auto milliseconds = static_cast<long long>(std::max<std::chrono::milliseconds::rep>(
+    auto milliseconds = static_cast<long long>(std::max<std::chrono::milliseconds::rep>(
         std::chrono::ceil<std::chrono::milliseconds>(timeout).count(), 0));
+    // WSAPoll may never report a connect that failed: while one is under way, select looks
+    // at it every few milliseconds.
+    constexpr long long kConnectLook = 10;
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const PollEntry& entry) { return entry.connecting; })) {
+        milliseconds = std::min(milliseconds, kConnectLook);
+    }
     thread_local std::vector<WSAPOLLFD> polled;
     const bool woken = waker != nullptr && waker->IsOpen();
     polled.resize(entries.size() + (woken ? 1 : 0));
@@ -266,8 +273,7 @@ Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const 
             bool readable = false;
             bool writable = false;
             bool failed = false;
-            if (SelectUntil(polled[i].fd, false, true, Clock::now(), {}, readable, writable,
-                            failed)
+            if (SelectUntil(polled[i].fd, false, true, Clock::now(), {}, readable, writable, failed)
                     .ok()) {
                 entry.ready.writable = writable || failed;
             }

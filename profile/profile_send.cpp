@@ -204,13 +204,13 @@ std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
     // The screens served at once, shared between the loop and the threads by their numbers.
     const std::size_t parallel = std::max<std::size_t>(options.parallel, 1);
     const std::size_t lanes =
-        onLoop.empty() ? 0
-                       : std::clamp<std::size_t>(parallel * onLoop.size() / jobs.size(), 1,
-                                                 onLoop.size());
+        onLoop.empty()
+            ? 0
+            : std::clamp<std::size_t>(parallel * onLoop.size() / jobs.size(), 1, onLoop.size());
     const std::size_t workers =
-        onThreads.empty() ? 0
-                          : std::clamp<std::size_t>(parallel > lanes ? parallel - lanes : 1, 1,
-                                                    onThreads.size());
+        onThreads.empty()
+            ? 0
+            : std::clamp<std::size_t>(parallel > lanes ? parallel - lanes : 1, 1, onThreads.size());
     std::mutex doneLock;
     const std::function<void(std::size_t)> done = [&](std::size_t i) {
         if (options.screenDone) {

@@ -127,7 +127,8 @@ Task<Nothing> Lane(LoopFleet& fleet) {
 std::chrono::milliseconds StartDelay(std::size_t n, std::size_t count,
                                      std::chrono::milliseconds spread) {
     const double share = static_cast<double>(n) / static_cast<double>(count);
-    return std::chrono::milliseconds(static_cast<long long>(share * static_cast<double>(spread.count())));
+    return std::chrono::milliseconds(
+        static_cast<long long>(share * static_cast<double>(spread.count())));
 }
 
 void ServeOnLoop(const std::vector<ScreenJob>& jobs, const std::vector<std::size_t>& which,
