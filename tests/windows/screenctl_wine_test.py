@@ -328,12 +328,17 @@ def main():
             check(code == 4 and (url + ": sent (8 parts, ").encode() in out
                   and (refused + ": failed at ").encode() in out,
                   f"apply over tcp: exit {code}, {out!r}, {err!r}")
-            events = []
-            while len(events) < 8 and select.select([listener.stdout], [], [], 60)[0]:
-                line = listener.stdout.readline()
-                if not line:
+            events, pending = [], b""
+            deadline = time.monotonic() + 60
+            while len(events) < 8:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([listener.stdout], [], [], left)[0]:
                     break
-                events.append(json.loads(line))
+                chunk = os.read(listener.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                *lines, pending = (pending + chunk).split(b"\n")
+                events += [json.loads(line) for line in lines]
             check(len(events) == 8 and all(e.get("checksum_ok") is True and
                                            e.get("pacing") == "ok" for e in events),
                   f"apply over tcp: {len(events)} frames: {events}")
