@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panel/panel_model.h"
+#include "panel/panel_presenter.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,25 +23,14 @@ namespace screensetup {
 
 class Selector;
 
-// The files the panel asks the operator for.
-enum class FileChoice {
-    OpenPicture,
-    OpenMessage,
-    SaveMessage,
-    SavePicture,
-    OpenProfile,
-    SaveProfile,
-};
-
 // What a group asks of the panel around it.
 class PanelHost {
   public:
     virtual ~PanelHost() = default;
     // The window the group's own dialogs belong to.
     virtual QWidget* Window() = 0;
-    // The chosen file's full path, or an empty string when the operator cancels.
-    virtual QString ChooseFile(FileChoice choice) = 0;
-    virtual void SetStatus(const QString& text) = 0;
+    // Every workflow of the panel: the group forwards its commands and changes there.
+    virtual PanelPresenter& Presenter() = 0;
 };
 
 // widget with its control's object name: its identifier in decimal.

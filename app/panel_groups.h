@@ -1,12 +1,11 @@
 // The panel's groups, one class each, every one owning its controls and bound to the panel
-// model's values (group_view.h). The panel's layout (panel_layout.cpp) places the
-// controls; the panel (screen_setup_dlg.h) wires the Set buttons to the model's sends.
+// model's values (group_view.h); their commands go to the presenter. The panel's layout
+// (panel_layout.cpp) places the controls; the panel (screen_setup_dlg.h) wires the Set
+// buttons and implements the presenter's view.
 #pragma once
 
 #include <QString>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 
 #include "app/group_view.h"
@@ -21,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace screensetup {
 
@@ -51,18 +49,11 @@ class LinkView : public GroupView {
     Selector* const screenParity;  // 1011
 };
 
-// The screen's clock: the date and time a tick fills in as the model's rule allows. The
-// clock pauses while the operator edits either field.
+// The screen's clock: the date and time a tick fills in as the presenter's rule allows.
+// The clock waits while the operator edits either field.
 class ClockView : public GroupView {
   public:
-    static constexpr int kClockPeriodMs = 600;
-
-    explicit ClockView(PanelModel& model);
-    void Tick();
-    bool Running() const;
-    // The clock runs again (a full period until the next tick) or stops.
-    void Resume();
-    void Pause();
+    ClockView(PanelModel& model, PanelPresenter& presenter);
     // Whether widget is one of the clock's fields.
     bool Holds(const QWidget* widget) const;
 
@@ -73,7 +64,7 @@ class ClockView : public GroupView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QTimer* const timer_;
+    PanelPresenter& presenter_;
 };
 
 class DisplayModeView : public GroupView {
@@ -90,18 +81,12 @@ class DisplayModeView : public GroupView {
     QCheckBox* const showCalendar;  // 1028
 };
 
-// The text message: the edit, loading and saving it as a text file, and its preview as the
-// font files draw it.
+// The text message: the edit, its load and save commands, and its preview as the font
+// files draw it.
 class MessageView : public GroupView {
   public:
-    static constexpr int kTextPreviewDelayMs = 150;  // the preview waits for a pause in typing
-
-    // fontFolder: where the text is drawn from, asked afresh for each preview.
-    MessageView(PanelModel& model, PanelHost& host,
-                std::function<std::filesystem::path()> fontFolder);
+    MessageView(PanelModel& model, PanelHost& host);
     void ShowPreview();
-    void Load();
-    void Save();
     // Labels the load and save commands in the model's language.
     void Label();
 
@@ -113,8 +98,6 @@ class MessageView : public GroupView {
 
   private:
     PanelHost& host_;
-    std::function<std::filesystem::path()> fontFolder_;
-    QTimer* const previewDelay_;
 };
 
 // A picture group: the logo, the no-signal screen or the message picture. The logo and
@@ -123,11 +106,7 @@ class MessageView : public GroupView {
 class PictureView : public GroupView {
   public:
     PictureView(PanelModel& model, PanelHost& host, SlotKind kind);
-    void Import();
     void ShowPreview();
-    // Whether the slot takes a picture now: not during a send, and for the logo and
-    // no-signal slots only with their picture mode chosen.
-    bool Editable() const;
     // The preview's context menu: clear, invert, save as BMP, import.
     std::unique_ptr<QMenu> CreateMenu(QWidget* parent);
 
@@ -139,24 +118,17 @@ class PictureView : public GroupView {
     QPushButton* const importButton;
 
   private:
-    void ModeChosen(int mode);
-    void Edited();
-    void Change(PanelModel::PictureChange change);
-    void SavePicture();
-
     PanelHost& host_;
 };
 
 // The file dialog's filter of the picture files it imports, in a language.
 QString PictureFilter(int language);
 
-// The weight simulator: the reading and protocol it streams, Start and Stop. The model
-// runs the simulator and says how each run ended.
+// The weight simulator: the reading and protocol it streams, Start and Stop. The
+// presenter runs the simulator, says how each run ended and which button is enabled.
 class SimulatorView : public GroupView {
   public:
-    explicit SimulatorView(PanelModel& model);
-    // Start and Stop as the model's simulator runs or not.
-    void ShowRunning(bool running);
+    SimulatorView(PanelModel& model, PanelPresenter& presenter);
 
     Selector* const reading;   // 1029
     Selector* const protocol;  // 1026

@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "app/file_dialog.h"
@@ -34,7 +37,6 @@ void SetCaption(QWidget* control, const QString& text) {
 }  // namespace
 
 void CScreenSetupDlg::ApplyUiTexts() {
-    const UiTextTable table = LoadUiTextTable(ShownLanguage());
     // Standard dialogs and context menus speak the panel's language too.
     if (ShownLanguage() == kLanguageChinese) {
         QCoreApplication::installTranslator(qtChinese_);
@@ -42,8 +44,50 @@ void CScreenSetupDlg::ApplyUiTexts() {
         QCoreApplication::removeTranslator(qtChinese_);
     }
     UseFileDialogLanguage(ShownLanguage());
+    LabelControls();
+    if (!room_) {
+        return;  // not sized yet: showing the panel fits it
+    }
+    // The window keeps the size the operator sees. Only where the last texts showed
+    // whole one way and the new ones would not does it grow that way, within its room,
+    // and stay on its screen; where the panel scrolled already, it scrolls on.
+    const QSize natural = NaturalSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const auto needs = [this, bar](QSize whole) {
+        // A scroll bar one way takes room from the other.
+        return whole +
+               QSize(height() < whole.height() ? bar : 0, width() < whole.width() ? bar : 0);
+    };
+    const QSize before = needs(natural_);
+    const QSize now = needs(natural);
+    natural_ = natural;
+    const QSize most = *room_ - FrameRoom();
+    QSize wanted = size();
+    if (width() >= before.width() && width() < now.width()) {
+        wanted.setWidth(std::max(width(), std::min(now.width(), most.width())));
+    }
+    if (height() >= before.height() && height() < now.height()) {
+        wanted.setHeight(std::max(height(), std::min(now.height(), most.height())));
+    }
+    if (wanted == size()) {
+        return;
+    }
+    resize(wanted);
+    if (isVisible() && screen() != nullptr) {
+        const QRect free = screen()->availableGeometry();
+        const QRect frame(pos(), wanted + FrameRoom());
+        const QPoint over(std::max(0, frame.right() - free.right()),
+                          std::max(0, frame.bottom() - free.bottom()));
+        if (!over.isNull()) {
+            const QPoint at = pos() - over;
+            move(std::max(at.x(), free.left()), std::max(at.y(), free.top()));
+        }
+    }
+}
 
-    setWindowTitle(Text(table, 1));
+void CScreenSetupDlg::LabelControls() {
+    const UiTextTable table = LoadUiTextTable(ShownLanguage());
+    setWindowTitle(Text(table, UI_TEXT_TITLE));
     for (const Caption& caption : kCaptionTable) {
         SetCaption(findChild<QWidget*>(ControlName(caption.id)), Text(table, caption.textIndex));
     }
@@ -59,11 +103,6 @@ void CScreenSetupDlg::ApplyUiTexts() {
     }
     message_->Label();
     LabelProfileButtons();
-    // The other language's texts take other room: the window follows, within its room.
-    if (room_) {
-        layout()->activate();
-        FitWithin(*room_);
-    }
 }
 
 void CScreenSetupDlg::ShowLanguage(int languageIndex) {

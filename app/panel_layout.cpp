@@ -2,8 +2,10 @@
 // boxes (the PC port, the screen's port, its clock and the weight simulator; the display
 // mode, the no-signal screen and the logo) with the looped content (its text and picture
 // groups) beside them, and the status line. Layouts size every group to its texts, so both
-// languages fit, and the whole fits a 1366 x 768 laptop screen; on a smaller screen, or at
-// a larger scale, the settings scroll and the status line stays in view.
+// languages fit, and the whole fits a 1366 x 768 laptop screen. Where four columns of
+// groups are too wide for the screen (a larger scale), they stand in three or two, so the
+// message stays in view and the settings scroll down only; on a still smaller screen the
+// settings scroll both ways. The status line stays in view.
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -103,6 +105,52 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
 
 }  // namespace
 
+void CScreenSetupDlg::ArrangeGroups(int columns) {
+    // Where each settings group stands: row, column, and the columns it spans.
+    struct Place {
+        int group;
+        int row;
+        int column;
+        int span;
+    };
+    static constexpr Place kFourColumns[] = {
+        {IDC_PC_PORT_GROUP, 0, 0, 1},      {IDC_SCREEN_PORT_GROUP, 0, 1, 1},
+        {IDC_SCREEN_TIME_GROUP, 0, 2, 1},  {IDC_SIMULATOR_GROUP, 0, 3, 1},
+        {IDC_DISPLAY_MODE_GROUP, 1, 0, 2}, {IDC_NO_SIGNAL_GROUP, 1, 2, 1},
+        {IDC_LOGO_GROUP, 1, 3, 1}};
+    // The simulator and the logo move to a third row.
+    static constexpr Place kThreeColumns[] = {
+        {IDC_PC_PORT_GROUP, 0, 0, 1},      {IDC_SCREEN_PORT_GROUP, 0, 1, 1},
+        {IDC_SCREEN_TIME_GROUP, 0, 2, 1},  {IDC_SIMULATOR_GROUP, 2, 0, 1},
+        {IDC_DISPLAY_MODE_GROUP, 1, 0, 2}, {IDC_NO_SIGNAL_GROUP, 1, 2, 1},
+        {IDC_LOGO_GROUP, 2, 1, 1}};
+    // Two a row, in the order of the wide panel's rows.
+    static constexpr Place kTwoColumns[] = {
+        {IDC_PC_PORT_GROUP, 0, 0, 1},      {IDC_SCREEN_PORT_GROUP, 0, 1, 1},
+        {IDC_SCREEN_TIME_GROUP, 1, 0, 1},  {IDC_SIMULATOR_GROUP, 1, 1, 1},
+        {IDC_DISPLAY_MODE_GROUP, 2, 0, 2}, {IDC_NO_SIGNAL_GROUP, 3, 0, 1},
+        {IDC_LOGO_GROUP, 3, 1, 1}};
+    columns = std::clamp(columns, 2, 4);
+    const auto& places = columns == 4 ? kFourColumns : columns == 3 ? kThreeColumns : kTwoColumns;
+    int rows = 0;
+    for (const Place& place : places) {
+        QWidget* group = findChild<QGroupBox*>(ControlName(place.group));
+        groups_->removeWidget(group);
+        groups_->addWidget(group, place.row, place.column, 1, place.span);
+        rows = std::max(rows, place.row + 1);
+    }
+    // Any height left over stays empty below the last row.
+    for (int row = 0; row < groups_->rowCount(); ++row) {
+        groups_->setRowStretch(row, row == rows ? 1 : 0);
+    }
+    // Fewer columns make the groups taller than a window on the screen: beside them the
+    // looped content keeps its own height at the top, so the message and its buttons are
+    // in view as the panel opens while the settings scroll down.
+    body_->setAlignment(findChild<QGroupBox*>(ControlName(IDC_LOOPED_GROUP)),
+                        columns == 4 ? Qt::Alignment() : Qt::AlignTop);
+    groupColumns_ = columns;
+}
+
 QPushButton* CScreenSetupDlg::Button(int id) const {
     return findChild<QPushButton*>(ControlName(id));
 }
@@ -116,14 +164,14 @@ void CScreenSetupDlg::CreateControls() {
     // The groups, each with its controls.
     language_ = std::make_unique<LanguageView>(*model_);
     link_ = std::make_unique<LinkView>(*model_, setup_.listPorts);
-    clock_ = std::make_unique<ClockView>(*model_);
+    clock_ = std::make_unique<ClockView>(*model_, *presenter_);
     displayMode_ = std::make_unique<DisplayModeView>(*model_);
-    message_ = std::make_unique<MessageView>(*model_, *this, [this] { return FontFolder(); });
+    message_ = std::make_unique<MessageView>(*model_, *this);
     for (const SlotKind kind : {SlotKind::Logo, SlotKind::NoSignal, SlotKind::Message}) {
         pictures_[static_cast<std::size_t>(kind)] =
             std::make_unique<PictureView>(*model_, *this, kind);
     }
-    simulator_ = std::make_unique<SimulatorView>(*model_);
+    simulator_ = std::make_unique<SimulatorView>(*model_, *presenter_);
 
     // The language line.
     auto* languageLabel = new QLabel(QString::fromUtf8(kLanguageLabelText));
@@ -131,6 +179,8 @@ void CScreenSetupDlg::CreateControls() {
     languageLine->addWidget(languageLabel);
     languageLine->addWidget(language_->language);
     languageLine->addStretch(1);
+    // The profile buttons at the top right, where the Windows panel has them.
+    languageLine->addLayout(CreateProfileButtons());
 
     // The PC's port.
     QGroupBox* pcPort = Group(IDC_PC_PORT_GROUP);
@@ -274,20 +324,17 @@ void CScreenSetupDlg::CreateControls() {
     loopedLayout->addWidget(text, 1);
     loopedLayout->addWidget(picture, 0);
 
-    // Two rows of settings groups, and beside them the looped content, which takes any
-    // room a larger window gives; the settings groups keep their size.
-    auto* groups = new QGridLayout;
-    groups->addWidget(pcPort, 0, 0);
-    groups->addWidget(screenPort, 0, 1);
-    groups->addWidget(screenTime, 0, 2);
-    groups->addWidget(simulator, 0, 3);
-    groups->addWidget(displayMode, 1, 0, 1, 2);
-    groups->addWidget(noSignal, 1, 2);
-    groups->addWidget(logo, 1, 3);
-    groups->setRowStretch(2, 1);
-    auto* body = new QHBoxLayout;
-    body->addLayout(groups, 0);
-    body->addWidget(looped, 1);
+    // Two rows of settings groups (ArrangeGroups), and beside them the looped content,
+    // which takes any room a larger window gives; the settings groups keep their size.
+    groups_ = new QGridLayout;
+    // Placed by ArrangeGroups.
+    for (QWidget* group :
+         {pcPort, screenPort, screenTime, simulator, displayMode, noSignal, logo}) {
+        groups_->addWidget(group);
+    }
+    body_ = new QHBoxLayout;
+    body_->addLayout(groups_, 0);
+    body_->addWidget(looped, 1);
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
@@ -302,17 +349,19 @@ void CScreenSetupDlg::CreateControls() {
     auto* settingsLayout = new QVBoxLayout(settings);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     settingsLayout->addLayout(languageLine);
-    settingsLayout->addLayout(body, 1);
+    settingsLayout->addLayout(body_, 1);
     auto* scroll = new WholeScrollArea(settings);
     scroll->setObjectName(QStringLiteral("settings"));
+    // A frame around the controls, not a control: the first control (the language
+    // selector) has the keyboard at start, and Tab goes from control to control, the
+    // settings scrolling to show the one it reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
 
     // The window takes the panel's whole size where the screen has room (FitWithin).
     auto* panel = new QVBoxLayout(this);
     panel->addWidget(scroll, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(status_, 1);
-    bottom->addLayout(CreateProfileButtons());
-    panel->addLayout(bottom);
+    panel->addWidget(status_);
+    ArrangeGroups(4);  // the groups are the panel's children now
 
     // Commands 1033 and 1034: no button, reached from the message edit's menu and keys
     // anywhere in the panel.

@@ -1,7 +1,6 @@
 // The three picture groups (logo, no-signal screen, picture message): their mode radios,
-// importing a picture file into a slot (through the import window when it does not fit),
-// and the dots by hand in the picture previews with their context menu (clear, invert,
-// save as BMP, import).
+// their previews, where dots are drawn by hand, and each preview's context menu (clear,
+// invert, save as BMP, import). The presenter imports, changes and saves the pictures.
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -10,13 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/control_ids.h"
 #include "app/panel_groups.h"
-#include "app/picture_import_dlg.h"
 #include "app/qt_text.h"
 #include "panel/panel_wording.h"
 #include "panel/ui_texts.h"
@@ -85,27 +82,37 @@ PictureView::PictureView(PanelModel& model, PanelHost& host, SlotKind kind)
     PictureGroup& values = model_.Picture(kind);
     Bind(contrast, values.contrast);
     Bind(fineness, values.fineness);
-    connect(importButton, &QPushButton::clicked, this, &PictureView::Import);
+    connect(importButton, &QPushButton::clicked, this,
+            [this] { host_.Presenter().ImportPicture(this->kind); });
     if (modes != nullptr) {
         int mode = 0;
         for (const int radio : ids.radios) {
             modes->addButton(NamedControl(new QRadioButton, radio), mode++);
         }
-        connect(modes, &QButtonGroup::idClicked, this, &PictureView::ModeChosen);
+        connect(modes, &QButtonGroup::idClicked, this, [this](int chosen) {
+            if (this->kind == SlotKind::Logo) {
+                host_.Presenter().ChooseLogoMode(chosen);
+            } else {
+                host_.Presenter().ChooseNoSignalMode(chosen);
+            }
+        });
         AddShow([this] {
-            const int mode = this->kind == SlotKind::Logo ? model_.Values().logo.mode
-                                                          : model_.Values().noSignal.mode;
-            CheckRadio(modes, mode);
-            importButton->setEnabled(model_.ImportAllowed(this->kind));
+            CheckRadio(modes, this->kind == SlotKind::Logo ? model_.Values().logo.mode
+                                                           : model_.Values().noSignal.mode);
         });
     }
     AddShow([this] { ShowPreview(); });
 
     preview->SetEditable(true);
     preview->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(preview, &DotMatrix::PictureEdited, this, &PictureView::Edited);
-    connect(preview, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { CreateMenu(host_.Window())->exec(preview->mapToGlobal(at)); });
+    connect(preview, &DotMatrix::PictureEdited, this,
+            [this] { host_.Presenter().DrawPicture(this->kind, preview->Picture()); });
+    connect(preview, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        PanelPresenter& presenter = host_.Presenter();
+        presenter.PopUp(true);
+        CreateMenu(host_.Window())->exec(preview->mapToGlobal(at));
+        presenter.PopUp(false);
+    });
     Show();
 }
 
@@ -120,94 +127,23 @@ void PictureView::ShowPreview() {
     preview->setToolTip(preview->Note());
 }
 
-void PictureView::Import() {
-    if (model_.Sending()) {
-        return;
-    }
-    std::string refusal;
-    std::optional<PictureOptions> options = model_.ImportOptions(kind, &refusal);
-    if (!options) {
-        host_.SetStatus(FromUtf8(refusal));
-        return;
-    }
-    const QString file = host_.ChooseFile(FileChoice::OpenPicture);
-    if (file.isEmpty()) {
-        return;
-    }
-    const std::string name = FileName(file).toStdString();
-    PictureSource source = PictureSource::Load(file);
-    PictureImport import;
-    if (!source.Fault() && !source.FitsAsItIs()) {
-        // Too large as it is: the import window offers fitting, and the operator's
-        // contrast and fineness go back to the group's edits.
-        options->fit = true;
-        const QSize size = source.Size();
-        CPictureImportDlg window(std::move(source), *options, LoadUiTextTable(model_.Language()),
-                                 host_.Window());
-        model_.SetDialogOpen(true);
-        const int answer = window.exec();
-        model_.SetDialogOpen(false);
-        if (answer != QDialog::Accepted) {
-            host_.SetStatus(FromUtf8(PictureRefusal(model_.Language(), name,
-                                                    TooLargeFault(size.width(), size.height()))));
-            return;
-        }
-        model_.KeepImportOptions(kind, window.Options());
-        Show();
-        import = window.Import();
-    } else {
-        import = source.Import(*options);
-    }
-    host_.SetStatus(FromUtf8(model_.TakeImport(kind, name, import)));
-    ShowPreview();
-}
-
-void PictureView::ModeChosen(int mode) {
-    if (kind == SlotKind::Logo) {
-        model_.ChooseLogoMode(mode);
-    } else {
-        model_.ChooseNoSignalMode(mode);
-    }
-    importButton->setEnabled(model_.ImportAllowed(kind));
-    ShowPreview();
-}
-
-// ---- dots by hand --------------------------------------------------------------------
-
-bool PictureView::Editable() const {
-    return model_.PictureEditable(kind);
-}
-
-void PictureView::Edited() {
-    model_.DrawPicture(kind, preview->Picture());
-    ShowPreview();
-}
-
-void PictureView::Change(PanelModel::PictureChange change) {
-    model_.ChangePicture(kind, change);
-    ShowPreview();
-}
-
-void PictureView::SavePicture() {
-    const QString file = host_.ChooseFile(FileChoice::SavePicture);
-    if (!file.isEmpty()) {
-        host_.SetStatus(FromUtf8(model_.SavePicture(kind, ToPath(file))));
-    }
-}
-
 std::unique_ptr<QMenu> PictureView::CreateMenu(QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
     const int language = model_.Language();
-    const bool editable = Editable();
+    const bool editable = model_.PictureEditable(kind);
+    PanelPresenter& presenter = host_.Presenter();
+    const auto change = [this, &presenter](PanelModel::PictureChange how) {
+        return [this, &presenter, how] { presenter.ChangePicture(kind, how); };
+    };
     QAction* clear = menu->addAction(FromUtf8(UiText(language, UI_TEXT_CLEAR)), this,
-                                     [this] { Change(PanelModel::PictureChange::Clear); });
+                                     change(PanelModel::PictureChange::Clear));
     QAction* invert = menu->addAction(FromUtf8(UiText(language, UI_TEXT_INVERT)), this,
-                                      [this] { Change(PanelModel::PictureChange::Invert); });
+                                      change(PanelModel::PictureChange::Invert));
     menu->addSeparator();
     menu->addAction(FromUtf8(UiText(language, UI_TEXT_SAVE_AS_BMP)), this,
-                    [this] { SavePicture(); });
+                    [this, &presenter] { presenter.SavePicture(kind); });
     QAction* load = menu->addAction(FromUtf8(UiText(language, UI_TEXT_IMPORT_PICTURE)), this,
-                                    [this] { Import(); });
+                                    [this, &presenter] { presenter.ImportPicture(kind); });
     for (QAction* action : {clear, invert, load}) {
         action->setEnabled(editable);
     }

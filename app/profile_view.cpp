@@ -1,6 +1,5 @@
-// Profiles in the panel: Open profile… fills every control from a profile file, Save
-// profile… writes what the controls hold, and Send all sends every group in one run. The
-// model reads, writes and sends; the panel adds the buttons and the file dialogs.
+// Profiles in the panel: the buttons Open profile…, Save profile… and Send all, which the
+// presenter runs.
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -24,7 +23,7 @@ QLayout* CScreenSetupDlg::CreateProfileButtons() {
     };
     add(IDC_OPEN_PROFILE, &CScreenSetupDlg::OnOpenProfile);
     add(IDC_SAVE_PROFILE, &CScreenSetupDlg::OnSaveProfile);
-    sendAll_ = add(IDC_SEND_ALL, &CScreenSetupDlg::OnSendAll);
+    add(IDC_SEND_ALL, &CScreenSetupDlg::OnSendAll);
     return row;
 }
 
@@ -35,53 +34,15 @@ void CScreenSetupDlg::LabelProfileButtons() {
 }
 
 void CScreenSetupDlg::OnOpenProfile() {
-    if (Sending()) {
-        return;
-    }
-    const QString file = ChooseFile(FileChoice::OpenProfile);
-    if (file.isEmpty()) {
-        return;
-    }
-    if (model_->OpenProfile(ToPath(file))) {
-        // Every group shows the profile's values, in the profile's language.
-        ApplyUiTexts();
-    }
-    SetStatus(FromUtf8(model_->Status()));
+    presenter_->OpenProfile();
 }
 
 void CScreenSetupDlg::OnSaveProfile() {
-    if (Sending()) {
-        return;
-    }
-    const QString file = ChooseFile(FileChoice::SaveProfile);
-    if (file.isEmpty()) {
-        return;
-    }
-    model_->SaveProfile(ToPath(file));
-    SetStatus(FromUtf8(model_->Status()));
+    presenter_->SaveProfile();
 }
 
 void CScreenSetupDlg::OnSendAll() {
-    if (Sending()) {
-        return;
-    }
-    model_->SetFontFolder(FontFolder());
-    sendFocus_ = sendAll_;
-    // No tick may change the values while the groups are on their way.
-    clock_->Pause();
-    if (!model_->SendAll()) {
-        // Refused before anything went out.
-        sendFocus_ = nullptr;
-        clock_->Resume();
-        SetStatus(FromUtf8(model_->Status()));
-    }
-}
-
-void CScreenSetupDlg::OnSendAllEnded() {
-    EndSendView();
-    // Any group may have changed: the PC's rate, the picture slots sent once.
-    ApplyUiTexts();
-    SetStatus(FromUtf8(model_->Status()));
+    presenter_->SendAll();
 }
 
 }  // namespace screensetup

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,18 +15,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 #include <system_error>
 #include <utility>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
 #include "app/file_dialog.h"
+#include "app/picture_import_dlg.h"
 #include "app/qt_text.h"
 #include "app/selector.h"
-#include "link/clock_format.h"
 #include "panel/ui_texts.h"
+#include "picture/qt/picture_file.h"
 #include "port/named_serial_port.h"
-#include "text/font_folder.h"
 
 namespace screensetup {
 namespace {
@@ -34,23 +36,16 @@ QString FolderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
 
-bool AskWithMessageBox(Question question, QWidget* parent, const QString& text,
-                       const UiTextTable& texts) {
-    const auto caption = [&texts](int index) {
-        const std::string_view text = texts[static_cast<std::size_t>(index)];
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    };
-    QMessageBox box(QMessageBox::Question, parent->windowTitle(), text, QMessageBox::NoButton,
-                    parent);
+// A question with the presenter's words: Escape and the close button give the second,
+// safe answer, as does Enter, which presses the default.
+bool AskWithMessageBox(const QuestionShown& question, QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, FromUtf8(question.title), FromUtf8(question.text),
+                    QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("question"));
-    QAbstractButton* yes = nullptr;
-    if (question == Question::CloseDuringSend) {
-        yes = box.addButton(caption(UI_TEXT_CANCEL_SEND), QMessageBox::DestructiveRole);
-        box.setDefaultButton(box.addButton(caption(UI_TEXT_WAIT), QMessageBox::RejectRole));
-    } else {
-        yes = box.addButton(QMessageBox::Close);
-        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
-    }
+    QAbstractButton* yes = box.addButton(FromUtf8(question.yes), QMessageBox::DestructiveRole);
+    QPushButton* no = box.addButton(FromUtf8(question.no), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -62,32 +57,25 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
     if (!setup_.makePort) {
         setup_.makePort = [] { return std::make_unique<NamedSerialPort>(); };
     }
-    PanelModel::Setup model;
-    model.makePort = setup_.makePort;
-    model.pause = setup_.pause;  // the model sleeps when none is given
+    PanelPresenter::Setup presenter;
+    presenter.model.makePort = setup_.makePort;
+    presenter.model.pause = setup_.pause;  // the model sleeps when none is given
     // The model's results come back on its worker; each is queued onto this thread and
     // dropped once the panel has gone.
-    model.post = [this](std::function<void()> call) {
+    presenter.model.post = [this](std::function<void()> call) {
         QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     };
-    model_ = std::make_unique<PanelModel>(std::move(model));
-    PanelModel::Listener listener;
-    listener.sendStarted = [this] { OnSendStarted(); };
-    listener.sendProgress = [this](std::size_t written, std::size_t total) {
-        OnSendProgress(written, total);
-    };
-    listener.sendEnded = [this](PanelCommand command, const SendResult& result) {
-        OnSendEnded(command, result);
-    };
-    listener.sendAllEnded = [this](const ScreenReport&) { OnSendAllEnded(); };
-    listener.closeNow = [this] { CloseAfterSend(); };
-    listener.simulatorRunning = [this](bool running) { ShowSimulatorRunning(running); };
-    listener.simulatorEnded = [this] { SetStatus(FromUtf8(model_->Status())); };
-    model_->SetListener(std::move(listener));
-    if (!setup_.ask) {
-        setup_.ask = [this](Question question, QWidget* parent, const QString& text) {
-            return AskWithMessageBox(question, parent, text, LoadUiTextTable(ShownLanguage()));
-        };
+    presenter.fonts = setup_.fontFolder;
+    std::error_code error;
+    presenter.workingFolder = std::filesystem::current_path(error);
+    presenter.programFolder = ToPath(QCoreApplication::applicationDirPath());
+    presenter_ = std::make_unique<PanelPresenter>(std::move(presenter), *this);
+    model_ = &presenter_->Model();
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        const auto timer = static_cast<PanelTimer>(i);
+        timers_[i] = new QTimer(this);
+        timers_[i]->setSingleShot(timer != PanelTimer::Clock);
+        connect(timers_[i], &QTimer::timeout, this, [this, timer] { presenter_->OnTimer(timer); });
     }
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -105,19 +93,16 @@ CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
 CScreenSetupDlg::~CScreenSetupDlg() {
     // The widgets that go after this point move the focus; the panel no longer answers.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    model_->ShutdownSimulator();
+    presenter_->Closing();
 }
 
 void CScreenSetupDlg::OnInitDialog() {
     setWindowIcon(AppIcon());
-    // The groups show the model's start-up values; the panel starts in English.
-    ApplyUiTexts();
     if (!setup_.demoPort.isEmpty()) {
         UseDemoPort(setup_.demoPort);
     }
-    model_->Tick(FormatClockTextsNow());
-    clock_->Show();
-    clock_->Resume();
+    // The groups show the model's start-up values; the panel starts in English.
+    presenter_->Start();
 }
 
 void CScreenSetupDlg::UseDemoPort(const QString& device) {
@@ -125,7 +110,7 @@ void CScreenSetupDlg::UseDemoPort(const QString& device) {
 }
 
 bool CScreenSetupDlg::ClockRunning() const {
-    return clock_->Running();
+    return timers_[static_cast<std::size_t>(PanelTimer::Clock)]->isActive();
 }
 
 QString CScreenSetupDlg::StatusText() const {
@@ -145,20 +130,16 @@ QString CScreenSetupDlg::UiText(PanelText text) const {
     return FromUtf8(screensetup::UiText(ShownLanguage(), text));
 }
 
-void CScreenSetupDlg::ShowPicturePreviews() {
-    for (const auto& picture : pictures_) {
-        picture->ShowPreview();
-    }
+void CScreenSetupDlg::ShowStatus(const std::string& status) {
+    SetStatus(FromUtf8(status));
 }
 
-std::filesystem::path CScreenSetupDlg::FontFolder() const {
-    std::error_code error;
-    std::filesystem::path workingDirectory = std::filesystem::current_path(error);
-    const std::filesystem::path programDir = ToPath(QCoreApplication::applicationDirPath());
-    return ChooseFontFolder(setup_.fontFolder, workingDirectory, InstalledFontFolders(programDir));
+std::filesystem::path CScreenSetupDlg::ChooseFile(FileChoice choice) {
+    const QString file = ChooseFileName(choice);
+    return file.isEmpty() ? std::filesystem::path() : ToPath(file);
 }
 
-QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
+QString CScreenSetupDlg::ChooseFileName(FileChoice choice) {
     // Each kind of file has its own folder, the one last used for it in this run.
     const bool picture = choice == FileChoice::OpenPicture || choice == FileChoice::SavePicture;
     const bool profile = choice == FileChoice::OpenProfile || choice == FileChoice::SaveProfile;
@@ -200,18 +181,8 @@ QString CScreenSetupDlg::ChooseFile(FileChoice choice) {
 
 // ---- the groups' buttons ---------------------------------------------------------------
 
-namespace {
-
-// The buttons a streaming simulator holds disabled: every Set button and the
-// message-picture import.
-constexpr int kButtonsIdleWhileStreaming[] = {
-    IDC_SET_TEXT_MESSAGE, IDC_SET_LINK_SETTINGS, IDC_SET_CLOCK,           IDC_SET_DISPLAY_MODE,
-    IDC_SET_LOGO,         IDC_SET_NO_SIGNAL,     IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE};
-
-}  // namespace
-
 void CScreenSetupDlg::OnTimer() {
-    clock_->Tick();
+    presenter_->OnTimer(PanelTimer::Clock);
 }
 
 bool CScreenSetupDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -245,11 +216,11 @@ void CScreenSetupDlg::OnSendTextMessage() {
 }
 
 void CScreenSetupDlg::OnLoadMessageText() {
-    message_->Load();
+    presenter_->LoadMessage();
 }
 
 void CScreenSetupDlg::OnSaveMessageText() {
-    message_->Save();
+    presenter_->SaveMessage();
 }
 
 void CScreenSetupDlg::OnSetPictureMessage() {
@@ -268,48 +239,20 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePictureMenu(SlotKind slot) {
     return Picture(slot).CreateMenu(this);
 }
 
-void CScreenSetupDlg::ShowSimulatorRunning(bool running) {
-    if (running) {
-        SetStatus(FromUtf8(model_->Status()));  // streaming, and to which port
-    }
-    if (Sending()) {
-        return;  // every button waits for the send's end, which sets them by these rules
-    }
-    simulator_->ShowRunning(running);
-    for (const int id : kButtonsIdleWhileStreaming) {
-        Button(id)->setEnabled(!running);
-    }
-}
-
 // ---- closing, keys, menus ------------------------------------------------------------
 
 void CScreenSetupDlg::done(int result) {
-    if (!MayClose()) {
+    if (!presenter_->MayClose()) {
         return;
     }
-    // The simulator's worker must not outlive the panel it reports to.
-    model_->ShutdownSimulator();
-    clock_->Pause();
+    presenter_->Closing();
     QDialog::done(result);
 }
 
-bool CScreenSetupDlg::MayClose() {
-    switch (model_->WhenClosing()) {
-        case Closing::Close:
-            return true;
-        case Closing::AlreadyAsked:
-            return false;  // the panel closes when the send ends
-        case Closing::AskDuringSend:
-            model_->AnswerCloseDuringSend(
-                setup_.ask(Question::CloseDuringSend, this, UiText(UI_TEXT_CLOSE_DURING_SEND)));
-            if (Sending()) {
-                ShowSendUnderWay();  // cancelling, when that was the answer
-            }
-            return !Sending();  // the send may have ended while the question was up
-        case Closing::AskUnsavedMessage:
-            break;
-    }
-    return setup_.ask(Question::CloseUnsavedMessage, this, UiText(UI_TEXT_CLOSE_UNSAVED));
+void CScreenSetupDlg::Close() {
+    // Asked already: the panel closes without a further question.
+    QMetaObject::invokeMethod(
+        this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
 
 void CScreenSetupDlg::keyPressEvent(QKeyEvent* event) {
@@ -332,7 +275,10 @@ void CScreenSetupDlg::showEvent(QShowEvent* event) {
     if (!room_ && screen() != nullptr) {
         FitWithin(screen()->availableGeometry().size());
     }
-    QDialog::showEvent(event);
+    // The window manager places the window, its frame whole on the screen. (A dialog
+    // centres itself on a guess of the frame, which at a larger scale puts the title bar
+    // above the screen.)
+    QWidget::showEvent(event);
 }
 
 QSize CScreenSetupDlg::FrameRoom() const {
@@ -344,16 +290,57 @@ QSize CScreenSetupDlg::FrameRoom() const {
     return {16, 40};
 }
 
+QSize CScreenSetupDlg::NaturalSize() {
+    ensurePolished();  // the sizes of the style the panel is shown in
+    // A layout learns of its widgets' new needs through posted events, one level of
+    // groups at a time, and keeps what it measured until then: every layout is measured
+    // afresh here, the innermost first, so the size is that of the texts shown now.
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (auto widget = widgets.crbegin(); widget != widgets.crend(); ++widget) {
+        if ((*widget)->window() != this) {
+            continue;  // a window of its own (a menu, the progress window)
+        }
+        if (QLayout* own = (*widget)->layout()) {
+            own->invalidate();
+            own->activate();
+        }
+        (*widget)->updateGeometry();
+    }
+    layout()->invalidate();
+    layout()->activate();
+    return sizeHint();
+}
+
+QSize CScreenSetupDlg::NaturalSizeInEitherLanguage() {
+    const int shown = ShownLanguage();
+    QSize natural = NaturalSize();
+    model_->ShowLanguage(shown == kLanguageChinese ? kLanguageEnglish : kLanguageChinese);
+    LabelControls();
+    natural = natural.expandedTo(NaturalSize());
+    model_->ShowLanguage(shown);
+    LabelControls();
+    return natural;
+}
+
 QSize CScreenSetupDlg::FitWithin(const QSize& room) {
     room_ = room;
-    ensurePolished();  // the sizes of the style the panel is shown in
-    // What the settings need now, the texts of this moment's language included.
-    findChild<QWidget*>(QStringLiteral("settings"))->updateGeometry();
     const QSize most = room - FrameRoom();
-    const QSize whole = sizeHint();
-    QSize size = whole.boundedTo(most);
     // A scroll bar in one direction takes its width from the other.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // As many columns as fit the room's width in both languages, so that a language change
+    // keeps the arrangement; two, scrolling both ways, where none fits.
+    int columns = 4;
+    for (; columns > 2; --columns) {
+        ArrangeGroups(columns);
+        const QSize needed = NaturalSizeInEitherLanguage();
+        if (needed.width() + (needed.height() > most.height() ? bar : 0) <= most.width()) {
+            break;
+        }
+    }
+    ArrangeGroups(columns);
+    const QSize whole = NaturalSize();
+    natural_ = whole;
+    QSize size = whole.boundedTo(most);
     if (size.height() < whole.height()) {
         size.setWidth(std::min(most.width(), size.width() + bar));
     }
@@ -391,14 +378,86 @@ std::unique_ptr<QMenu> CScreenSetupDlg::CreatePanelMenu() {
 }
 
 void CScreenSetupDlg::contextMenuEvent(QContextMenuEvent* event) {
-    model_->SetDialogOpen(true);
+    presenter_->PopUp(true);
     CreatePanelMenu()->exec(event->globalPos());
-    model_->SetDialogOpen(false);
+    presenter_->PopUp(false);
 }
 
 void CScreenSetupDlg::OnAbout() {
+    presenter_->About();
+}
+
+void CScreenSetupDlg::ShowAbout() {
     CAboutDlg about(this);
     about.exec();
+}
+
+bool CScreenSetupDlg::Ask(const QuestionShown& question) {
+    if (setup_.ask) {
+        return setup_.ask(question.question, this, FromUtf8(question.text));
+    }
+    return AskWithMessageBox(question, this);
+}
+
+PictureRead CScreenSetupDlg::ReadPicture(const std::filesystem::path& file,
+                                         const PictureOptions& options) {
+    PictureRead read;
+    PictureSource source = PictureSource::Load(QFile::decodeName(file.string().c_str()));
+    if (source.Fault() || source.FitsAsItIs()) {
+        read.import = source.Import(options);
+        return read;
+    }
+    // Too large as it is: the import window offers fitting.
+    PictureOptions fit = options;
+    fit.fit = true;
+    const QSize size = source.Size();
+    CPictureImportDlg window(std::move(source), fit, LoadUiTextTable(ShownLanguage()), this);
+    if (window.exec() != QDialog::Accepted) {
+        read.declined = true;
+        read.width = size.width();
+        read.height = size.height();
+        return read;
+    }
+    read.chosen = window.Options();
+    read.import = window.Import();
+    return read;
+}
+
+void CScreenSetupDlg::StartTimer(PanelTimer timer, int milliseconds) {
+    timers_[static_cast<std::size_t>(timer)]->start(milliseconds);
+}
+
+void CScreenSetupDlg::StopTimer(PanelTimer timer) {
+    timers_[static_cast<std::size_t>(timer)]->stop();
+}
+
+void CScreenSetupDlg::Show(unsigned parts) {
+    if ((parts & kShowTexts) != 0) {
+        ApplyUiTexts();  // every label, then every value
+    } else if ((parts & kShowValues) != 0) {
+        for (GroupView* group :
+             std::initializer_list<GroupView*>{language_.get(), link_.get(), clock_.get(),
+                                               displayMode_.get(), simulator_.get()}) {
+            group->Show();
+        }
+        for (const auto& picture : pictures_) {
+            picture->Show();
+        }
+    }
+    if ((parts & kShowClock) != 0) {
+        clock_->Show();
+    }
+    if ((parts & kShowMessage) != 0) {
+        message_->Show();
+    }
+    if ((parts & kShowTextPreview) != 0) {
+        message_->ShowPreview();
+    }
+    if ((parts & kShowPictures) != 0) {
+        for (const auto& picture : pictures_) {
+            picture->ShowPreview();
+        }
+    }
 }
 
 }  // namespace screensetup

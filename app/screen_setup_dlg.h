@@ -1,9 +1,9 @@
-// The main panel in Qt Widgets: a view of the panel model (panel/panel_model.h). Every
+// The main panel in Qt Widgets: the presenter's view (panel/panel_presenter.h). Every
 // setting the tool knows, grouped by what it configures on the screen, with one Set
-// button per group. Each group is a class of its own that owns its controls and keeps the
-// model's values (panel_groups.h); the panel places them (panel_layout.cpp), labels them
-// (panel_labels.cpp), forwards the Set buttons to the model, and shows what the model
-// reports of a send under way (send_view.cpp).
+// button per group. Each group is a class of its own that owns its controls and writes
+// each change into the model as it happens (panel_groups.h); the panel places them
+// (panel_layout.cpp), labels them (panel_labels.cpp), forwards every command to the
+// presenter, and draws what the presenter tells it to (send_view.cpp: the send under way).
 #pragma once
 
 #include <QDialog>
@@ -26,6 +26,8 @@
 #include "picture/picture_slots.h"
 #include "port/serial_port.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressDialog;
@@ -53,15 +55,15 @@ struct PanelSetup {
     QString demoPort;  // the demo's virtual screen: offered and selected at start
 };
 
-class CScreenSetupDlg : public QDialog, public PanelHost {
+class CScreenSetupDlg : public QDialog, public PanelHost, public PanelView {
     Q_OBJECT
 
   public:
-    static constexpr int kClockPeriodMs = ClockView::kClockPeriodMs;
+    static constexpr int kClockPeriodMs = PanelPresenter::kClockPeriodMs;
     // The text preview is drawn once typing has paused this long.
-    static constexpr int kTextPreviewDelayMs = MessageView::kTextPreviewDelayMs;
+    static constexpr int kTextPreviewDelayMs = PanelPresenter::kTextPreviewDelayMs;
     // A send still on its way after this long shows a progress window with Cancel.
-    static constexpr int kProgressDelayMs = 1000;
+    static constexpr int kProgressDelayMs = PanelPresenter::kProgressDelayMs;
 
     explicit CScreenSetupDlg(PanelSetup setup = {}, QWidget* parent = nullptr);
     ~CScreenSetupDlg() override;
@@ -76,13 +78,20 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     // keeping every selection: for screenshots.
     void ShowLanguage(int languageIndex);
 
-    // Sizes the window, its frame included, to the panel's whole size where room holds
-    // it, else to room, with the settings scrolling. Showing the panel fits it to its
-    // screen unless this was called before; a language change fits it again. Before the
-    // panel is first shown its controls have no size: call it once it is shown. Returns
-    // the size asked for, which a shown window reports only once the system has made it.
+    // Sizes the window, its frame included, to the panel's whole size (its natural size)
+    // where room holds it, else to room, with the settings scrolling. The settings groups
+    // stand in as many columns (4, 3, 2) as fit room's width in both languages, so the
+    // message stays in view, the settings scroll down only, and a language change keeps
+    // the arrangement; where not even two fit, they scroll both ways. Showing the panel fits it to
+    // its screen unless this was called before. Returns the size asked for, which a shown window
+    // reports only once the system has made it.
     QSize FitWithin(const QSize& room);
     const std::optional<QSize>& Room() const { return room_; }
+    // The panel's whole size in its language and arrangement, every layout settled: the
+    // window's size that shows everything with nothing to scroll.
+    QSize NaturalSize();
+    // How many columns the settings groups stand in: 4, 3 or 2 (FitWithin).
+    int GroupColumns() const { return groupColumns_; }
     // The window manager's frame around the panel: measured once shown, else a guess.
     QSize FrameRoom() const;
 
@@ -96,8 +105,24 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
 
     // PanelHost: what the groups ask of the panel.
     QWidget* Window() override { return this; }
-    QString ChooseFile(FileChoice choice) override;
-    void SetStatus(const QString& text) override;
+    PanelPresenter& Presenter() override { return *presenter_; }
+    void SetStatus(const QString& text);
+
+    // PanelView: what the presenter asks of the panel (send_view.cpp, screen_setup_dlg.cpp).
+    void Show(unsigned parts) override;
+    void ShowStatus(const std::string& status) override;
+    void EnableButtons(const ButtonStates& states) override;
+    void HoldInput(bool hold) override;
+    void ShowProgress(const ProgressShown& progress) override;
+    void HideProgress() override;
+    bool Ask(const QuestionShown& question) override;
+    std::filesystem::path ChooseFile(FileChoice choice) override;
+    PictureRead ReadPicture(const std::filesystem::path& file,
+                            const PictureOptions& options) override;
+    void ShowAbout() override;
+    void StartTimer(PanelTimer timer, int milliseconds) override;
+    void StopTimer(PanelTimer timer) override;
+    void Close() override;
 
     void done(int result) override;
     void setVisible(bool visible) override;
@@ -128,46 +153,39 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
   private:
     // Building and labelling (panel_layout.cpp, panel_labels.cpp).
     void CreateControls();
-    // Labels the panel in the model's language; every selector keeps its choice.
+    // The settings groups in 4 columns (two rows), 3 or 2.
+    void ArrangeGroups(int columns);
+    // The natural size in the language that needs more room, each way.
+    QSize NaturalSizeInEitherLanguage();
+    // Labels the panel in the model's language; every selector keeps its choice. The
+    // window keeps its size unless the new texts need more room, which it takes within
+    // its room.
     void ApplyUiTexts();
+    // The labels alone: the captions and the selectors' words.
+    void LabelControls();
     // Leaves no button drawn as the default unless it has the focus.
     void ClearDefaultButton();
     void OnInitDialog();
 
     // The send (send_view.cpp): starts the command; nothing while a send is on its way.
     void StartSend(PanelCommand command, int languageChoice = -1);
-    void OnSendStarted();
-    // Draws every button disabled for the send, or gives each back the state its group
-    // gives it.
-    void HoldButtons(bool hold);
-    // The status and the progress window as the model words the send now.
-    void ShowSendUnderWay();
-    void OnSendProgress(std::size_t written, std::size_t total);
-    void OnSendEnded(PanelCommand command, const SendResult& result);
-    void CloseAfterSend();
-    // Takes the progress window down and gives the input and the focus back.
-    void EndSendView();
-    // Profiles (profile_view.cpp): the buttons' row, their labels, Send all's end.
+    // Profiles (profile_view.cpp): the buttons' row and their labels.
     QLayout* CreateProfileButtons();
     void LabelProfileButtons();
-    void OnSendAllEnded();
     // Whether event is input to the panel, which a send drops.
     bool DropsDuringSend(QObject* watched, QEvent* event) const;
     int ShownLanguage() const { return model_->Language(); }
     QString UiText(int index) const;
     QString UiText(PanelText text) const;
-    // The questions before closing; false when the panel stays open.
-    bool MayClose();
-    // The weight simulator started or stopped: the Set buttons wait while it streams.
-    void ShowSimulatorRunning(bool running);
-    void ShowPicturePreviews();
-    std::filesystem::path FontFolder() const;
+    // The file dialog of a kind of file: the chosen file, or empty.
+    QString ChooseFileName(FileChoice choice);
 
     QPushButton* Button(int id) const;
     PictureView& Picture(SlotKind kind) { return *pictures_[static_cast<std::size_t>(kind)]; }
 
     PanelSetup setup_;
-    std::unique_ptr<PanelModel> model_;
+    std::unique_ptr<PanelPresenter> presenter_;
+    PanelModel* model_ = nullptr;  // the presenter's
 
     // The groups, each with its controls.
     std::unique_ptr<LanguageView> language_;
@@ -179,21 +197,26 @@ class CScreenSetupDlg : public QDialog, public PanelHost {
     std::unique_ptr<SimulatorView> simulator_;
 
     QLabel* status_ = nullptr;
-    QPushButton* sendAll_ = nullptr;
     QList<QPushButton*> buttons_;  // every button of the panel
     // Qt's own texts in Chinese (standard dialogs, context menus), installed while the
     // panel shows Chinese.
     QTranslator* qtChinese_ = nullptr;
 
-    // The send under way: its progress window, shown once it has taken a second, and the
-    // control that had the focus when it began.
+    // The presenter's timers, by PanelTimer.
+    std::array<QTimer*, 3> timers_{};
+    // The send under way: its progress window, and the control that had the focus when
+    // it began.
     QProgressDialog* progress_ = nullptr;
-    QTimer* showProgress_ = nullptr;
     QWidget* sendFocus_ = nullptr;
+    bool holding_ = false;   // a send holds the panel
     QString pictureFolder_;  // where the file dialogs start, by kind of file
     QString messageFolder_;
     QString profileFolder_;
-    std::optional<QSize> room_;  // the room the window was last fitted to
+    std::optional<QSize> room_;      // the room the window was last fitted to
+    QSize natural_;                  // the natural size when the window was last sized
+    QGridLayout* groups_ = nullptr;  // the settings groups (ArrangeGroups)
+    QHBoxLayout* body_ = nullptr;    // the groups and, beside them, the looped content
+    int groupColumns_ = 4;
 };
 
 }  // namespace screensetup

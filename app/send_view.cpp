@@ -1,15 +1,13 @@
-// The send under way, as the panel shows it: the model runs the session on its worker
-// and reports its start, progress and end here. From its first moment the status says
-// what is being sent and the buttons are drawn disabled; input to the panel is dropped,
-// not replayed after the send. A send still on its way after a second shows a progress
-// window whose Cancel stops it after the piece on the line; the window stays, saying so,
-// until the port is closed.
+// The send under way, as the panel draws it for the presenter: input to the panel is
+// dropped, not replayed after the send; the buttons are enabled as the presenter says;
+// the progress window's Cancel stops the send after the piece on the line, and the window
+// stays, saying so, until the port is closed.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/qt_text.h"
 #include "app/screen_setup_dlg.h"
@@ -56,15 +54,7 @@ class SendProgress : public QProgressDialog {
 }  // namespace
 
 void CScreenSetupDlg::StartSend(PanelCommand command, int languageChoice) {
-    if (Sending()) {
-        return;
-    }
-    model_->SetFontFolder(FontFolder());
-    // The button pressed keeps the focus, so the next key does not land in an edit.
-    sendFocus_ = QApplication::focusWidget();
-    // No tick may change the values while a command is on its way.
-    clock_->Pause();
-    model_->Press(command, languageChoice);
+    presenter_->Press(command, languageChoice);
 }
 
 bool CScreenSetupDlg::DropsDuringSend(QObject* watched, QEvent* event) const {
@@ -80,135 +70,90 @@ bool CScreenSetupDlg::DropsDuringSend(QObject* watched, QEvent* event) const {
     return true;
 }
 
-void CScreenSetupDlg::HoldButtons(bool hold) {
+void CScreenSetupDlg::HoldInput(bool hold) {
+    if (hold == holding_) {
+        return;
+    }
+    holding_ = hold;
     if (hold) {
-        // The button pressed keeps the focus (sendFocus_) without being disabled under it,
-        // which would hand the focus on to the next field.
-        const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (focused != nullptr && buttons_.contains(focused)) {
-            setFocus(Qt::OtherFocusReason);
-        }
-        for (QPushButton* button : buttons_) {
-            button->setEnabled(false);
-        }
+        // The button pressed keeps the focus, so the next key does not land in an edit.
+        sendFocus_ = QApplication::focusWidget();
+        qApp->installEventFilter(this);
         return;
     }
-    for (QPushButton* button : buttons_) {
-        button->setEnabled(true);
-    }
-    // Then the buttons that the group's mode or the running simulator keep disabled.
-    Button(IDC_IMPORT_LOGO)->setEnabled(model_->ImportAllowed(SlotKind::Logo));
-    Button(IDC_IMPORT_NO_SIGNAL)->setEnabled(model_->ImportAllowed(SlotKind::NoSignal));
-    ShowSimulatorRunning(model_->SimulatorRunning());
-}
-
-void CScreenSetupDlg::ShowSendUnderWay() {
-    SetStatus(FromUtf8(model_->Status()));
-    if (progress_ == nullptr) {
-        return;
-    }
-    progress_->setLabelText(FromUtf8(model_->ProgressText()));
-    if (model_->Cancelling()) {
-        if (auto* cancel = progress_->findChild<QPushButton*>()) {
-            cancel->setEnabled(false);
-        }
-    }
-}
-
-void CScreenSetupDlg::OnSendStarted() {
-    qApp->installEventFilter(this);
-    HoldButtons(true);
-    progress_ = new SendProgress(this);
-    progress_->setObjectName(QStringLiteral("sendProgress"));
-    progress_->setWindowTitle(windowTitle());
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setRange(0, 0);  // busy until the frame's length is known
-    progress_->setMinimumWidth(320);
-    // Shown by the timer below only; the dialog's own guess would come later.
-    progress_->setMinimumDuration(24 * 60 * 60 * 1000);
-    connect(progress_, &QProgressDialog::canceled, this, [this] {
-        model_->Cancel();
-        ShowSendUnderWay();
-    });
-    ShowSendUnderWay();
-    showProgress_ = new QTimer(this);
-    showProgress_->setSingleShot(true);
-    connect(showProgress_, &QTimer::timeout, progress_, [this] {
-        progress_->show();
-        progress_->raise();
-    });
-    showProgress_->start(kProgressDelayMs);
-}
-
-void CScreenSetupDlg::OnSendProgress(std::size_t written, std::size_t total) {
-    if (progress_ == nullptr) {
-        return;
-    }
-    // A frame holds at most 65,535 bytes, well inside int.
-    progress_->setRange(0, static_cast<int>(total));
-    progress_->setValue(static_cast<int>(written));
-    progress_->setLabelText(FromUtf8(model_->ProgressText()));
-}
-
-void CScreenSetupDlg::EndSendView() {
     qApp->removeEventFilter(this);
-    delete showProgress_;
-    showProgress_ = nullptr;
-    delete progress_;
-    progress_ = nullptr;
-    HoldButtons(false);
-
     QWidget* focus = sendFocus_;
     sendFocus_ = nullptr;
     if (focus != nullptr && focus->isEnabled() && focus->window() == this) {
         focus->setFocus(Qt::OtherFocusReason);
     }
-    if (!clock_->Holds(focus)) {
-        clock_->Resume();
+}
+
+void CScreenSetupDlg::EnableButtons(const ButtonStates& states) {
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused != nullptr && !buttons_.contains(focused)) {
+        focused = nullptr;
+    }
+    for (QPushButton* button : buttons_) {
+        const int id = button->objectName().toInt();
+        if (id != 0 && states.Enabled(id)) {
+            button->setEnabled(true);
+        }
+    }
+    if (focused != nullptr && !states.Enabled(focused->objectName().toInt())) {
+        // A button about to be disabled hands the focus on: Start and Stop to each other,
+        // any other to the panel while a send holds it (the button gets it back after),
+        // rather than to the next edit, where the next keystroke would overwrite a value.
+        QPushButton* partner = focused == simulator_->start  ? simulator_->stop
+                               : focused == simulator_->stop ? simulator_->start
+                                                             : nullptr;
+        if (!holding_ && partner != nullptr && partner->isEnabled()) {
+            partner->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (QPushButton* button : buttons_) {
+        const int id = button->objectName().toInt();
+        if (id != 0 && !states.Enabled(id)) {
+            button->setEnabled(false);
+        }
     }
 }
 
-void CScreenSetupDlg::OnSendEnded(PanelCommand command, const SendResult& result) {
-    EndSendView();
-
-    switch (command) {
-        case PanelCommand::LinkSettings:
-            // The next session talks at the rate the screen now listens at; a refused
-            // frame changed nothing on the screen.
-            // frame changed nothing on the screen (the model has taken care of both).
-            link_->Show();
-            break;
-        case PanelCommand::Language:
-            if (result.portSetUp) {
-                ApplyUiTexts();
-            } else {
-                // The screen did not hear it: the panel stays in its language, and so does
-                // the selector, which shows the language of the texts around it.
-                language_->Show();
-            }
-            break;
-        case PanelCommand::PictureMessage:
-        case PanelCommand::Logo:
-        case PanelCommand::NoSignal:
-            ShowPicturePreviews();
-            break;
-        default:
-            break;
+void CScreenSetupDlg::ShowProgress(const ProgressShown& shown) {
+    if (progress_ == nullptr) {
+        progress_ = new SendProgress(this);
+        progress_->setObjectName(QStringLiteral("sendProgress"));
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+        progress_->setMinimumWidth(320);
+        // Shown by the presenter's timer only; the dialog's own guess would come later.
+        progress_->setMinimumDuration(24 * 60 * 60 * 1000);
+        // The line says how far the send is; the bar shows it without a figure of its own.
+        auto* bar = new QProgressBar(progress_);
+        bar->setTextVisible(false);
+        progress_->setBar(bar);
+        connect(progress_, &QProgressDialog::canceled, this, [this] { presenter_->Cancel(); });
     }
-    SetStatus(FromUtf8(model_->Status()));
+    progress_->setWindowTitle(FromUtf8(shown.title));
+    progress_->setCancelButtonText(FromUtf8(shown.cancel));
+    // A frame holds at most 65,535 bytes, well inside int; busy until its length is known.
+    progress_->setRange(0, static_cast<int>(shown.total));
+    progress_->setValue(static_cast<int>(shown.written));
+    progress_->setLabelText(FromUtf8(shown.line));
+    if (auto* cancel = progress_->findChild<QPushButton*>()) {
+        cancel->setEnabled(!shown.cancelling);
+    }
+    if (shown.visible && !progress_->isVisible()) {
+        progress_->show();
+        progress_->raise();
+    }
 }
 
-void CScreenSetupDlg::CloseAfterSend() {
-    // Asked already: the panel closes without a further question.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            model_->ShutdownSimulator();
-            clock_->Pause();
-            QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
+void CScreenSetupDlg::HideProgress() {
+    delete progress_;
+    progress_ = nullptr;
 }
 
 }  // namespace screensetup

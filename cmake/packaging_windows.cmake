@@ -37,6 +37,7 @@ add_custom_command(
           ${SCREENSETUP_ZIP} -q -X -r ${SCREENSETUP_WINDOWS_ZIP} ${screensetup_package_name}
   COMMAND ${SCREENSETUP_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${screensetup_stage}
           -DOUTFILE=${SCREENSETUP_WINDOWS_INSTALLER}
+          -DICON=${CMAKE_BINARY_DIR}/winapp/screensetup.ico
           ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
   DEPENDS screensetup_win screenctl screensetup_default_fonts ${PROJECT_SOURCE_DIR}/README.md
           ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi

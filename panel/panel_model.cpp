@@ -12,124 +12,6 @@
 #include "simulator/reading_limits.h"
 
 namespace screensetup {
-namespace {
-
-FrameBuilder Built(CommandFrame frame) {
-    return [frame = std::move(frame)] { return FrameOutcome::Built(frame); };
-}
-
-FrameBuilder Refused(std::string why) {
-    return [why = std::move(why)] { return FrameOutcome::Refused(why); };
-}
-
-// The item a selector names: the one chosen, or the one whose text was typed.
-int ListedItem(const SelectorValue& value, SelectorId selector, int language) {
-    if (value.index >= 0) {
-        return value.index;
-    }
-    return TypedSelection(SelectorItems(selector, language), value.text).index;
-}
-
-// The link settings frame, refused unless both values are items of their lists: a rate
-// or parity the screen does not know would leave it listening to nothing the PC sends.
-FrameBuilder LinkSettingsBuilder(const LinkGroup& link, int language) {
-    const int baud = ListedItem(link.screenBaud, SelectorId::ScreenBaud, language);
-    const int parity = ListedItem(link.screenParity, SelectorId::ScreenParity, language);
-    if (baud < 0) {
-        return Refused(
-            FillText(UiText(language, PanelText::ScreenBaudNotListed), {link.screenBaud.text}));
-    }
-    if (parity < 0) {
-        return Refused(
-            FillText(UiText(language, PanelText::ScreenParityNotListed), {link.screenParity.text}));
-    }
-    return Built(BuildLinkSettingsFrame(baud, parity));
-}
-
-}  // namespace
-
-int CommandNameText(PanelCommand command) {
-    switch (command) {
-        case PanelCommand::LinkSettings:
-            return UI_TEXT_NAME_LINK_SETTINGS;
-        case PanelCommand::Clock:
-            return UI_TEXT_NAME_CLOCK;
-        case PanelCommand::DisplayMode:
-            return UI_TEXT_NAME_DISPLAY_MODE;
-        case PanelCommand::TextMessage:
-            return UI_TEXT_NAME_TEXT_MESSAGE;
-        case PanelCommand::PictureMessage:
-            return UI_TEXT_NAME_PICTURE_MESSAGE;
-        case PanelCommand::Logo:
-            return UI_TEXT_NAME_LOGO;
-        case PanelCommand::NoSignal:
-            return UI_TEXT_NAME_NO_SIGNAL;
-        case PanelCommand::Language:
-            return UI_TEXT_NAME_LANGUAGE;
-    }
-    return UI_TEXT_NAME_LANGUAGE;
-}
-
-CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
-                        const std::filesystem::path& fontFolder, int languageChoice) {
-    CommandPlan plan;
-    plan.request.portName = values.link.port.text;
-    plan.request.pcBaudIndex = values.link.pcBaud.index;
-    switch (command) {
-        case PanelCommand::LinkSettings:
-            plan.build = LinkSettingsBuilder(values.link, values.language);
-            break;
-        case PanelCommand::Clock:
-            plan.build = [date = values.clock.date, time = values.clock.time] {
-                return BuildSetClockFrame(date, time);
-            };
-            break;
-        case PanelCommand::DisplayMode: {
-            const DisplayModeGroup& group = values.displayMode;
-            DisplayModeValues mode;
-            mode.scrollSpeedText = group.scrollSpeed.text;
-            mode.stableDelayIndex = group.stableDelay.index;
-            mode.unitIndex = group.unit.index;
-            mode.spacingText = group.spacing;
-            mode.showDate = group.showDate;
-            mode.showTime = group.showTime;
-            mode.showCalendar = group.showCalendar;
-            mode.directionIndex = group.direction.index;
-            plan.build = [mode] { return BuildDisplayModeFrame(mode); };
-            break;
-        }
-        case PanelCommand::TextMessage:
-            plan.request.modemLinesOff = true;  // the text message holds DTR and RTS off
-            plan.text = std::make_shared<TextFrameOutcome>();
-            plan.build = [text = values.message.text, fontFolder, built = plan.text] {
-                *built = BuildTextMessageFrame(text, fontFolder);
-                return built->outcome;
-            };
-            break;
-        case PanelCommand::PictureMessage:
-            plan.slot = std::make_shared<PictureSlot>(values.pictureMessage.slot);
-            plan.build = [slot = plan.slot] {
-                return FrameOutcome::Built(TakePictureMessageFrame(*slot));
-            };
-            break;
-        case PanelCommand::Logo:
-            plan.slot = std::make_shared<PictureSlot>(values.logo.picture.slot);
-            plan.build = [mode = values.logo.mode, slot = plan.slot] {
-                return FrameOutcome::Built(TakeLogoFrame(mode, *slot));
-            };
-            break;
-        case PanelCommand::NoSignal:
-            plan.slot = std::make_shared<PictureSlot>(values.noSignal.picture.slot);
-            plan.build = [mode = values.noSignal.mode, slot = plan.slot] {
-                return FrameOutcome::Built(TakeNoSignalFrame(mode, *slot));
-            };
-            break;
-        case PanelCommand::Language:
-            plan.build = Built(BuildLanguageFrame(languageChoice));
-            break;
-    }
-    return plan;
-}
 
 // The simulator's observer: the worker reads the protocol and reading from two atomics the
 // model keeps current, and its reports are posted to the model's thread in the order they
@@ -206,22 +88,8 @@ bool PanelModel::Press(PanelCommand command, int languageChoice) {
     if (sending_) {
         return false;
     }
-    CommandPlan plan = PlanCommand(command, values_, setup_.fonts, languageChoice);
-    if (command == PanelCommand::Clock) {
-        // Fields the operator did not edit take the clock's reading when the frame is
-        // built, not the last tick's, which may be seconds old after other sends.
-        plan.build = [clock = values_.clock, date = !ClockDateEdited(), time = !ClockTimeEdited(),
-                      now = setup_.now] {
-            ClockGroup texts = clock;
-            if (date || time) {
-                if (const std::optional<ClockTexts> read = now()) {
-                    texts.date = date ? read->date : texts.date;
-                    texts.time = time ? read->time : texts.time;
-                }
-            }
-            return BuildSetClockFrame(texts.date, texts.time);
-        };
-    }
+    CommandPlan plan = PlanCommand(command, values_, setup_.fonts, languageChoice,
+                                   {setup_.now, ClockDateEdited(), ClockTimeEdited()});
     // What the builder changes once the port is set up, for Finish to read.
     sentSlot_ = plan.slot;
     sentText_ = plan.text;
@@ -482,11 +350,8 @@ void PanelModel::Finish(PanelCommand command, const SendResult& result) {
                 const SlotKind kind = command == PanelCommand::Logo       ? SlotKind::Logo
                                       : command == PanelCommand::NoSignal ? SlotKind::NoSignal
                                                                           : SlotKind::Message;
-                PictureGroup& group = Picture(kind);
-                group.slot = *sentSlot_;
-                if (carriesPicture_) {
-                    group.fate = result.outcome.sent() ? PictureFate::Sent : PictureFate::NotSent;
-                }
+                Picture(kind).slot = *sentSlot_;
+                SettlePicture(kind, carriesPicture_, result.outcome.sent());
                 break;
             }
             case PanelCommand::Language:
@@ -568,149 +433,6 @@ bool PanelModel::ClockDateEdited() const {
 
 bool PanelModel::ClockTimeEdited() const {
     return !values_.clock.time.empty() && values_.clock.time != lastTick_.time;
-}
-
-PictureGroup& PanelModel::Picture(SlotKind kind) {
-    switch (kind) {
-        case SlotKind::Logo:
-            return values_.logo.picture;
-        case SlotKind::NoSignal:
-            return values_.noSignal.picture;
-        case SlotKind::Message:
-            break;
-    }
-    return values_.pictureMessage;
-}
-
-void PanelModel::ChooseLogoMode(int mode) {
-    values_.logo.mode = mode;
-    if (mode != LOGO_PICTURE) {
-        values_.logo.picture.slot.ready = false;
-    }
-}
-
-void PanelModel::ChooseNoSignalMode(int mode) {
-    values_.noSignal.mode = mode;
-    if (mode != NO_SIGNAL_PICTURE) {
-        values_.noSignal.picture.slot.ready = false;
-    }
-}
-
-bool PanelModel::ImportAllowed(SlotKind kind) const {
-    switch (kind) {
-        case SlotKind::Logo:
-            return values_.logo.mode == LOGO_PICTURE;
-        case SlotKind::NoSignal:
-            return values_.noSignal.mode == NO_SIGNAL_PICTURE;
-        case SlotKind::Message:
-            break;
-    }
-    return true;
-}
-
-void PanelModel::SetPicture(SlotKind kind, const MonoPicture& picture) {
-    PictureGroup& group = Picture(kind);
-    group.slot.picture = picture;
-    group.slot.ready = true;
-    group.fate = PictureFate::None;
-}
-
-std::string PanelModel::PreviewCaption(SlotKind kind) {
-    // A group that sends no picture in its mode shows none; otherwise the slot's bytes
-    // are an import waiting for its Set, or what the last Set took. Once a radio dropped
-    // the import they mean nothing.
-    return PictureShown(Picture(kind), ImportAllowed(kind))
-               ? std::string()
-               : UiText(Language(), PanelText::NoPicture);
-}
-
-std::string PanelModel::PreviewNote(SlotKind kind) {
-    const PictureGroup& group = Picture(kind);
-    if (group.slot.ready || !PreviewCaption(kind).empty()) {
-        return {};
-    }
-    return UiText(Language(), group.fate == PictureFate::Sent ? PanelText::PictureSentNote
-                                                              : PanelText::PictureNotSentNote);
-}
-
-MonoPicture PanelModel::PreviewDots(SlotKind kind) {
-    // The import waiting for its Set, or the picture the last Set took while the
-    // preview still shows it.
-    const PictureSlot& slot = Picture(kind).slot;
-    if (slot.ready || PreviewCaption(kind).empty()) {
-        return slot.picture;
-    }
-    MonoPicture dark;
-    dark.fill(kImageFillByte);
-    return dark;
-}
-
-bool PanelModel::PictureEditable(SlotKind kind) const {
-    const bool held = kind == SlotKind::Message && !simulatorPort_.empty();
-    return !sending_ && !held && ImportAllowed(kind);
-}
-
-bool PanelModel::DrawPicture(SlotKind kind, const MonoPicture& picture) {
-    if (!PictureEditable(kind)) {
-        return false;
-    }
-    SetPicture(kind, picture);
-    return true;
-}
-
-bool PanelModel::ChangePicture(SlotKind kind, PictureChange change) {
-    if (!PictureEditable(kind)) {
-        return false;
-    }
-    // The change starts from the dots the preview shows: no dot lit when it shows none.
-    MonoPicture picture = PreviewDots(kind);
-    for (std::uint8_t& byte : picture) {
-        byte = change == PictureChange::Clear ? kImageFillByte : static_cast<std::uint8_t>(~byte);
-    }
-    SetPicture(kind, picture);
-    return true;
-}
-
-std::optional<PictureOptions> PanelModel::ImportOptions(SlotKind kind, std::string* refusal) {
-    const PictureGroup& group = Picture(kind);
-    if (const std::string why = CheckImportParameters(group.contrast, group.fineness);
-        !why.empty()) {
-        if (refusal != nullptr) {
-            *refusal = ImportRefusal(Language(), why);
-        }
-        return std::nullopt;
-    }
-    PictureOptions options;
-    options.contrast = static_cast<int>(LeadingInteger(group.contrast));
-    options.fineness = static_cast<int>(LeadingInteger(group.fineness));
-    return options;
-}
-
-void PanelModel::KeepImportOptions(SlotKind kind, const PictureOptions& options) {
-    PictureGroup& group = Picture(kind);
-    group.contrast = std::to_string(options.contrast);
-    group.fineness = std::to_string(options.fineness);
-}
-
-std::string PanelModel::TakeImport(SlotKind kind, std::string_view fileName,
-                                   const PictureImport& import) {
-    if (import.result != PICTURE_READ_OK) {
-        PictureFault fault = import.fault;
-        if (!fault) {
-            fault.kind = PictureFaultKind::Corrupt;  // a failure the reader did not explain
-        }
-        return PictureRefusal(Language(), fileName, fault);
-    }
-    // A new picture, never sent: what the last Set took is no longer in the slot.
-    SetPicture(kind, PackPicture(import.image));
-    return FillText(UiText(Language(), UI_TEXT_PICTURE_IMPORTED), {fileName});
-}
-
-std::string PanelModel::SavePicture(SlotKind kind, const std::filesystem::path& file) {
-    const std::string name = PathToUtf8(file.filename());
-    const bool saved = SaveMonoBitmap(file, PreviewDots(kind));
-    return FillText(UiText(Language(), saved ? UI_TEXT_PICTURE_SAVED : UI_TEXT_PICTURE_NOT_SAVED),
-                    {name});
 }
 
 PanelModel::TextPreview PanelModel::BuildTextPreview() const {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "link/clock_format.h"
 #include "panel/panel_values.h"
@@ -57,17 +58,26 @@ struct CommandPlan {
     std::shared_ptr<PictureSlot> slot;       // picture message, logo, no-signal screen
     std::shared_ptr<TextFrameOutcome> text;  // text message
 };
+// The clock a clock command reads when its frame is built, for the fields the operator
+// did not edit; without now, both fields go as they are.
+struct ClockSource {
+    std::function<std::optional<ClockTexts>()> now;
+    bool dateEdited = false;
+    bool timeEdited = false;
+};
 // languageChoice: the language chosen for PanelCommand::Language (0 Chinese, 1 English).
 CommandPlan PlanCommand(PanelCommand command, const PanelValues& values,
-                        const std::filesystem::path& fontFolder, int languageChoice = -1);
+                        const std::filesystem::path& fontFolder, int languageChoice = -1,
+                        ClockSource clock = {});
 
 // The three picture slots, in the order of their groups.
 enum class SlotKind { Logo = 0, NoSignal = 1, Message = 2 };
 
-// The questions the panel asks before it closes.
+// The questions the panel asks; no is the safe answer.
 enum class Question {
-    CloseDuringSend,      // yes: cancel the send; no: wait for it, then close
-    CloseUnsavedMessage,  // yes: close; no: stay open
+    CloseDuringSend,         // yes: cancel the send; no: wait for it, then close
+    CloseUnsavedMessage,     // yes: close; no: stay open
+    ProfileReplacesMessage,  // yes: open the profile; no: keep the changed message
 };
 
 // What closing the panel needs now.
@@ -161,6 +171,9 @@ class PanelModel {
     // The progress line of the send under way, from its start: "opening COM1…", then
     // "sent 128 of 136 bytes", and "cancelling…" once Cancel was pressed.
     std::string ProgressText() const;
+    // The bytes of the send under way that have gone, and of all it sends (0 until the
+    // frame is built).
+    std::pair<std::size_t, std::size_t> ProgressFigures() const { return {written_, total_}; }
 
     // ---- profiles ----
     // Fills every group from the profile in file, the language first, and says so in the
@@ -169,6 +182,10 @@ class PanelModel {
     // and the status says why. False while a send is on its way, or when refused.
     bool OpenProfile(const std::filesystem::path& file);
     bool OpenProfileText(std::string_view text, const std::string& fileName);
+    // The two halves of OpenProfile: the profile in file when the panel can take it,
+    // else none and the status says why; then every group takes it.
+    std::optional<ScreenProfile> ProfileToOpen(const std::filesystem::path& file);
+    void TakeProfile(const ScreenProfile& profile, const std::string& fileName);
     // Writes the panel's values as a profile (the same values always give the same file),
     // or says in the status why it could not.
     bool SaveProfile(const std::filesystem::path& file);
@@ -280,6 +297,9 @@ class PanelModel {
 
     void Finish(PanelCommand command, const SendResult& result);
     void FinishAll(const ScreenReport& report);
+    // A picture Set, or Send all's picture part, has ended: the slot's import has gone
+    // out once; carried: the frame held the picture, which sent or not.
+    void SettlePicture(SlotKind kind, bool carried, bool sent);
     void FillFromProfile(const ScreenProfile& profile);
     // A send (one command's, or Send all's run) starts: the progress starts over, the
     // status says what is on its way, and the listener hears of it.

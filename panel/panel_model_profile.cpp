@@ -38,6 +38,12 @@ PanelCommand PartCommand(ProfilePart part) {
     return PanelCommand::LinkSettings;
 }
 
+// Whether a part's session got as far as building its frame.
+bool PortSetUp(const SessionOutcome& outcome) {
+    return outcome.stage != SessionOutcome::Stage::NotOpened &&
+           outcome.stage != SessionOutcome::Stage::NotConfigured;
+}
+
 std::string PartName(int language, ProfilePart part) {
     return UiText(language, CommandNameText(PartCommand(part)));
 }
@@ -63,15 +69,6 @@ void FillPicture(PictureGroup& group, const ProfilePicture& picture) {
     group.slot.ready = picture.picture.has_value();
     group.slot.picture = picture.picture.value_or(MonoPicture{});
     group.fate = PictureFate::None;  // what an earlier Set took is no longer in the slot
-}
-
-// A picture part of Send all went out: the group's import goes out once, as after its Set,
-// and a picture that went with the part stays in the preview as sent.
-void SettlePicture(PictureGroup& group, const ProfilePicture& sent) {
-    group.slot.ready = false;
-    if (sent.picture) {
-        group.fate = PictureFate::Sent;
-    }
 }
 
 }  // namespace
@@ -128,37 +125,68 @@ void PanelModel::FillFromProfile(const ScreenProfile& profile) {
     FillPicture(v.noSignal.picture, profile.noSignal);
 }
 
+namespace {
+
+// The profile of text, or why the panel cannot take it.
+std::optional<ScreenProfile> PanelProfile(int language, std::string_view text,
+                                          std::string& refusal) {
+    ProfileReadOutcome read = ReadProfileText(text);
+    refusal = read.read() ? std::string() : ProfileRefusalText(language, read.why);
+    if (read.read() && read.profile.messageColumns) {
+        refusal = UiText(language, PanelText::ProfileMessageDots);
+    }
+    if (!refusal.empty()) {
+        return std::nullopt;
+    }
+    return std::move(read.profile);
+}
+
+}  // namespace
+
+void PanelModel::TakeProfile(const ScreenProfile& profile, const std::string& fileName) {
+    FillFromProfile(profile);
+    status_ = FillText(UiText(Language(), UI_TEXT_LOADED), {fileName});
+}
+
 bool PanelModel::OpenProfileText(std::string_view text, const std::string& fileName) {
     if (sending_) {
         return false;
     }
-    const ProfileReadOutcome read = ReadProfileText(text);
-    std::string refusal = read.read() ? std::string() : ProfileRefusalText(Language(), read.why);
-    if (read.read() && read.profile.messageColumns) {
-        refusal = UiText(Language(), PanelText::ProfileMessageDots);
-    }
-    if (!refusal.empty()) {
+    std::string refusal;
+    const std::optional<ScreenProfile> profile = PanelProfile(Language(), text, refusal);
+    if (!profile) {
         status_ = FillText(UiText(Language(), PanelText::ProfileRefused), {fileName, refusal});
         return false;
     }
-    FillFromProfile(read.profile);
-    status_ = FillText(UiText(Language(), UI_TEXT_LOADED), {fileName});
+    TakeProfile(*profile, fileName);
     return true;
 }
 
-bool PanelModel::OpenProfile(const std::filesystem::path& file) {
+std::optional<ScreenProfile> PanelModel::ProfileToOpen(const std::filesystem::path& file) {
     if (sending_) {
-        return false;
+        return std::nullopt;
     }
     const std::string name = PathToUtf8(file.filename());
     std::string why;
     const std::optional<std::string> text = ReadProfileFile(file, why);
-    if (!text) {
-        status_ = FillText(UiText(Language(), PanelText::ProfileRefused),
-                           {name, ProfileFileText(Language(), name, why)});
-        return false;
+    std::optional<ScreenProfile> profile;
+    if (text) {
+        profile = PanelProfile(Language(), *text, why);
+    } else {
+        why = ProfileFileText(Language(), name, why);
     }
-    return OpenProfileText(*text, name);
+    if (!profile) {
+        status_ = FillText(UiText(Language(), PanelText::ProfileRefused), {name, why});
+    }
+    return profile;
+}
+
+bool PanelModel::OpenProfile(const std::filesystem::path& file) {
+    const std::optional<ScreenProfile> profile = ProfileToOpen(file);
+    if (profile) {
+        TakeProfile(*profile, PathToUtf8(file.filename()));
+    }
+    return profile.has_value();
 }
 
 bool PanelModel::SaveProfile(const std::filesystem::path& file) {
@@ -254,35 +282,51 @@ void PanelModel::FinishAll(const ScreenReport& report) {
     }
     sending_ = false;
     const ScreenProfile& sent = sentProfile_->profile;
-    // Each part that went out settles its group as the group's own Set button would.
+    // Each part settles its group as the group's own Set button would: the parts that
+    // went out, and a picture part whose send began and then stopped (marked not sent).
     for (const PartOutcome& part : report.parts) {
-        if (!part.outcome.sent()) {
+        const bool went = part.outcome.sent();
+        if (!went && !PortSetUp(part.outcome)) {
             break;
         }
         switch (part.part) {
             case ProfilePart::Clock:
-                lastTick_ = {values_.clock.date, values_.clock.time};
+                if (went) {
+                    lastTick_ = {values_.clock.date, values_.clock.time};
+                }
                 break;
             case ProfilePart::TextMessage:
-                settledMessage_ = sent.messageText;
+                if (went) {
+                    settledMessage_ = sent.messageText;
+                }
                 break;
             case ProfilePart::PictureMessage:
-                SettlePicture(values_.pictureMessage, sent.pictureMessage);
+                SettlePicture(SlotKind::Message, sent.pictureMessage.picture.has_value(), went);
                 break;
             case ProfilePart::Logo:
-                SettlePicture(values_.logo.picture, sent.logo);
+                SettlePicture(SlotKind::Logo,
+                              sent.logo.mode == LOGO_PICTURE && sent.logo.picture.has_value(),
+                              went);
                 break;
             case ProfilePart::NoSignal:
-                SettlePicture(values_.noSignal.picture, sent.noSignal);
+                SettlePicture(
+                    SlotKind::NoSignal,
+                    sent.noSignal.mode == NO_SIGNAL_PICTURE && sent.noSignal.picture.has_value(),
+                    went);
                 break;
             case ProfilePart::LinkSettings:
                 // The next session talks at the rate the screen now listens at.
-                values_.link.pcBaud =
-                    ChosenItem(SelectorItems(SelectorId::PcBaud, Language()), sent.screenBaudIndex);
+                if (went) {
+                    values_.link.pcBaud = ChosenItem(SelectorItems(SelectorId::PcBaud, Language()),
+                                                     sent.screenBaudIndex);
+                }
                 break;
             case ProfilePart::DisplayMode:
             case ProfilePart::Language:
                 break;
+        }
+        if (!went) {
+            break;
         }
     }
     const int language = Language();
@@ -297,8 +341,7 @@ void PanelModel::FinishAll(const ScreenReport& report) {
             SendResult result;
             result.outcome = last.outcome;
             result.cancelled = last.outcome.cancelled();
-            result.portSetUp = last.outcome.stage != SessionOutcome::Stage::NotOpened &&
-                               last.outcome.stage != SessionOutcome::Stage::NotConfigured;
+            result.portSetUp = PortSetUp(last.outcome);
             stopped =
                 DescribeSend(language, CommandNameText(PartCommand(last.part)), result, sentPort_);
         } else {

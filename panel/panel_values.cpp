@@ -44,6 +44,13 @@ SelectorValue ChosenItem(const std::vector<std::string>& items, int index) {
     return {index, items[static_cast<std::size_t>(index)]};
 }
 
+int ListedItem(const SelectorValue& value, SelectorId selector, int language) {
+    if (value.index >= 0) {
+        return value.index;
+    }
+    return TypedSelection(SelectorItems(selector, language), value.text).index;
+}
+
 std::vector<std::string> SelectorItems(SelectorId selector, int language) {
     switch (selector) {
         case SelectorId::Language:

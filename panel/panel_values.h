@@ -59,8 +59,11 @@ enum class SelectorId {
 
 // The items of a selector in a language (the port selector: COM1 ... COM30 only).
 std::vector<std::string> SelectorItems(SelectorId selector, int language);
+// The item a selector names: the one chosen, or the one whose text was typed; -1 for none.
+int ListedItem(const SelectorValue& value, SelectorId selector, int language);
 
-// The PC's port: the port, the rate and parity the PC talks at (group 1006).
+// The link settings: the port, the rate and parity the PC talks at (group 1047), and
+// the rate and parity the screen is to listen at (group 1048).
 struct LinkGroup {
     SelectorValue port;          // "COM1"
     SelectorValue pcBaud;        // "600"

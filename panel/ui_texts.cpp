@@ -360,15 +360,18 @@ constexpr PanelTexts kChinesePanelTexts = {
     "配置文件无法保存它；请删除该字符",  // ProfileLoneSurrogate
 
     // A picture Set without an import, the preview's notes, the send under way.
-    "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",  // SentWithoutPicture
-    "LOGO 图片模式",                                                 // LogoPictureMode
-    "无信号画面图片模式",                                            // NoSignalPictureMode
-    "已发送",                                                        // PictureSentNote
-    "未发送",                                                        // PictureNotSentNote
-    "正在发送%1到 %2…",                                              // Sending
-    "正在取消%1…",                                                   // Cancelling
-    "正在打开 %1…",                                                  // ProgressOpening
-    "正在取消…",                                                     // ProgressCancelling
+    "%1已发送，但没有图片：导入图片后才能发送图片（%2 字节到 %3）",    // SentWithoutPicture
+    "LOGO 图片模式",                                                   // LogoPictureMode
+    "无信号画面图片模式",                                              // NoSignalPictureMode
+    "已发送",                                                          // PictureSentNote
+    "未发送",                                                          // PictureNotSentNote
+    "正在发送%1到 %2…",                                                // Sending
+    "正在取消%1…",                                                     // Cancelling
+    "正在打开 %1…",                                                    // ProgressOpening
+    "正在取消…",                                                       // ProgressCancelling
+    "关闭",                                                            // AnswerClose
+    "打开",                                                            // AnswerOpen
+    "文本信息自上次发送、导入或保存后已修改。仍然打开配置并替换它？",  // ProfileReplacesMessage
 };
 
 constexpr PanelTexts kEnglishPanelTexts = {
@@ -451,6 +454,10 @@ constexpr PanelTexts kEnglishPanelTexts = {
     "cancelling %1…",                                                     // Cancelling
     "opening %1…",                                                        // ProgressOpening
     "cancelling…",                                                        // ProgressCancelling
+    "Close",                                                              // AnswerClose
+    "Open",                                                               // AnswerOpen
+    "The message changed since it was sent, loaded or saved. Open the profile and replace "
+    "it?",  // ProfileReplacesMessage
 };
 
 constexpr std::size_t kCommandLineTextCount = static_cast<std::size_t>(CommandLineText::Count);

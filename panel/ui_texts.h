@@ -16,6 +16,7 @@ using UiTextTable = std::array<std::string_view, kUiTextCount>;
 
 // Where the texts of the panel's commands stand in the table.
 enum UiTextIndex : int {
+    UI_TEXT_TITLE = 1,  // the panel's title: its window and every box it opens
     UI_TEXT_IMPORT = 12,
     UI_TEXT_SAVE = 13,
     UI_TEXT_IMPORT_PICTURE = 43,
@@ -163,6 +164,10 @@ enum class PanelText : int {
     Cancelling,          // the status line: "cancelling %1…"
     ProgressOpening,     // the progress line before the frame is built: "opening %1…"
     ProgressCancelling,  // the progress line once Cancel was pressed: "cancelling…"
+    // The questions' answers that give something up, and the profile's question.
+    AnswerClose,             // close, the changed message unsaved
+    AnswerOpen,              // open the profile over the changed message
+    ProfileReplacesMessage,  // the message changed; open the profile anyway?
     Count
 };
 

@@ -132,6 +132,13 @@ class ShapeScan {
         while (at_ < text_.size() && !found_) {
             const char c = text_[at_];
             if (c == '\\' && quote == '"') {
+                // Every escape TOML knows is ASCII; after a backslash in a multi-line
+                // string the parser tests a character beyond it for white space, the
+                // test that can reach an unreachable branch (Hiragana, Arabic forms).
+                if (at_ + 1 < text_.size() && static_cast<unsigned char>(text_[at_ + 1]) >= 0x80) {
+                    found_ = Refusal(line_, FileReason::UnknownEscape);
+                    return;
+                }
                 if (!multi || !LineEndingBackslash()) {
                     at_ += 2;
                 }
@@ -165,6 +172,12 @@ class ShapeScan {
         std::size_t next = at_ + 1;
         while (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t')) {
             ++next;
+        }
+        if (next > at_ + 1 && next < text_.size() &&
+            static_cast<unsigned char>(text_[next]) >= 0x80) {
+            // The parser skips the blanks after the backslash with the same test.
+            found_ = Unexpected(next);
+            return true;
         }
         if (next == text_.size() || (text_[next] != '\n' && text_[next] != '\r')) {
             return false;

@@ -11,6 +11,7 @@ namespace {
 // The colours of the Qt panel's strips.
 constexpr COLORREF kBackground = RGB(12, 12, 12);
 constexpr COLORREF kTextColour = RGB(170, 170, 170);
+constexpr COLORREF kNoteColour = RGB(110, 170, 220);
 constexpr COLORREF kLitDot = RGB(255, 64, 32);
 constexpr COLORREF kDarkDot = RGB(52, 16, 12);
 
@@ -193,6 +194,30 @@ void DotMatrixView::Paint(HDC dc, const RECT& area) const {
     SelectObject(dc, oldPen);
     DeleteObject(lit);
     DeleteObject(dark);
+    if (!note_.empty()) {
+        // In the top right corner on a plate of the background, so it reads over lit dots.
+        HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, note_.c_str(), static_cast<int>(note_.size()), &size);
+        RECT plate = {area.right - size.cx - 6, area.top, area.right, area.top + size.cy + 2};
+        HBRUSH shade = CreateSolidBrush(kBackground);
+        FillRect(dc, &plate, shade);
+        DeleteObject(shade);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kNoteColour);
+        DrawTextW(dc, note_.c_str(), static_cast<int>(note_.size()), &plate,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (old != nullptr) {
+            SelectObject(dc, old);
+        }
+    }
+}
+
+void DotMatrixView::SetNote(const std::wstring& note) {
+    if (note != note_) {
+        note_ = note;
+        InvalidateRect(control_, nullptr, FALSE);
+    }
 }
 
 LRESULT CALLBACK DotMatrixView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

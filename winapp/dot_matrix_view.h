@@ -39,6 +39,9 @@ class DotMatrixView {
     void ShowText(const std::wstring& text);
     void SetFont(HFONT font);
     void SetEditable(bool editable);
+    // A short word in the top right corner over the dots ("sent"); empty for none.
+    void SetNote(const std::wstring& note);
+    const std::wstring& Note() const { return note_; }
 
     int Columns() const;  // at least minColumns; 0 while a text shows
     bool IsLit(int column, int row) const;
@@ -67,6 +70,7 @@ class DotMatrixView {
     int minColumns_;
     std::vector<std::uint8_t> lit_;  // two bytes a column, a set bit lit
     std::wstring text_;
+    std::wstring note_;
     HFONT font_ = nullptr;
     bool editable_ = false;
     bool painting_ = false;  // a press on a dot is being dragged

@@ -1,6 +1,7 @@
 // screensetup.exe: the panel on Windows.
 //   --language zh|en   the language the panel shows at start (nothing is sent)
-//   --fonts FOLDER     where the text message's fonts are (default: "fonts" beside the program)
+//   --fonts FOLDER     where the text message's fonts are (default: the working folder when it
+//                      holds font files, else the set installed beside the program)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -28,7 +29,7 @@ std::filesystem::path ProgramFolder() {
 
 screensetup::PanelStart ReadCommandLine() {
     screensetup::PanelStart start;
-    start.fonts = ProgramFolder() / L"fonts";
+    start.programFolder = ProgramFolder();
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; i + 1 < count; i += 2) {

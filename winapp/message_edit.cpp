@@ -2,11 +2,34 @@
 
 #include <commctrl.h>
 
+#include "panel/panel_presenter.h"
 #include "winapp/message_menu.h"
 #include "winapp/resource.h"
 
 namespace screensetup {
 namespace {
+
+// Pastes the clipboard's text with its line breaks as the panel keeps them (CR LF, also
+// for a lone LF or CR), so that the edit holds what the model holds; false when the
+// clipboard holds no text or the edit takes none.
+bool PasteWithPanelLineBreaks(HWND edit) {
+    if ((GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0 ||
+        !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit)) {
+        return false;
+    }
+    std::u16string text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    const std::u16string pasted = PanelPresenter::WithPanelLineBreaks(text);
+    const std::wstring wide(pasted.begin(), pasted.end());
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    return true;
+}
 
 LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR texts) {
@@ -36,6 +59,11 @@ LRESULT CALLBACK MessageKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lPar
             }
             return code;
         }
+        case WM_PASTE:
+            if (PasteWithPanelLineBreaks(edit)) {
+                return 0;
+            }
+            break;
         case WM_KEYDOWN:
             if ((wParam == 'O' || wParam == 'S') && GetKeyState(VK_CONTROL) < 0) {
                 // Load and save the message, as the panel's commands 1034 and 1033.

@@ -6,16 +6,9 @@
 
 #include <windows.h>
 
-#include <string>
+#include "winapp/message_menu.h"
 
 namespace screensetup {
-
-// The context menu's own entries, in the panel's language; the dialog keeps them and
-// changes them with the language.
-struct MessageMenuTexts {
-    std::wstring load;  // "Import\tCtrl+O"
-    std::wstring save;  // "Save\tCtrl+S"
-};
 
 // texts: read each time the menu opens; must outlive the edit.
 void KeepMessageKeys(HWND edit, const MessageMenuTexts* texts);

@@ -5,9 +5,16 @@
 
 #include <windows.h>
 
-#include "winapp/message_edit.h"
+#include <string>
 
 namespace screensetup {
+
+// The context menu's own entries, in the panel's language; the dialog keeps them and
+// changes them with the language.
+struct MessageMenuTexts {
+    std::wstring load;  // "Import\tCtrl+O"
+    std::wstring save;  // "Save\tCtrl+S"
+};
 
 // Shows the menu at the point of a WM_CONTEXTMENU (-1, -1: from the keyboard, at the
 // caret) and carries out the entry chosen: an edit command on the edit, Load and Save as

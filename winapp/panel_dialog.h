@@ -1,133 +1,122 @@
-// CScreenSetupDlg on Windows: the panel as a native dialog drawn from its template, a view
-// of the panel model. It shows the model's values and texts, hands back what the operator
-// changed before each command, and forwards the buttons; the model sends on its worker and
-// its results come back to this thread as posted messages.
+// PanelDialog: the panel on Windows, a native dialog drawn from its template and the
+// presenter's view (panel/panel_presenter.h). It forwards every change of a control to
+// the model as it happens and every command to the presenter, and draws what the
+// presenter tells it to; the model sends on its worker and its results come back to
+// this thread as posted messages.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "panel/panel_model.h"
+#include "panel/panel_presenter.h"
 #include "winapp/dot_matrix_view.h"
-#include "winapp/message_edit.h"
+#include "winapp/message_menu.h"
 #include "winapp/progress_window.h"
 #include "winapp/tooltip.h"
 
 namespace screensetup {
 
 struct PanelStart {
-    int language = kLanguageEnglish;  // shown at start, not sent to the screen
-    std::filesystem::path fonts;      // the folder text messages are drawn from
+    int language = kLanguageEnglish;             // shown at start, not sent to the screen
+    std::optional<std::filesystem::path> fonts;  // --fonts
+    std::filesystem::path programFolder;         // where the default font set is installed
+
+    // Stand-ins for a program that drives the panel in its own process (a test); the
+    // program leaves them empty: the Windows ports, waits as long as they are, the
+    // system's file dialogs and question boxes.
+    PortFactory makePort;
+    Pause* pause = nullptr;
+    std::function<std::filesystem::path(FileChoice)> chooseFile;
+    std::function<bool(const QuestionShown&)> ask;
 };
 
-class PanelDialog final {
+class PanelDialog final : public PanelView {
   public:
     explicit PanelDialog(PanelStart start);
-    ~PanelDialog();
+    ~PanelDialog() override;
     PanelDialog(const PanelDialog&) = delete;
     PanelDialog& operator=(const PanelDialog&) = delete;
 
     // Shows the panel and runs its messages until it closes; the process's exit code.
     int Run();
+    // Shows the panel without running its messages: false when it cannot be made. Each
+    // message of the thread then goes through Dispatch, as Run does it.
+    bool Open();
+    void Dispatch(MSG& message);
+
+    HWND Window() const { return dialog_; }
+    PanelPresenter& Presenter() { return *presenter_; }
+    // Whether the clock's timer runs.
+    bool ClockRunning() const { return timers_[static_cast<std::size_t>(PanelTimer::Clock)]; }
+    const DotMatrixView& Preview(SlotKind kind) const {
+        return *previews_[static_cast<std::size_t>(kind)];
+    }
+
+    // PanelView (panel_view.cpp, picture_groups.cpp).
+    void Show(unsigned parts) override;
+    void ShowStatus(const std::string& status) override;
+    void EnableButtons(const ButtonStates& states) override;
+    void HoldInput(bool hold) override;
+    void ShowProgress(const ProgressShown& progress) override;
+    void HideProgress() override;
+    bool Ask(const QuestionShown& question) override;
+    std::filesystem::path ChooseFile(FileChoice choice) override;
+    PictureRead ReadPicture(const std::filesystem::path& file,
+                            const PictureOptions& options) override;
+    void ShowAbout() override;
+    void StartTimer(PanelTimer timer, int milliseconds) override;
+    void StopTimer(PanelTimer timer) override;
+    void Close() override;
 
   private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Initialise();
     void OnCommand(int id, int notification);
+    // A change of a control, forwarded as it happens; false when id is no such control.
+    bool OnChange(int id, int notification);
+    void OnLanguageNotification(int notification);
+    void OnPortNotification(int notification);
+    bool DiscardsDuringSend(const MSG& message) const;
+    void TryClose();
+    void RefreshFont();
+    void Post(std::function<void()> call);
 
-    // Values and texts between the controls and the model.
+    // Drawing (panel_view.cpp).
     void ApplyTexts();
     void ShowValues();
-    void ReadValues();
-    void Relabel(int language);
-    void SetStatus(const std::string& status);
+    void ShowClock();
+    void ShowMessage();
     void ShowTextPreview();
-    void ShowPictureControls();
+    void ShowLanguageSelector();
 
-    // The picture groups (picture_groups.cpp): the previews, importing, dots by hand and
-    // each preview's menu.
+    // The picture groups (picture_groups.cpp): the previews and each preview's menu.
     static bool IsImportCommand(int id, SlotKind& kind);
+    // A command of a preview's menu (picture_controls.h); false for any other.
+    bool OnPictureMenu(int id);
     void SetUpPictures();
     void ShowPictures();
-    bool PictureEditable(SlotKind kind) const;
-    void OnPictureDrawn(SlotKind kind);
-    void OnImportPicture(SlotKind kind);
     void ShowPictureMenu(SlotKind kind, POINT at);
-    void OnSavePicture(SlotKind kind);
-    // The file the operator picks; empty when none was.
-    std::filesystem::path ChoosePictureFile(bool save);
-
-    // Sending.
-    void Press(PanelCommand command, int languageChoice = -1);
-    void OnSendStarted();
-    void OnSendProgress(std::size_t written, std::size_t total);
-    // The progress window's Cancel: the send stops after the piece on the line.
-    void OnCancel();
-    void ShowCancelling();
-    // Every push button disabled for a send, or given back its own state after it.
-    void HoldButtons(bool hold);
-    // Start, Stop, the Set buttons and the imports as the simulator and the picture modes
-    // allow them.
-    void ShowButtonStates();
-    void OnSendEnded(PanelCommand command, const SendResult& result);
-    // A send has ended: the progress window goes and the pressed control gets the focus back.
-    void EndSend();
-    bool DiscardsDuringSend(const MSG& message) const;
-
-    // The message edit's Ctrl+O and Ctrl+S: the message from a text file and into one.
-    void OnLoadMessageText();
-    void OnSaveMessageText();
-    // The file the operator picks; empty when none was.
-    std::filesystem::path ChooseMessageFile(bool save);
-    // The open or save dialog with the panel's clock rule held while it is open; empty
-    // when cancelled. filter is the dialog's double-NUL-ended list; an empty title leaves
-    // Windows' own.
-    std::filesystem::path ChooseFile(bool save, const std::wstring& filter,
-                                     const wchar_t* extension, const std::wstring& title = {});
-
-    // Profiles (profile_commands.cpp): every control from a profile file and into one,
-    // and every group sent in one run.
-    std::filesystem::path ChooseProfileFile(bool save);
-    void OnOpenProfile();
-    void OnSaveProfile();
-    void OnSendAll();
-    void OnSendAllEnded();
-
-    // The port selector: detected ports listed when it opens, a chosen one named.
-    void OnPortNotification(int notification);
-
-    void OnTick();
-    void TryClose();
-    void ShowAbout();
-    // A question with two buttons worded by the model; true for the first.
-    bool Ask(const std::string& question, const std::string& yes, const std::string& no);
-    void RefreshFont();
-
-    // The model's simulator started or stopped streaming.
-    void ShowRunning(bool running);
-
-    void Post(std::function<void()> call);
 
     PanelStart start_;
     HWND dialog_ = nullptr;
     HFONT font_ = nullptr;
-    std::unique_ptr<PanelModel> model_;
+    PanelPresenter* presenter_ = nullptr;  // presenterOwned_, once the dialog exists
+    std::unique_ptr<PanelPresenter> presenterOwned_;
+    PanelModel* model_ = nullptr;
     std::unique_ptr<ProgressWindow> progress_;
     std::array<std::unique_ptr<DotMatrixView>, 3> previews_;  // by SlotKind
-    std::size_t progressWritten_ = 0;
-    std::size_t progressTotal_ = 0;
-    std::vector<HWND> heldButtons_;  // the buttons a send disabled
-    bool simulatorRunning_ = false;
+    std::vector<HWND> heldButtons_;                           // the buttons a send disabled
     HWND sendFocus_ = nullptr;
-    // The language of the selectors' items as the controls hold them: a language change
-    // reads the controls in this language before the model's new one is shown.
-    int shownLanguage_ = kLanguageEnglish;
+    std::array<bool, 3> timers_{};  // by PanelTimer: which run
+    bool showing_ = false;          // the controls are being given the model's values
     MessageMenuTexts messageMenu_;  // the message edit's Load and Save, as ApplyTexts words them
     Tooltip previewTip_;            // the text preview's figures, and what is wrong with a glyph
 };

@@ -15,6 +15,13 @@ struct PictureControls {
     int fineness;
 };
 
+// The entries of a preview's menu, in its order; each preview's entries have commands of
+// their own, so that a command names its preview.
+enum class PictureMenuEntry { Clear, Invert, Save, Import };
+constexpr int PictureMenuCommand(SlotKind kind, PictureMenuEntry entry) {
+    return IDM_PICTURE_MENU + static_cast<int>(kind) * 4 + static_cast<int>(entry);
+}
+
 inline constexpr PictureControls kPictureControls[] = {
     {SlotKind::Logo, IDC_LOGO_PREVIEW, IDC_IMPORT_LOGO, IDC_LOGO_EFFECT, IDC_LOGO_AREA},
     {SlotKind::NoSignal, IDC_NO_SIGNAL_PREVIEW, IDC_IMPORT_NO_SIGNAL, IDC_NO_SIGNAL_EFFECT,

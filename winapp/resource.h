@@ -34,9 +34,7 @@
 #define IDC_IMPORT_FINENESS_LABEL 1237
 #define IDC_IMPORT_FINENESS 1238
 #define IDC_IMPORT_FINENESS_SPIN 1239
-// A picture preview's context menu
-#define IDM_PICTURE_CLEAR 1240
-#define IDM_PICTURE_INVERT 1241
-#define IDM_PICTURE_SAVE 1242
-#define IDM_PICTURE_IMPORT 1243
+// The picture previews' context menus: four entries each, for the logo, the no-signal
+// screen and the picture message in turn (PictureMenuCommand)
+#define IDM_PICTURE_MENU 1240
 #define IDM_ABOUT 0x0010  // the system menu's About entry (below 0xF000)

@@ -1,7 +1,8 @@
 ; The Windows installer: screensetup.exe (the panel), screenctl.exe, their font files and documents under Program Files,
 ; a Start-menu folder, and an uninstaller beside the program that removes exactly what was
 ; installed. Built by cmake/packaging_windows.cmake with
-;   makensis -DVERSION=... -DSTAGE=<folder of the files> -DOUTFILE=<installer> installer.nsi
+;   makensis -DVERSION=... -DSTAGE=<folder of the files> -DOUTFILE=<installer>
+;            -DICON=<the program's .ico> installer.nsi
 ; and run silently with /S.
 ; A 64-bit installer for a 64-bit program (it also runs under a wine without 32-bit support).
 Target amd64-unicode
@@ -9,6 +10,8 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 Name "screensetup ${VERSION}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\screensetup"
 ShowInstDetails nevershow

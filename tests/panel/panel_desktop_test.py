@@ -2,9 +2,13 @@
 """The real panel on a real X desktop: Xvfb at laptop size, a window manager, and keys
 typed with xdotool, as an operator types them.
 
-Checks that the panel fits a 1366 x 768 screen with its title bar on it, that Enter in
-the port selector and in the message edit leaves the panel open, and that Escape with
-typed message text asks before closing; given the virtual-screen program too, that
+Checks that the panel opens at its natural size (that of its --screenshot picture, nothing
+to scroll) on a 1366 x 768 screen with its title bar on it; that at 125 % scaling, where
+the whole panel is too large for that screen, the window lies on the screen with the
+message box in view; that a language change keeps the window's place and size (growing
+only where the new texts need more room); that Enter in the port selector and in the
+message edit leaves the panel open, and that Escape with typed message text asks before
+closing; given the virtual-screen program too, that
 --demo puts the virtual screen where it covers nothing of the panel and lies whole on
 the screen, and leaves the keyboard with the panel, and that both windows fit, in English
 and in Chinese, a 1366 x 768 screen at 100 % and 125 % scaling and a 1280 x 720 screen.
@@ -17,6 +21,7 @@ Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox, xdotool or x11-utils missing
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -115,6 +120,21 @@ class Desktop:
             values["HEIGHT"] += top + bottom
         return values
 
+    def title(self, window):
+        """The window's title. (xdotool's search by name matches a Chinese title against
+        any title.)"""
+        found = self.x11("xprop", "-id", window, "_NET_WM_NAME").partition("=")[2].strip()
+        return found[1:-1] if len(found) >= 2 and found[0] == found[-1] == '"' else found
+
+    def client(self, window):
+        """The window's own area, without the window manager's frame."""
+        values = {}
+        for line in self.x11("xwininfo", "-id", window).splitlines():
+            key, _, value = line.strip().partition(":")
+            if key in ("Width", "Height"):
+                values[key.upper()] = int(value)
+        return values
+
     def settled(self, *windows, still=0.3, timeout=5.0):
         """Waits until the windows have kept their places and sizes for STILL seconds (the
         window manager has placed them, or a window has refitted itself)."""
@@ -173,6 +193,96 @@ def check_demo(desktop, program, virtual_screen, runtime_dir, check, output):
           demo.returncode == 0, "--demo: Escape at start closes the panel and the demo")
 
 
+def png_size(path):
+    """Width and height from a PNG file's header."""
+    with open(path, "rb") as png:
+        header = png.read(24)
+    return struct.unpack(">II", header[16:24]) if header[12:16] == b"IHDR" else None
+
+
+def natural_sizes(desktop, program, runtime_dir):
+    """The whole panel's size in each language, in the screen's pixels: its --screenshot
+    pictures, drawn on the same display at the same scale."""
+    sizes = {}
+    for language in ("en", "zh"):
+        picture = os.path.join(runtime_dir, f"natural-{language}.png")
+        subprocess.run([program, "--screenshot", picture, "--language", language],
+                       env=desktop.env, cwd=runtime_dir, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+        sizes[language] = png_size(picture) if os.path.exists(picture) else None
+    return sizes
+
+
+def check_fit(desktop, program, runtime_dir, check, output):
+    """The panel started on the desktop: its window at its natural size where the screen
+    holds that, else on the screen with the message box in view; a language change and
+    back keeps its place and never shrinks it."""
+    where = f"{desktop.screen[0]} x {desktop.screen[1]} at {round((desktop.scale or 1) * 100)} %"
+    natural = natural_sizes(desktop, program, runtime_dir)
+    if None in natural.values():
+        check(False, f"{where}: --screenshot draws the panel in both languages")
+        return
+    panel = desktop.start([program], env=desktop.env, cwd=runtime_dir, stderr=output)
+    try:
+        shown = wait_for(lambda: desktop.windows(panel.pid), timeout=30)
+        if not shown:
+            check(False, f"{where}: the panel shows its window")
+            return
+        window = shown[0]
+        desktop.xdotool("windowactivate", "--sync", window)
+        desktop.settled(window)
+        frame = desktop.geometry(window)
+        own = desktop.client(window)
+        print(f"     {where}: natural size {natural['en'][0]} x {natural['en'][1]} (Chinese "
+              f"{natural['zh'][0]} x {natural['zh'][1]}); window {own['WIDTH']} x "
+              f"{own['HEIGHT']}, with its frame at {frame['X']},{frame['Y']}, "
+              f"{frame['WIDTH']} x {frame['HEIGHT']}")
+        check(within(frame, desktop.screen), f"{where}: the window lies whole on the screen")
+        borders = (frame["WIDTH"] - own["WIDTH"], frame["HEIGHT"] - own["HEIGHT"])
+        fits = (natural["en"][0] + borders[0] <= desktop.screen[0] and
+                natural["en"][1] + borders[1] <= desktop.screen[1])
+        if fits:
+            check((own["WIDTH"], own["HEIGHT"]) == natural["en"],
+                  f"{where}: the window opens at the panel's natural size, nothing to scroll")
+
+        # The language selector has the keyboard at start: Up chooses Chinese, Down
+        # English. Each goes to COM1 and relabels the panel, which keeps its place and
+        # size, growing only where the new texts need more room.
+        for key, language, title in (("Up", "zh", TITLE_CHINESE), ("Down", "en", TITLE)):
+            before = desktop.geometry(window)
+            desktop.xdotool("key", "--clearmodifiers", key)
+            if not wait_for(lambda: desktop.title(window) == title, timeout=15):
+                check(False, f"{where}: the panel changes to {language}")
+                return
+            desktop.settled(window)
+            after = desktop.geometry(window)
+            own = desktop.client(window)
+            print(f"     {where}, {language}: window {own['WIDTH']} x {own['HEIGHT']}, with "
+                  f"its frame at {after['X']},{after['Y']}, {after['WIDTH']} x {after['HEIGHT']}")
+            check(after["X"] == before["X"] and after["Y"] == before["Y"] and
+                  after["WIDTH"] >= before["WIDTH"] and after["HEIGHT"] >= before["HEIGHT"],
+                  f"{where}, {language}: the language change neither moves nor shrinks the window")
+            if fits:
+                check(own["WIDTH"] >= natural[language][0] and
+                      own["HEIGHT"] >= natural[language][1],
+                      f"{where}, {language}: the whole panel still shows, nothing to scroll")
+
+        # The message box stands at the top of the right-hand column, in view: clicked
+        # there and typed into, the panel asks about the typed text at Escape.
+        desktop.xdotool("mousemove", "--window", window, str(own["WIDTH"] - 260), "150",
+                        "click", "1")
+        time.sleep(0.3)
+        desktop.xdotool("type", "--delay", "20", "hello")
+        time.sleep(0.3)
+        desktop.xdotool("key", "--clearmodifiers", "Escape")
+        asked = wait_for(lambda: len(desktop.windows(panel.pid)) == 2, timeout=5)
+        check(bool(asked), f"{where}: the message box is in view without scrolling")
+    finally:
+        if panel.poll() is None:
+            panel.send_signal(signal.SIGTERM)
+            panel.wait(timeout=10)
+
+
 def within(window, screen):
     return (0 <= window["X"] and window["X"] + window["WIDTH"] <= screen[0] and
             0 <= window["Y"] and window["Y"] + window["HEIGHT"] <= screen[1])
@@ -194,19 +304,19 @@ def check_demo_fits(program, virtual_screen, check, output):
                                 desktop.windows(0, "virtual-screen on"), timeout=30):
                     check(False, f"{where}: --demo shows the panel and the virtual screen")
                     continue
-                desktop.settled(desktop.windows(demo.pid)[0],
-                                desktop.windows(0, "virtual-screen on")[0])
+                window = desktop.windows(demo.pid)[0]
+                desktop.settled(window, desktop.windows(0, "virtual-screen on")[0])
+                before = None
                 for language, title in (("English", TITLE), ("Chinese", TITLE_CHINESE)):
                     if language == "Chinese":
                         # The language selector has the keyboard: Up chooses Chinese, which
                         # goes to the virtual screen, and the panel relabels itself.
                         desktop.xdotool("key", "--clearmodifiers", "Up")
-                        if not wait_for(lambda: desktop.windows(demo.pid, title), timeout=10):
+                        if not wait_for(lambda: desktop.title(window) == title, timeout=10):
                             check(False, f"{where}: the panel changes to Chinese")
                             break
-                        desktop.settled(desktop.windows(demo.pid, title)[0],
-                                        desktop.windows(0, "virtual-screen on")[0])
-                    panel = desktop.geometry(desktop.windows(demo.pid, title)[0])
+                        desktop.settled(window, desktop.windows(0, "virtual-screen on")[0])
+                    panel = desktop.geometry(window)
                     shown = desktop.geometry(desktop.windows(0, "virtual-screen on")[0])
                     print(f"     {where}, {language}: panel at {panel['X']},{panel['Y']}, "
                           f"{panel['WIDTH']} x {panel['HEIGHT']}; virtual screen at "
@@ -214,6 +324,12 @@ def check_demo_fits(program, virtual_screen, check, output):
                     check(within(panel, screen) and within(shown, screen) and
                           not overlap(panel, shown),
                           f"{where}, {language}: both windows lie whole on the screen, apart")
+                    if before is not None:
+                        check(panel["X"] == before["X"] and panel["Y"] == before["Y"] and
+                              panel["WIDTH"] >= before["WIDTH"] and
+                              panel["HEIGHT"] >= before["HEIGHT"],
+                              f"{where}, {language}: the panel neither moves nor shrinks")
+                    before = panel
             finally:
                 desktop.close()
 
@@ -242,6 +358,13 @@ def main():
             program = os.path.abspath(sys.argv[1])
             # What the panels print (a sanitizer's report, say) is shown when a check fails.
             panel_output = open(os.path.join(runtime_dir, "panel.log"), "w+")
+            check_fit(desktop, program, runtime_dir, check, panel_output)
+            scaled = Desktop(SCREEN, 1.25)
+            try:
+                scaled.open(runtime_dir)
+                check_fit(scaled, program, runtime_dir, check, panel_output)
+            finally:
+                scaled.close()
             panel = desktop.start([program], env=desktop.env, cwd=runtime_dir,
                                   stderr=panel_output)
             shown = wait_for(lambda: desktop.windows(panel.pid), timeout=30)
@@ -259,8 +382,10 @@ def main():
             check(g.get("Y", -1) >= 0 and g.get("Y", 0) + g.get("HEIGHT", 0) <= SCREEN[1],
                   "the panel lies within the screen's height")
 
-            # The focus starts on the language selector; Tab leads to the port selector.
-            desktop.xdotool("key", "--clearmodifiers", "Tab")
+            # The focus starts on the language selector; Tab leads along the top line's
+            # profile buttons to the port selector.
+            for _ in range(4):
+                desktop.xdotool("key", "--clearmodifiers", "Tab")
             desktop.xdotool("type", "--delay", "20", "/dev/ttyUSB9")
             desktop.xdotool("key", "--clearmodifiers", "Return")
             time.sleep(1.0)

@@ -84,10 +84,16 @@ PanelTest::PanelTest() {
     setup.chooseFile = [this](FileChoice, QWidget*, const QString& folder) {
         ++fileDialogsShown_;
         fileDialogFolder_ = folder;
+        if (onDialog) {
+            onDialog();
+        }
         return nextFile_;
     };
     setup.ask = [this](Question question, QWidget*, const QString&) {
         questions_.push_back(question);
+        if (onDialog) {
+            onDialog();
+        }
         if (onQuestion) {
             onQuestion(question);
         }

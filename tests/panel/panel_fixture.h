@@ -107,6 +107,8 @@ class PanelTest : public ::testing::Test {
     const std::vector<Question>& questionsAsked() const { return questions_; }
     // Called when a question is asked, before it is answered.
     std::function<void(Question)> onQuestion;
+    // Called when a file dialog or a question opens.
+    std::function<void()> onDialog;
 
     // Chooses a language from the selector's list, as the operator does.
     void ChooseLanguage(int index);

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <map>
+#include <vector>
 
 #include "app/panel_options.h"
 #include "link/hex.h"
@@ -188,6 +189,18 @@ TEST_F(PanelTest, LanguageChoiceOnAPortThatCannotOpenChangesNoText) {
     EXPECT_EQ(panel().StatusText().toStdString(), "language not sent: COM1: no such device");
 }
 
+TEST_F(PanelTest, TheLanguageSelectorHasTheKeyboardAtStartAndTabGoesFromControlToControl) {
+    panel().show();
+    panel().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    EXPECT_EQ(QApplication::focusWidget(), SelectorOf(IDC_LANGUAGE));
+    // Along the top line, then into the first group; the settings' frame takes no stop.
+    for (const int id : {IDC_OPEN_PROFILE, IDC_SAVE_PROFILE, IDC_SEND_ALL, IDC_PORT}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(id)) << id;
+    }
+}
+
 TEST_F(PanelTest, TheWheelOverAnUnfocusedSelectorChangesNothing) {
     Selector* language = SelectorOf(IDC_LANGUAGE);
     ASSERT_FALSE(language->hasFocus());
@@ -252,6 +265,108 @@ TEST_F(PanelTest, OnASmallScreenTheSettingsScrollAndEveryButtonCanBeReached) {
                    settings->verticalScrollBar()->maximum() == 0;
         })) << settings->horizontalScrollBar()->maximum()
             << " " << settings->verticalScrollBar()->maximum();
+    }
+}
+
+// A 1366 x 768 desktop, and the same at 125 % scaling, in the panel's own pixels.
+constexpr QSize kLaptop(1366, 768);
+constexpr QSize kLaptopAt125(1093, 614);
+
+// Whether the settings have nothing to scroll sideways, and, unless only that is asked,
+// nothing to scroll down either.
+bool NothingToScroll(QScrollArea* settings, bool sidewaysOnly = false) {
+    return QTest::qWaitFor([settings, sidewaysOnly] {
+        return settings->horizontalScrollBar()->maximum() == 0 &&
+               (sidewaysOnly || settings->verticalScrollBar()->maximum() == 0);
+    });
+}
+
+// The message, its apply button and the picture's buttons, which lie at the panel's right.
+std::vector<QWidget*> LoopedControls(CScreenSetupDlg& panel) {
+    std::vector<QWidget*> controls = {panel.findChild<QWidget*>(ControlName(IDC_MESSAGE))};
+    for (const int id : {IDC_SET_TEXT_MESSAGE, IDC_SET_PICTURE_MESSAGE, IDC_IMPORT_PICTURE}) {
+        controls.push_back(panel.findChild<QPushButton*>(ControlName(id)));
+    }
+    return controls;
+}
+
+// Whether the settings show widget whole as they are scrolled now.
+bool InView(QScrollArea* settings, QWidget* widget) {
+    const QRect shown(widget->mapTo(settings->viewport(), QPoint()), widget->size());
+    return settings->viewport()->rect().contains(shown);
+}
+
+TEST_F(PanelTest, FittedBeforeItShowsThePanelOpensWholeWhereTheScreenHoldsIt) {
+    // As the program starts it: fitted to the screen's room as it is first shown, its
+    // groups' layouts not yet settled.
+    auto* settings = panel().findChild<QScrollArea*>("settings");
+    panel().FitWithin(kLaptop);
+    panel().show();
+    ProcessEvents();
+    EXPECT_EQ(panel().GroupColumns(), 4);
+    EXPECT_TRUE(NothingToScroll(settings)) << settings->horizontalScrollBar()->maximum() << " "
+                                           << settings->verticalScrollBar()->maximum();
+    for (QWidget* control : LoopedControls(panel())) {
+        EXPECT_TRUE(InView(settings, control)) << control->objectName().toStdString();
+    }
+}
+
+TEST_F(PanelTest, AtAScaleTheMessageAndItsButtonsAreInViewWithoutScrolling) {
+    // Four columns of groups are too wide: fewer, scrolling down only, with the message
+    // and the buttons beside it in view as the panel opens, in either language.
+    auto* settings = panel().findChild<QScrollArea*>("settings");
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        panel().ShowLanguage(language);
+        panel().FitWithin(kLaptopAt125);
+        panel().show();
+        ProcessEvents();
+        EXPECT_LT(panel().GroupColumns(), 4);
+        const QSize frame = panel().FrameRoom();
+        EXPECT_LE(panel().width() + frame.width(), kLaptopAt125.width());
+        EXPECT_LE(panel().height() + frame.height(), kLaptopAt125.height());
+        EXPECT_TRUE(NothingToScroll(settings, true)) << settings->horizontalScrollBar()->maximum();
+        settings->verticalScrollBar()->setValue(0);
+        for (QWidget* control : LoopedControls(panel())) {
+            EXPECT_TRUE(InView(settings, control)) << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(PanelTest, ALanguageChangeKeepsTheWindowsSizeGrowingOnlyForTextsThatNeedMore) {
+    auto* settings = panel().findChild<QScrollArea*>("settings");
+    panel().FitWithin(kLaptop);
+    panel().show();
+    ProcessEvents();
+    // The whole panel in each language, the window never smaller than before.
+    for (const int language : {0, 1, 0, 1}) {
+        SCOPED_TRACE(language);
+        const QSize before = panel().size();
+        panel().ShowLanguage(language);
+        ProcessEvents();
+        EXPECT_EQ(panel().size(), before.expandedTo(panel().size()));
+        EXPECT_TRUE(NothingToScroll(settings)) << settings->horizontalScrollBar()->maximum() << " "
+                                               << settings->verticalScrollBar()->maximum();
+    }
+    // A size the operator chose stays as it is.
+    const QSize chosen = panel().size() + QSize(90, 40);
+    panel().resize(chosen);
+    for (const int language : {0, 1}) {
+        panel().ShowLanguage(language);
+        ProcessEvents();
+        EXPECT_EQ(panel().size(), chosen) << language;
+    }
+    // Scrolling down already at 125 %: the window keeps its size and the arrangement.
+    panel().FitWithin(kLaptopAt125);
+    ProcessEvents();
+    const QSize scaled = panel().size();
+    const int columns = panel().GroupColumns();
+    for (const int language : {0, 1}) {
+        panel().ShowLanguage(language);
+        ProcessEvents();
+        EXPECT_EQ(panel().size(), scaled) << language;
+        EXPECT_EQ(panel().GroupColumns(), columns) << language;
+        EXPECT_TRUE(NothingToScroll(settings, true)) << language;
     }
 }
 

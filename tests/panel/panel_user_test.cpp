@@ -200,11 +200,12 @@ TEST_F(PanelTest, TheMessageKeepsEveryCharacterThroughLoadSaveAndSend) {
     const auto saved = folder_ / "saved.txt";
     AnswerFileDialog(QString::fromStdString(saved.string()));
     panel().findChild<QAction*>(ControlName(ID_SAVE_MESSAGE_TEXT))->trigger();
-    EXPECT_EQ(ReadAll(saved),
-              ReadAll(folder_.Write("expected.txt", EncodeMessageFile(text + u"g"))));
+    // The lone CR is a line break, kept and sent as CR LF.
+    const std::u16string kept = u"a\u00A0b\r\nc\u2028d\u2029e\u4E2Dg";
+    EXPECT_EQ(ReadAll(saved), ReadAll(folder_.Write("expected.txt", EncodeMessageFile(kept))));
 
-    Click(IDC_SET_TEXT_MESSAGE);  // 11 code units, each a blank cell here
-    EXPECT_EQ(Sessions().back().size(), FormatHex(Repeat(0, 7 + 11 * 16)).size());
+    Click(IDC_SET_TEXT_MESSAGE);  // 12 code units, each a blank cell here
+    EXPECT_EQ(Sessions().back().size(), FormatHex(Repeat(0, 7 + 12 * 16)).size());
 }
 
 TEST_F(PanelTest, TypedLineBreaksPastedLineEndsAndLongMessagesSurviveSaveAndLoad) {
@@ -233,11 +234,11 @@ TEST_F(PanelTest, TypedLineBreaksPastedLineEndsAndLongMessagesSurviveSaveAndLoad
     // Saved again after the load: the same bytes.
     EXPECT_EQ(saveAndReload("again.txt"), AsBytes(mark + "AB\r\nCD\r\n"));
 
-    // Pasted at the end: a lone CR and a lone LF stay as they were.
+    // Pasted at the end: a lone CR and a lone LF are line breaks as any other, CR LF.
     message->moveCursor(QTextCursor::End);
     QApplication::clipboard()->setText(QStringLiteral("1\r2\n3\r\n4"));
     message->paste();
-    EXPECT_EQ(saveAndReload("pasted.txt"), AsBytes(mark + "AB\r\nCD1\r2\n3\r\n4\r\n"));
+    EXPECT_EQ(saveAndReload("pasted.txt"), AsBytes(mark + "AB\r\nCD1\r\n2\r\n3\r\n4\r\n"));
 
     // Longer than one line of a file held: every character comes back.
     const std::string longText(500, 'x');

@@ -123,6 +123,14 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"[鱼]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '鱼'"},
         {"[message]\ntext = \"\\q\"\n", FileReason::UnknownEscape,
          "line 3: a \\ escape that TOML does not know"},
+        // Found by fuzzing: a backslash before a character beyond ASCII, in a multi-line
+        // string, where the parser tests that character for white space.
+        {"[message]\ntext = \"\"\"a\\ﻷb\"\"\"\n", FileReason::UnknownEscape,
+         "line 3: a \\ escape that TOML does not know"},
+        {"[message]\ntext = \"\\の\"\n", FileReason::UnknownEscape,
+         "line 3: a \\ escape that TOML does not know"},
+        {"[message]\ntext = \"\"\"a\\ \tの\"\"\"\n", FileReason::UnexpectedCharacter,
+         "line 3: unexpected character 'の'"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},
         {"[display]\nspacing = 012\n", FileReason::NotANumber,
          "line 3: a number that TOML cannot read"},

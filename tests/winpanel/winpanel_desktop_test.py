@@ -459,6 +459,11 @@ def check_profiles(panel, desktop, screen, virtual_screen, screenctl, folder, ch
     with open(profile, "w", encoding="utf-8") as out:
         out.write(text)
 
+    # A message changed since it went out would make Open profile ask first (the
+    # workflow table checks that question): the empty message goes out before it.
+    panel.probe("set", MESSAGE, "")
+    panel.press(SET_TEXT_MESSAGE)
+    screen.next_event(30)
     status = choose_file(panel, desktop, OPEN_PROFILE, profile)
     if not check(status == "loaded site.toml", f"Open profile: status {status!r}"):
         return

@@ -4,8 +4,10 @@
 //
 //   winpanel_probe.exe text ID          prints the control's text
 //   winpanel_probe.exe items ID         prints a combo box's items, one a line
-//   winpanel_probe.exe set ID TEXT      sets the control's text ("\n" in TEXT: a line break)
+//   winpanel_probe.exe set ID TEXT      sets the control's text ("\n" in TEXT: a line break), or
+//                                       chooses a selector's item of that text
 //   winpanel_probe.exe check ID 0|1     sets a check box
+// and tells the panel, as the control does when the operator makes the change.
 //   winpanel_probe.exe rect ID          prints the control's place on the screen: x y w h
 //   winpanel_probe.exe enabled ID       prints 1 when the control takes input, else 0
 //   winpanel_probe.exe window           prints the panel's place on the screen: x y w h
@@ -135,14 +137,40 @@ int wmain(int count, wchar_t** arguments) {
     if (count < 4) {
         return 2;
     }
+    // A set ends with the notification the control sends its panel when the operator
+    // makes the same change, since the panel takes every change as it happens.
+    const int id = _wtoi(arguments[2]);
+    const auto notify = [&](int notification) {
+        SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, notification),
+                     reinterpret_cast<LPARAM>(control));
+    };
     if (action == L"set") {
         const std::wstring text = ControlLines(arguments[3]);
+        wchar_t kind[16] = {};
+        GetClassNameW(control, kind, 16);
+        if (lstrcmpiW(kind, L"ComboBox") == 0) {
+            const LRESULT item = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(text.c_str()));
+            if (item != CB_ERR) {
+                SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                notify(CBN_SELCHANGE);
+            } else {
+                SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                notify(CBN_EDITCHANGE);
+            }
+            return 0;
+        }
         SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        // A one-line edit tells of WM_SETTEXT by itself; a multi-line one does not.
+        if ((GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) != 0) {
+            notify(EN_CHANGE);
+        }
         return 0;
     }
     if (action == L"check") {
         SendMessageW(control, BM_SETCHECK, _wtoi(arguments[3]) != 0 ? BST_CHECKED : BST_UNCHECKED,
                      0);
+        notify(BN_CLICKED);
         return 0;
     }
     return 2;
