@@ -147,8 +147,10 @@ class Reader {
         if (node == nullptr) {
             return true;
         }
-        const auto value = node->value<std::int64_t>();
-        if (!node->is_integer() || !value) {
+        // Only an integer: the parser's own conversion of a float out of range is undefined.
+        const auto value =
+            node->is_integer() ? node->value<std::int64_t>() : std::optional<std::int64_t>();
+        if (!value) {
             return Fail(node, FileReason::NotWholeNumber, {Path(path, key)});
         }
         if (*value < low || *value > high) {
@@ -455,8 +457,9 @@ bool ReadFormat(Reader& reader, const toml::table& root) {
     if (format == nullptr) {
         return reader.Fail(nullptr, FileReason::NoFormat, {std::to_string(kProfileFormat)});
     }
-    const auto version = format->value<std::int64_t>();
-    if (!format->is_integer() || !version) {
+    const auto version =
+        format->is_integer() ? format->value<std::int64_t>() : std::optional<std::int64_t>();
+    if (!version) {
         return reader.Fail(format, FileReason::FormatNotNumber);
     }
     if (*version > kProfileFormat) {

@@ -14,7 +14,8 @@
    stops an apply after the piece on the line (exit 130, "cancelled at").
 3. Network: `virtual-screen --headless --listen` on a free local TCP port and
    `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
-   for byte as the Linux build makes it.
+   for byte as the Linux build makes it; `apply` of the profile to it and to an address
+   where nothing listens: eight frames whole and paced "ok", the other screen refused.
 
 Runs in the wine prefix scripts/test-windows hands over, else in one of its own inside the
 Windows build (tests/windows/wine_prefix.py), and ends only the processes it started.
@@ -316,6 +317,29 @@ def main():
                 event = json.loads(line) if line else {}
                 check(event.get("hex") == expected and event.get("checksum_ok") is True,
                       f"{name}: decoded {event.get('hex')}, Linux frame {expected}")
+            # A profile applied to the screen and to an address where nothing listens: the
+            # Windows build serves both on its event loop (WSAPoll); the one screen takes
+            # every part whole and paced, the other is reported refused.
+            refused = "tcp://127.0.0.1:1"
+            code, out, err = run(wine + ["apply", profile, "--port", url, "--port", refused],
+                                 env=env)
+            check(code == 4 and (url + ": sent (8 parts, ").encode() in out
+                  and (refused + ": failed at ").encode() in out,
+                  f"apply over tcp: exit {code}, {out!r}, {err!r}")
+            events, pending = [], b""
+            deadline = time.monotonic() + 60
+            while len(events) < 8:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([listener.stdout], [], [], left)[0]:
+                    break
+                chunk = os.read(listener.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                *lines, pending = (pending + chunk).split(b"\n")
+                events += [json.loads(line) for line in lines]
+            check(len(events) == 8 and all(e.get("checksum_ok") is True and
+                                           e.get("pacing") == "ok" for e in events),
+                  f"apply over tcp: {len(events)} frames: {events}")
     finally:
         listener.terminate()
         listener.wait(timeout=10)
