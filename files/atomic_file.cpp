@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "files/regular_file.h"
+#include "files/save_failure.h"
 
 namespace screensetup {
 namespace {
@@ -52,15 +53,15 @@ class Descriptor {
     int fd_;
 };
 
-bool Fail(std::string* why, const std::string& reason) {
+bool Fail(SaveFailure* why, SaveReason reason, const fs::path& path = {}, std::string system = {}) {
     if (why != nullptr) {
-        *why = reason;
+        *why = {reason, path.string(), std::move(system)};
     }
     return false;
 }
 
-bool FailErrno(std::string* why, const std::string& what, const fs::path& path) {
-    return Fail(why, "cannot " + what + " " + path.string() + ": " + std::strerror(errno));
+bool FailErrno(SaveFailure* why, SaveReason reason, const fs::path& path) {
+    return Fail(why, reason, path, std::strerror(errno));
 }
 
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
@@ -98,20 +99,14 @@ bool IsProtectedLink(const fs::path& link, const struct stat& linkStatus) {
     return shared && !trusted;
 }
 
-std::string PlantedLinkMessage(const fs::path& link) {
-    return link.string() +
-           " is a symbolic link in a shared folder, owned by another user: not "
-           "followed";
-}
-
 // Follows links from path to what they finally name, which need not exist. False with
 // the reason when a link may not be followed.
-bool ResolveLinks(fs::path& path, struct stat& status, bool& exists, std::string* why) {
+bool ResolveLinks(fs::path& path, struct stat& status, bool& exists, SaveFailure* why) {
     const fs::path asked = path;
     for (int hop = 0;; ++hop) {
         if (::lstat(path.c_str(), &status) != 0) {
             if (errno != ENOENT) {
-                return FailErrno(why, "read", path);
+                return FailErrno(why, SaveReason::CannotRead, path);
             }
             exists = false;
             return true;
@@ -121,15 +116,15 @@ bool ResolveLinks(fs::path& path, struct stat& status, bool& exists, std::string
             return true;
         }
         if (hop == kMaxLinkHops) {
-            return Fail(why, asked.string() + " goes through too many symbolic links");
+            return Fail(why, SaveReason::TooManyLinks, asked);
         }
         if (IsProtectedLink(path, status)) {
-            return Fail(why, PlantedLinkMessage(path));
+            return Fail(why, SaveReason::PlantedLink, path);
         }
         std::error_code error;
         const fs::path target = fs::read_symlink(path, error);
         if (error) {
-            return Fail(why, "cannot read the link " + path.string() + ": " + error.message());
+            return Fail(why, SaveReason::CannotReadLink, path, error.message());
         }
         path = target.is_absolute() ? target : FolderOf(path) / target;
     }
@@ -197,30 +192,28 @@ bool ReadAtMost(int fd, std::size_t limit, std::string& bytes) {
 // space is reserved before the first byte changes, and the old bytes go back on failure;
 // a file too large to keep them in memory is refused.
 bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct stat& old,
-                  std::string* why) {
+                  SaveFailure* why) {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) {
-        return FailErrno(why, "open", target);
+        return FailErrno(why, SaveReason::CannotOpen, target);
     }
     if (opened.st_dev != old.st_dev || opened.st_ino != old.st_ino || !S_ISREG(opened.st_mode)) {
-        return Fail(why, target.string() + " changed while it was being saved");
+        return Fail(why, SaveReason::ChangedWhileSaving, target);
     }
     std::string previous;
     if (opened.st_size > static_cast<off_t>(kKeptLimit) ||
         !ReadAtMost(fd.get(), kKeptLimit, previous)) {
         if (opened.st_size > static_cast<off_t>(kKeptLimit) || errno == EFBIG) {
-            return Fail(why, target.string() +
-                                 " can only be written in place (it has other links, or its "
-                                 "folder cannot be written) and is larger than 4 MiB: not saved");
+            return Fail(why, SaveReason::TooLargeInPlace, target);
         }
-        return FailErrno(why, "read", target);
+        return FailErrno(why, SaveReason::CannotRead, target);
     }
     if (bytes.size() > previous.size()) {
         const int reserved = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             errno = reserved;
-            return FailErrno(why, "write", target);
+            return FailErrno(why, SaveReason::CannotWrite, target);
         }
     }
     if (WriteAllAt(fd.get(), bytes, 0) &&
@@ -232,13 +225,7 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, const struct s
     ::ftruncate(fd.get(), static_cast<off_t>(previous.size()));
     ::fsync(fd.get());
     errno = error;
-    return FailErrno(why, "write", target);
-}
-
-std::string NotReplacedMessage(const fs::path& target) {
-    return target.string() +
-           " belongs to another user and cannot be replaced by a file of your own here: not "
-           "saved (writing into it would leave what is saved theirs to read)";
+    return FailErrno(why, SaveReason::CannotWrite, target);
 }
 
 // The mode of a new file that replaces another user's: what a new file of this user gets
@@ -255,15 +242,15 @@ mode_t ModeReplacingAnothers(mode_t created, mode_t old) {
 // it would keep it theirs. A folder where that file may not be replaced (a shared
 // folder with the sticky bit) refuses the save.
 bool Replace(const fs::path& target, std::string_view bytes, const struct stat* old,
-             std::string* why) {
+             SaveFailure* why) {
     const bool anothers = old != nullptr && old->st_uid != ::geteuid();
     fs::path temporary;
     Descriptor fd = CreateTemporary(target, temporary);
     if (!fd.valid()) {
         if (anothers && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            return Fail(why, NotReplacedMessage(target));
+            return Fail(why, SaveReason::NotReplaced, target);
         }
-        return FailErrno(why, "write in the folder of", target);
+        return FailErrno(why, SaveReason::CannotWriteInFolder, target);
     }
     bool ok = true;
     if (anothers) {
@@ -286,16 +273,16 @@ bool Replace(const fs::path& target, std::string_view bytes, const struct stat* 
         const int error = errno;
         ::unlink(temporary.c_str());
         if (anothers && (error == EPERM || error == EACCES)) {
-            return Fail(why, NotReplacedMessage(target));
+            return Fail(why, SaveReason::NotReplaced, target);
         }
         errno = error;
-        return FailErrno(why, "write", target);
+        return FailErrno(why, SaveReason::CannotWrite, target);
     }
     if (!ok) {
         const int error = errno != 0 ? errno : writeError;
         ::unlink(temporary.c_str());
         errno = error;
-        return FailErrno(why, "write", target);
+        return FailErrno(why, SaveReason::CannotWrite, target);
     }
     SyncFolder(FolderOf(target));
     return true;
@@ -312,15 +299,16 @@ std::optional<std::string> PlantedLinkReason(const fs::path& path) {
             return std::nullopt;  // what does not exist yet leads nowhere
         }
         if (S_ISLNK(status.st_mode) && IsProtectedLink(walked, status)) {
-            return PlantedLinkMessage(walked);
+            return SaveFailureText({SaveReason::PlantedLink, walked.string(), {}});
         }
     }
     return std::nullopt;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, SaveFailure& failure) {
+    SaveFailure* why = &failure;
     if (path.empty() || !path.has_filename()) {
-        return Fail(why, "no file name given");
+        return Fail(why, SaveReason::NoFileName);
     }
     fs::path target = path;
     struct stat status {};
@@ -332,10 +320,10 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         return Replace(target, bytes, nullptr, why);
     }
     if (!S_ISREG(status.st_mode)) {
-        return Fail(why, target.string() + " is not a regular file");
+        return Fail(why, SaveReason::NotRegular, target);
     }
     if (!MayWrite(target, status)) {
-        return Fail(why, target.string() + " is read-only");
+        return Fail(why, SaveReason::ReadOnly, target);
     }
     if (status.st_uid != ::geteuid()) {
         return Replace(target, bytes, &status, why);
@@ -346,6 +334,17 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         return WriteInPlace(target, bytes, status, why);
     }
     return Replace(target, bytes, &status, why);
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+    SaveFailure failure;
+    if (WriteFileAtomically(path, bytes, failure)) {
+        return true;
+    }
+    if (why != nullptr) {
+        *why = SaveFailureText(failure);
+    }
+    return false;
 }
 
 }  // namespace screensetup

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/save_failure.h"
+
 namespace screensetup {
 
 // Saves bytes at path. False when nothing was saved, with the reason in why (one line
@@ -34,6 +36,10 @@ namespace screensetup {
 // to that bound.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* why = nullptr);
+
+// The same, with the reason as a SaveFailure for a program that words it itself.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         SaveFailure& failure);
 
 // Why a folder at path would be reached through such a link another user planted ("… is
 // a symbolic link in a shared folder, owned by another user: not followed"), checked on

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
@@ -40,16 +41,16 @@ class Handle {
     HANDLE handle_;
 };
 
-bool Fail(std::string* why, const std::string& reason) {
+bool Fail(SaveFailure* why, SaveReason reason, const fs::path& path = {}, std::string system = {}) {
     if (why != nullptr) {
-        *why = reason;
+        *why = {reason, PathToUtf8(path), std::move(system)};
     }
     return false;
 }
 
-bool FailSystem(std::string* why, const std::string& what, const fs::path& path,
+bool FailSystem(SaveFailure* why, SaveReason reason, const fs::path& path,
                 DWORD error = GetLastError()) {
-    return Fail(why, "cannot " + what + " " + PathToUtf8(path) + ": " + SystemErrorText(error));
+    return Fail(why, reason, path, SystemErrorText(error));
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -125,12 +126,12 @@ fs::path ResolveLinks(const fs::path& path) {
 
 // Overwrites target's bytes in place: the file keeps its identity and links. The old
 // bytes go back when writing fails; a file too large to keep them in memory is refused.
-bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* why) {
+bool WriteInPlace(const fs::path& target, std::string_view bytes, SaveFailure* why) {
     Handle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
                             nullptr));
     if (!file.valid()) {
-        return FailSystem(why, "open", target);
+        return FailSystem(why, SaveReason::CannotOpen, target);
     }
     LARGE_INTEGER size{};
     std::string previous;
@@ -138,11 +139,9 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* w
         !ReadKept(file.get(), previous)) {
         const DWORD error = GetLastError();
         if (size.QuadPart > kKeptLimit || error == ERROR_FILE_TOO_LARGE) {
-            return Fail(why, PathToUtf8(target) +
-                                 " can only be written in place (it has other links, or its "
-                                 "folder cannot be written) and is larger than 4 MiB: not saved");
+            return Fail(why, SaveReason::TooLargeInPlace, target);
         }
-        return FailSystem(why, "read", target, error);
+        return FailSystem(why, SaveReason::CannotRead, target, error);
     }
     if (Rewind(file.get()) && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) &&
         FlushFileBuffers(file.get())) {
@@ -153,7 +152,7 @@ bool WriteInPlace(const fs::path& target, std::string_view bytes, std::string* w
         SetEndOfFile(file.get());
         FlushFileBuffers(file.get());
     }
-    return FailSystem(why, "write", target, error);
+    return FailSystem(why, SaveReason::CannotWrite, target, error);
 }
 
 // A new file beside target with a short name no other writer uses, written through.
@@ -177,9 +176,10 @@ HANDLE CreateTemporary(const fs::path& target, fs::path& temporary) {
 
 }  // namespace
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, SaveFailure& failure) {
+    SaveFailure* why = &failure;
     if (path.empty() || !path.has_filename()) {
-        return Fail(why, "no file name given");
+        return Fail(why, SaveReason::NoFileName);
     }
     const fs::path target = ResolveLinks(path);
     bool exists = false;
@@ -194,15 +194,15 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
             if (GetFileType(file.get()) != FILE_TYPE_DISK ||
                 !GetFileInformationByHandle(file.get(), &info) ||
                 (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return Fail(why, PathToUtf8(target) + " is not a regular file");
+                return Fail(why, SaveReason::NotRegular, target);
             }
             if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-                return Fail(why, PathToUtf8(target) + " is read-only");
+                return Fail(why, SaveReason::ReadOnly, target);
             }
             linked = info.nNumberOfLinks > 1;
         } else if (const DWORD error = GetLastError();
                    error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            return FailSystem(why, "read", target, error);
+            return FailSystem(why, SaveReason::CannotRead, target, error);
         }
     }
     if (linked) {
@@ -215,7 +215,7 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         if (exists && error == ERROR_ACCESS_DENIED) {
             return WriteInPlace(target, bytes, why);  // a folder where the file may only change
         }
-        return FailSystem(why, "write in the folder of", target, error);
+        return FailSystem(why, SaveReason::CannotWriteInFolder, target, error);
     }
     bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
@@ -234,9 +234,20 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
             error = GetLastError();
         }
         DeleteFileW(temporary.c_str());
-        return FailSystem(why, "write", target, error);
+        return FailSystem(why, SaveReason::CannotWrite, target, error);
     }
     return true;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
+    SaveFailure failure;
+    if (WriteFileAtomically(path, bytes, failure)) {
+        return true;
+    }
+    if (why != nullptr) {
+        *why = SaveFailureText(failure);
+    }
+    return false;
 }
 
 }  // namespace screensetup

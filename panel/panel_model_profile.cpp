@@ -207,9 +207,10 @@ bool PanelModel::SaveProfile(const std::filesystem::path& file) {
                             FormatHexNumber(message[*lone], 4)});
         return false;
     }
-    std::string why;
-    if (!WriteFileAtomically(file, WriteProfileText(profile.profile), &why)) {
-        status_ = FillText(UiText(Language(), UI_TEXT_FILE_UNUSABLE), {name}) + ": " + why;
+    if (SaveFailure failure;
+        !WriteFileAtomically(file, WriteProfileText(profile.profile), failure)) {
+        status_ = FillText(UiText(Language(), UI_TEXT_FILE_UNUSABLE), {name}) + ": " +
+                  SaveFailureWords(Language(), failure);
         return false;
     }
     settledMessage_ = values_.message.text;

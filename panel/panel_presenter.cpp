@@ -6,6 +6,7 @@
 #include "link/clock_format.h"
 #include "panel/control_ids.h"
 #include "panel/panel_wording.h"
+#include "panel/refusal_wording.h"
 #include "text/font_folder.h"
 #include "text/message_file.h"
 
@@ -259,10 +260,11 @@ void PanelPresenter::SaveMessage() {
     }
     const int language = model_->Language();
     const std::string name = PathToUtf8(file.filename());
-    std::string why;
+    SaveFailure why;
     if (!SaveMessageText(file, model_->Values().message.text, &why)) {
         // The reason (a read-only file, a planted link) comes from the file layer.
-        model_->SetStatus(FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {name}) + ": " + why);
+        model_->SetStatus(FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {name}) + ": " +
+                          SaveFailureWords(language, why));
     } else {
         model_->MessageSettled();
         model_->SetStatus(FillText(UiText(language, UI_TEXT_SAVED), {name}));

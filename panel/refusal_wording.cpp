@@ -100,6 +100,58 @@ std::string ProfileFileText(int language, const std::string& fileName, const std
                     {FillText(UiText(language, UI_TEXT_FILE_UNUSABLE), {fileName}), why});
 }
 
+std::string SaveFailureWords(int language, const SaveFailure& failure) {
+    if (language != kLanguageChinese) {
+        return SaveFailureText(failure);
+    }
+    const char* pattern = "%1";
+    switch (failure.reason) {
+        case SaveReason::NoFileName:
+            pattern = "未给出文件名";
+            break;
+        case SaveReason::CannotRead:
+            pattern = "无法读取 %1：%2";
+            break;
+        case SaveReason::CannotOpen:
+            pattern = "无法打开 %1：%2";
+            break;
+        case SaveReason::CannotWrite:
+            pattern = "无法写入 %1：%2";
+            break;
+        case SaveReason::CannotWriteInFolder:
+            pattern = "无法在 %1 所在的文件夹中写入：%2";
+            break;
+        case SaveReason::CannotReadLink:
+            pattern = "无法读取链接 %1：%2";
+            break;
+        case SaveReason::TooManyLinks:
+            pattern = "%1 经过的符号链接太多";
+            break;
+        case SaveReason::PlantedLink:
+            pattern = "%1 是共享文件夹中属于其他用户的符号链接：不予跟随";
+            break;
+        case SaveReason::ChangedWhileSaving:
+            pattern = "%1 在保存过程中被改动";
+            break;
+        case SaveReason::TooLargeInPlace:
+            pattern = "%1 只能原地写入（它有其他链接，或所在文件夹不可写），且大于 4 MiB：未保存";
+            break;
+        case SaveReason::NotReplaced:
+            pattern =
+                "%1 "
+                "属于其他用户，无法在此用你自己的文件替换：未保存（写入它会让所保存的内容归其所有、"
+                "可被其读取）";
+            break;
+        case SaveReason::NotRegular:
+            pattern = "%1 不是普通文件";
+            break;
+        case SaveReason::ReadOnly:
+            pattern = "%1 是只读文件";
+            break;
+    }
+    return FillPattern(pattern, {failure.path, failure.system});
+}
+
 std::optional<std::string> ReadingRefusalText(int language, const std::string& refusal) {
     for (const ReadingForm& form : kReadingForms) {
         const std::regex pattern(form.english);

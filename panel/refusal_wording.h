@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/save_failure.h"
 #include "profile/profile_refusal.h"
 
 namespace screensetup {
@@ -17,6 +18,10 @@ std::string ProfileRefusalText(int language, const FileRefusal& refusal);
 // reason as it is in English; in Chinese the panel's "cannot read or write" with the
 // core's reason, which names the file and the system's error, beside it.
 std::string ProfileFileText(int language, const std::string& fileName, const std::string& why);
+
+// Why a save did not happen, in a language: "/home/op/p.toml is read-only", "/home/op/p.toml
+// 是只读文件".
+std::string SaveFailureWords(int language, const SaveFailure& failure);
 
 // A typed reading's refusal (IndicatorReadingRefusal) in a language, or nothing when
 // refusal is not one of its forms.

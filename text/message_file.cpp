@@ -281,8 +281,15 @@ std::string EncodeMessageFile(std::u16string_view text) {
 }
 
 bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,
-                     std::string* why) {
-    return WriteFileAtomically(path, EncodeMessageFile(text), why);
+                     SaveFailure* why) {
+    SaveFailure failure;
+    if (WriteFileAtomically(path, EncodeMessageFile(text), failure)) {
+        return true;
+    }
+    if (why != nullptr) {
+        *why = failure;
+    }
+    return false;
 }
 
 }  // namespace screensetup

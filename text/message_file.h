@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/save_failure.h"
+
 namespace screensetup {
 
 inline constexpr std::size_t kMessageLineLimit = 127;  // characters read from one line
@@ -43,6 +45,6 @@ std::string EncodeMessageFile(std::u16string_view text);
 // Saves text through a temporary file in the same folder and a rename, so a failed
 // write leaves the old file whole. False when nothing was saved, with the reason in why.
 bool SaveMessageText(const std::filesystem::path& path, std::u16string_view text,
-                     std::string* why = nullptr);
+                     SaveFailure* why = nullptr);
 
 }  // namespace screensetup

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "panel/panel_wording.h"
 #include "profile/profile_text.h"
 #include "simulator/reading_limits.h"
+#include "tests/support/temp_dir.h"
 
 namespace screensetup {
 namespace {
@@ -80,6 +82,43 @@ TEST(RefusalWording, OpenProfileSaysWhyInThePanelsLanguage) {
     model.ShowLanguage(kLanguageEnglish);
     EXPECT_FALSE(model.OpenProfileText("format = 1\n[display]\nspacing = 65\n", "p.toml"));
     EXPECT_EQ(model.Status(), "profile p.toml refused: line 3: display.spacing 65 is outside 0-64");
+}
+
+// Every reason a save can fail for is worded in Chinese, naming the file and keeping the
+// system's own words; in English it is the file layer's text.
+TEST(RefusalWording, EverySaveFailureIsWordedInBothLanguages) {
+    for (int r = 0; r <= static_cast<int>(SaveReason::ReadOnly); ++r) {
+        const SaveFailure failure{static_cast<SaveReason>(r), "/srv/p.toml", "Permission denied"};
+        const std::string chinese = SaveFailureWords(kLanguageChinese, failure);
+        EXPECT_EQ(SaveFailureWords(kLanguageEnglish, failure), SaveFailureText(failure));
+        EXPECT_NE(chinese, SaveFailureText(failure)) << r;
+        EXPECT_TRUE(std::regex_search(chinese, std::regex("[\\x80-\\xff]"))) << chinese;
+        if (failure.reason != SaveReason::NoFileName) {
+            EXPECT_NE(chinese.find("/srv/p.toml"), std::string::npos) << chinese;
+        }
+        const bool systemSaid =
+            SaveFailureText(failure).find("Permission denied") != std::string::npos;
+        EXPECT_EQ(chinese.find("Permission denied") != std::string::npos, systemSaid) << chinese;
+    }
+}
+
+TEST(RefusalWording, SaveProfileSaysWhyInThePanelsLanguage) {
+    testing::TempDir dir;
+    const std::filesystem::path file = dir.Write("p.toml", "old");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    PanelModel::Setup setup;
+    setup.post = [](std::function<void()> call) { call(); };
+    PanelModel model(setup);
+    model.ShowLanguage(kLanguageChinese);
+    EXPECT_FALSE(model.SaveProfile(file));
+    EXPECT_TRUE(model.Status().ends_with(" 是只读文件")) << model.Status();
+    EXPECT_FALSE(model.SaveProfile(dir.path()));  // a folder
+    EXPECT_TRUE(model.Status().ends_with(" 不是普通文件")) << model.Status();
+    model.ShowLanguage(kLanguageEnglish);
+    EXPECT_FALSE(model.SaveProfile(file));
+    EXPECT_TRUE(model.Status().ends_with(" is read-only")) << model.Status();
 }
 
 TEST(RefusalWording, ATypedReadingsRefusalInChinese) {
