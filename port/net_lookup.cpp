@@ -163,4 +163,55 @@ Result LookUp(const std::string& host, std::uint16_t port, Deadline until, std::
     return {};
 }
 
+struct NameLookUp::State {
+    std::uint16_t port = 0;
+    std::vector<Address> literal;  // a literal address, found at once
+    std::shared_ptr<PendingLookUp> pending;
+    Result failed{Status::InProgress, {}};  // a look-up that could not begin
+};
+
+NameLookUp::NameLookUp(const std::string& host, std::uint16_t port)
+    : state_(std::make_unique<State>()) {
+    state_->port = port;
+    if (!StartNetworking()) {
+        state_->failed = {Status::Failed, "the system's network is not available"};
+        return;
+    }
+    state_->literal = Resolve(host, AI_NUMERICHOST);
+    if (!state_->literal.empty()) {
+        return;
+    }
+    try {
+        state_->pending = StartLookUp(host);
+    } catch (const std::system_error& e) {
+        state_->failed = {Status::Failed, e.what()};
+    }
+}
+
+NameLookUp::~NameLookUp() = default;
+
+Result NameLookUp::Check(std::vector<Address>& addresses) {
+    if (state_->failed.status != Status::InProgress) {
+        return state_->failed;
+    }
+    std::vector<Address> found;
+    if (!state_->literal.empty()) {
+        found = state_->literal;
+    } else {
+        const std::lock_guard lock(state_->pending->mutex);
+        if (!state_->pending->done) {
+            return {Status::InProgress, {}};
+        }
+        if (!state_->pending->found) {
+            return {Status::NotFound, {}};
+        }
+        found = state_->pending->addresses;
+    }
+    for (Address& address : found) {
+        SetPort(address, state_->port);
+    }
+    addresses = std::move(found);
+    return {};
+}
+
 }  // namespace screensetup::net

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "port/net_socket.h"
 
@@ -90,38 +91,131 @@ Result Socket::Connect(const std::string& host, std::uint16_t port, Deadline unt
 }
 
 Result Socket::ConnectTo(const Address& address, Deadline until, std::stop_token stop) {
+    Result started = StartConnect(address);
+    if (started.status != Status::InProgress) {
+        return started;
+    }
+    short revents = 0;
+    if (Result waited = PollUntil(Fd(handle_), POLLOUT, until, stop, revents); !waited.ok()) {
+        ::close(Fd(handle_));
+        handle_ = kNone;
+        return waited;
+    }
+    return FinishConnect();
+}
+
+Result Socket::StartConnect(const Address& address) {
+    Close();
     const int fd = ::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return SystemFailure(errno);
     }
-    const auto giveUp = [fd](Result result) {
-        ::close(fd);
-        return result;
-    };
+    handle_ = fd;
     const auto* target = reinterpret_cast<const sockaddr*>(address.bytes.data());
     if (::connect(fd, target, static_cast<socklen_t>(address.length)) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR) {
-            return giveUp(errno == ECONNREFUSED ? Result{Status::Refused, {}}
-                                                : SystemFailure(errno));
+        if (errno == EINPROGRESS || errno == EINTR) {
+            return {Status::InProgress, {}};
         }
-        short revents = 0;
-        if (Result waited = PollUntil(fd, POLLOUT, until, stop, revents); !waited.ok()) {
-            return giveUp(waited);
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-            error = errno;
-        }
-        if (error != 0) {
-            return giveUp(error == ECONNREFUSED ? Result{Status::Refused, {}}
-                                                : SystemFailure(error));
-        }
+        const int error = errno;
+        ::close(fd);
+        handle_ = kNone;
+        return error == ECONNREFUSED ? Result{Status::Refused, {}} : SystemFailure(error);
+    }
+    return FinishConnect();
+}
+
+Result Socket::FinishConnect() {
+    if (!IsOpen()) {
+        return {Status::Closed, {}};
+    }
+    const int fd = Fd(handle_);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        handle_ = kNone;
+        return error == ECONNREFUSED ? Result{Status::Refused, {}} : SystemFailure(error);
     }
     // Pieces are small and timed by the sender; the kernel must not hold them back.
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    handle_ = fd;
+    return {};
+}
+
+std::size_t Socket::Unsent() const {
+#ifdef SIOCOUTQ
+    int unsent = 0;
+    if (IsOpen() && ::ioctl(Fd(handle_), SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+        return static_cast<std::size_t>(unsent);
+    }
+#endif
+    return 0;
+}
+
+Waker::Waker() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        read_ = ends[0];
+        write_ = ends[1];
+    }
+}
+
+Waker::~Waker() {
+    if (IsOpen()) {
+        ::close(Fd(read_));
+        ::close(Fd(write_));
+    }
+}
+
+void Waker::Wake() {
+    if (IsOpen()) {
+        const char one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(Fd(write_), &one, 1);
+    }
+}
+
+void Waker::Clear() {
+    char taken[64];
+    while (IsOpen() && ::read(Fd(read_), taken, sizeof taken) > 0) {
+    }
+}
+
+Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const Waker* waker) {
+    thread_local std::vector<pollfd> polled;
+    const bool woken = waker != nullptr && waker->IsOpen();
+    polled.resize(entries.size() + (woken ? 1 : 0));
+    if (woken) {
+        polled.back() = {Fd(waker->handle()), POLLIN, 0};
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PollEntry& entry = entries[i];
+        const bool open = entry.socket != nullptr && entry.socket->IsOpen();
+        polled[i] = {open ? Fd(entry.socket->handle()) : -1,
+                     static_cast<short>(POLLIN | (entry.wantWrite ? POLLOUT : 0)), 0};
+    }
+    timeout = std::max<Clock::duration>(timeout, {});
+#ifdef __linux__
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(timeout);
+    const timespec wait{static_cast<time_t>(seconds.count()),
+                        static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+    const int ready = ::ppoll(polled.data(), static_cast<nfds_t>(polled.size()), &wait, nullptr);
+#else
+    const int ready =
+        ::poll(polled.data(), static_cast<nfds_t>(polled.size()),
+               static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()));
+#endif
+    if (ready < 0 && errno != EINTR) {
+        return SystemFailure(errno);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const short revents = ready > 0 ? polled[i].revents : 0;
+        entries[i].ready.readable = (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        entries[i].ready.writable =
+            (revents & (POLLOUT | (entries[i].connecting ? POLLERR | POLLHUP : 0))) != 0;
+    }
     return {};
 }
 
@@ -177,7 +271,8 @@ Result Socket::Send(std::span<const std::uint8_t> bytes, std::size_t& sent) {
                                                  : SystemFailure(errno);
 }
 
-void Socket::Close() {
+void Socket::Close(bool waitForUnsent) {
+    (void)waitForUnsent;  // only where the system tells what is unsent
     if (!IsOpen()) {
         return;
     }
@@ -190,7 +285,8 @@ void Socket::Close() {
     constexpr auto kCloseGrace = std::chrono::milliseconds(500);
     const Deadline grace = Clock::now() + kCloseGrace;
     int unsent = 0;
-    while (::ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 && Clock::now() < grace) {
+    while (waitForUnsent && ::ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 &&
+           Clock::now() < grace) {
         pollfd entry{fd, 0, 0};
         ::poll(&entry, 1, 5);
     }

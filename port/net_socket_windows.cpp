@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "port/net_socket.h"
 
@@ -115,15 +116,36 @@ Result Socket::Connect(const std::string& host, std::uint16_t port, Deadline unt
 }
 
 Result Socket::ConnectTo(const Address& address, Deadline until, std::stop_token stop) {
+    Result started = StartConnect(address);
+    if (started.status != Status::InProgress) {
+        return started;
+    }
+    bool readable = false;
+    bool writable = false;
+    bool failed = false;
+    if (Result waited =
+            SelectUntil(Handle(handle_), false, true, until, stop, readable, writable, failed);
+        !waited.ok()) {
+        ::closesocket(Handle(handle_));
+        handle_ = kNone;
+        return waited;
+    }
+    return FinishConnect();
+}
+
+Result Socket::StartConnect(const Address& address) {
+    Close();
     const SOCKET socket = ::WSASocketW(address.family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET) {
         return SystemFailure(::WSAGetLastError());
     }
-    const auto giveUp = [socket](Result result) {
+    const auto giveUp = [this, socket](Result result) {
         ::closesocket(socket);
+        handle_ = kNone;
         return result;
     };
+    handle_ = static_cast<std::intptr_t>(socket);
     u_long nonBlocking = 1;
     if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
         return giveUp(SystemFailure(::WSAGetLastError()));
@@ -131,29 +153,132 @@ Result Socket::ConnectTo(const Address& address, Deadline until, std::stop_token
     const auto* target = reinterpret_cast<const sockaddr*>(address.bytes.data());
     if (::connect(socket, target, address.length) != 0) {
         const int error = ::WSAGetLastError();
-        if (error != WSAEWOULDBLOCK) {
-            return giveUp(IsRefusal(error) ? Result{Status::Refused, {}} : SystemFailure(error));
+        if (error == WSAEWOULDBLOCK) {
+            return {Status::InProgress, {}};
         }
-        bool readable = false;
-        bool writable = false;
-        bool failed = false;
-        if (Result waited =
-                SelectUntil(socket, false, true, until, stop, readable, writable, failed);
-            !waited.ok()) {
-            return giveUp(waited);
-        }
-        if (failed || !writable) {
-            int soError = 0;
-            int length = sizeof soError;
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &length);
-            return giveUp(IsRefusal(soError) ? Result{Status::Refused, {}}
-                                             : SystemFailure(soError));
-        }
+        return giveUp(IsRefusal(error) ? Result{Status::Refused, {}} : SystemFailure(error));
+    }
+    return FinishConnect();
+}
+
+// Whether a connect under way has failed or is made: select tells both on every version of
+// Windows, where WSAPoll may not report a failed connect at all.
+Result Socket::FinishConnect() {
+    if (!IsOpen()) {
+        return {Status::Closed, {}};
+    }
+    const SOCKET socket = Handle(handle_);
+    int soError = 0;
+    int length = sizeof soError;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &length) !=
+        0) {
+        soError = ::WSAGetLastError();
+    }
+    if (soError != 0) {
+        ::closesocket(socket);
+        handle_ = kNone;
+        return IsRefusal(soError) ? Result{Status::Refused, {}} : SystemFailure(soError);
     }
     // Pieces are small and timed by the sender; the system must not hold them back.
     const BOOL on = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    handle_ = static_cast<std::intptr_t>(socket);
+    return {};
+}
+
+std::size_t Socket::Unsent() const {
+    return 0;
+}
+
+// A UDP socket on the loopback address that sends to itself.
+Waker::Waker() {
+    if (!StartNetworking()) {
+        return;
+    }
+    const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket == INVALID_SOCKET) {
+        return;
+    }
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof self;
+    u_long nonBlocking = 1;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&self), &length) != 0 ||
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+        ::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+        ::closesocket(socket);
+        return;
+    }
+    read_ = static_cast<std::intptr_t>(socket);
+    write_ = read_;
+}
+
+Waker::~Waker() {
+    if (IsOpen()) {
+        ::closesocket(Handle(read_));
+    }
+}
+
+void Waker::Wake() {
+    if (IsOpen()) {
+        const char one = 1;
+        ::send(Handle(write_), &one, 1, 0);
+    }
+}
+
+void Waker::Clear() {
+    char taken[64];
+    while (IsOpen() && ::recv(Handle(read_), taken, sizeof taken, 0) > 0) {
+    }
+}
+
+Result PollSockets(std::span<PollEntry> entries, Clock::duration timeout, const Waker* waker) {
+    auto milliseconds = static_cast<long long>(std::max<std::chrono::milliseconds::rep>(
+        std::chrono::ceil<std::chrono::milliseconds>(timeout).count(), 0));
+    // WSAPoll may never report a connect that failed: while one is under way, select looks
+    // at it every few milliseconds.
+    constexpr long long kConnectLook = 10;
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const PollEntry& entry) { return entry.connecting; })) {
+        milliseconds = std::min(milliseconds, kConnectLook);
+    }
+    thread_local std::vector<WSAPOLLFD> polled;
+    const bool woken = waker != nullptr && waker->IsOpen();
+    polled.resize(entries.size() + (woken ? 1 : 0));
+    if (woken) {
+        polled.back() = {Handle(waker->handle()), POLLRDNORM, 0};
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PollEntry& entry = entries[i];
+        const bool open = entry.socket != nullptr && entry.socket->IsOpen();
+        polled[i].fd = open ? Handle(entry.socket->handle()) : INVALID_SOCKET;
+        polled[i].events = static_cast<SHORT>(POLLRDNORM | (entry.wantWrite ? POLLWRNORM : 0));
+        polled[i].revents = 0;
+    }
+    const int ready = polled.empty() ? (::Sleep(static_cast<DWORD>(milliseconds)), 0)
+                                     : ::WSAPoll(polled.data(), static_cast<ULONG>(polled.size()),
+                                                 static_cast<INT>(milliseconds));
+    if (ready == SOCKET_ERROR) {
+        return SystemFailure(::WSAGetLastError());
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PollEntry& entry = entries[i];
+        const SHORT revents = ready > 0 ? polled[i].revents : 0;
+        entry.ready.readable = (revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0;
+        entry.ready.writable = (revents & (POLLWRNORM | POLLERR | POLLHUP)) != 0 &&
+                               (entry.wantWrite || entry.connecting);
+        // A connect that failed may not show in WSAPoll: select is asked as well.
+        if (entry.connecting && !entry.ready.writable && polled[i].fd != INVALID_SOCKET) {
+            bool readable = false;
+            bool writable = false;
+            bool failed = false;
+            if (SelectUntil(polled[i].fd, false, true, Clock::now(), {}, readable, writable, failed)
+                    .ok()) {
+                entry.ready.writable = writable || failed;
+            }
+        }
+    }
     return {};
 }
 
@@ -212,7 +337,8 @@ Result Socket::Send(std::span<const std::uint8_t> bytes, std::size_t& sent) {
     return IsClosing(error) ? Result{Status::Closed, {}} : SystemFailure(error);
 }
 
-void Socket::Close() {
+void Socket::Close(bool waitForUnsent) {
+    (void)waitForUnsent;  // Winsock does not tell what is unsent
     if (!IsOpen()) {
         return;
     }

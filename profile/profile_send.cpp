@@ -8,6 +8,8 @@
 
 #include "link/number_text.h"
 #include "link/printable_text.h"
+#include "port/port_name.h"
+#include "profile/profile_send_loop.h"
 
 namespace screensetup {
 namespace {
@@ -192,30 +194,46 @@ std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
     if (jobs.empty()) {
         return reports;
     }
-    const std::size_t workers = std::clamp<std::size_t>(options.parallel, 1, jobs.size());
-    std::atomic<std::size_t> next{0};
+    std::vector<std::size_t> onLoop;
+    std::vector<std::size_t> onThreads;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const bool network =
+            options.networkLoop && ParsePortName(jobs[i].port).kind == PortName::Kind::Network;
+        (network ? onLoop : onThreads).push_back(i);
+    }
+    // The screens served at once, shared between the loop and the threads by their numbers.
+    const std::size_t parallel = std::max<std::size_t>(options.parallel, 1);
+    const std::size_t lanes =
+        onLoop.empty()
+            ? 0
+            : std::clamp<std::size_t>(parallel * onLoop.size() / jobs.size(), 1, onLoop.size());
+    const std::size_t workers =
+        onThreads.empty()
+            ? 0
+            : std::clamp<std::size_t>(parallel > lanes ? parallel - lanes : 1, 1, onThreads.size());
     std::mutex doneLock;
+    const std::function<void(std::size_t)> done = [&](std::size_t i) {
+        if (options.screenDone) {
+            std::lock_guard lock(doneLock);
+            options.screenDone(reports[i]);
+        }
+    };
+    std::atomic<std::size_t> next{0};
     const auto serve = [&] {
         const std::unique_ptr<Pause> pause =
             options.makePause ? options.makePause() : std::make_unique<SleepPause>();
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+        for (std::size_t n = next++; n < onThreads.size(); n = next++) {
+            const std::size_t i = onThreads[n];
             const ScreenJob& job = jobs[i];
-            if (i < workers && workers > 1 && options.spreadStarts.count() > 0) {
-                const auto share =
-                    static_cast<std::chrono::milliseconds::rep>(i) / static_cast<double>(workers);
-                pause->SleepUnlessStopped(std::chrono::milliseconds(static_cast<long long>(
-                                              share * options.spreadStarts.count())),
-                                          stop);
+            if (n < workers && workers > 1 && options.spreadStarts.count() > 0) {
+                pause->SleepUnlessStopped(StartDelay(n, workers, options.spreadStarts), stop);
             }
             if (stop.stop_requested()) {
                 reports[i] = {job.name, job.port, {}, true, job.parts};
             } else {
                 reports[i] = ServeScreen(job, options, *pause, stop);
             }
-            if (options.screenDone) {
-                std::lock_guard lock(doneLock);
-                options.screenDone(reports[i]);
-            }
+            done(i);
         }
     };
     std::vector<std::jthread> threads;
@@ -231,6 +249,7 @@ std::vector<ScreenReport> ApplyProfiles(const std::vector<ScreenJob>& jobs,
             break;
         }
     }
+    ServeOnLoop(jobs, onLoop, lanes, options, stop, reports, done);
     threads.clear();  // joins them
     return reports;
 }

@@ -1,7 +1,8 @@
 // Sending a profile to one screen or to many at once. Each screen gets the profile's
 // frames in order, one session each as the panel's Set buttons send them, and stops at
 // the first frame that does not go out whole; a bounded number of screens are served at
-// the same time, each on its own thread with its own port.
+// the same time, each on its own thread with its own port, or (networkLoop) the screens on
+// the network all on one event loop thread, each a coroutine with its own pieces and pauses.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "port/loop_network_port.h"
 #include "port/serial_port.h"
 #include "port/serial_session.h"
 #include "profile/profile_frames.h"
@@ -88,6 +90,12 @@ struct FleetOptions {
     // The first screens start spread evenly over this time, so that their pieces do not all
     // go out at the same instants.
     std::chrono::milliseconds spreadStarts{0};
+    // The screens with a network port name are served on one event loop on the calling
+    // thread, with their own sockets, instead of on threads with makePort's ports; parallel
+    // is shared between the two kinds by their numbers.
+    bool networkLoop = false;
+    // Told of each piece sent to a screen on the loop (a trace), when given.
+    PieceTracer traceNetwork;
 };
 
 // How far a screen's run is, after each piece: the part's index in the profile's frames

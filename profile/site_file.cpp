@@ -49,7 +49,9 @@ int BaudIndex(const toml::table& screen, std::size_t number, std::string& refusa
     if (node == nullptr) {
         return 0;
     }
-    const auto rate = node->value<std::int64_t>();
+    // Only an integer: the parser's own conversion of a float out of range is undefined.
+    const auto rate =
+        node->is_integer() ? node->value<std::int64_t>() : std::optional<std::int64_t>();
     const auto found =
         rate ? std::find(BaudRateTable.begin(), BaudRateTable.end(), *rate) : BaudRateTable.end();
     if (!node->is_integer() || found == BaudRateTable.end()) {
@@ -108,7 +110,8 @@ SiteReadOutcome ReadSiteText(std::string_view text) {
         }
     }
     const toml::node* format = root.get("format");
-    const auto version = format != nullptr ? format->value<std::int64_t>() : std::nullopt;
+    const auto version = format != nullptr && format->is_integer() ? format->value<std::int64_t>()
+                                                                   : std::optional<std::int64_t>();
     if (format == nullptr || !format->is_integer() || !version) {
         site.refusal = At(format, "not a site file: no format = 1 line");
         return site;

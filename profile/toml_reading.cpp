@@ -33,10 +33,12 @@ class ShapeScan {
         while (at_ < text_.size()) {
             const char c = text_[at_];
             if (c == ' ' || c == '\t' || c == '\r') {
+                bare_ = false;
                 ++at_;
                 continue;
             }
             if (c == '\n') {
+                bare_ = false;
                 ++line_;
                 ++at_;
                 if (brackets_.empty()) {
@@ -46,12 +48,13 @@ class ShapeScan {
                 continue;
             }
             if (c == '#') {
+                bare_ = false;
                 SkipComment();
                 continue;
             }
             const char before = last_;
             last_ = c;
-            if ((c == '"' || c == '\'') && OpensString(before)) {
+            if ((c == '"' || c == '\'') && !bare_ && OpensString(before)) {
                 SkipString(c, !expectKey_);  // a key is a one-line string
                 if (found_) {
                     return found_;
@@ -64,6 +67,11 @@ class ShapeScan {
                 if (std::optional<FileRefusal> refused = Header()) {
                     return refused;
                 }
+            } else if (bare_ && c != ']' && c != '}' && c != ',') {
+                // Inside a bare value (a number, a date, a word) the parser reads on to
+                // the next blank, bracket, comma or comment: a quote or bracket there
+                // opens nothing, and it tests every character for white space.
+                ++at_;
             } else if (c == '[' || c == '{') {
                 brackets_.push_back(c);
                 ++at_;
@@ -76,13 +84,17 @@ class ShapeScan {
                     expectKey_ = false;
                 }
             } else if (c == ']' || c == '}') {
+                bare_ = false;
                 if (!brackets_.empty()) {
                     brackets_.pop_back();
                 }
                 expectKey_ = false;
                 ++at_;
-            } else if (c == ',' && !brackets_.empty() && brackets_.back() == '{') {
-                StartKey();
+            } else if (c == ',') {
+                bare_ = false;
+                if (!brackets_.empty() && brackets_.back() == '{') {
+                    StartKey();
+                }
                 ++at_;
             } else if (c == '=' && expectKey_) {
                 expectKey_ = false;
@@ -93,6 +105,7 @@ class ShapeScan {
                 }
                 ++at_;
             } else {
+                bare_ = !expectKey_;
                 ++at_;
             }
         }
@@ -127,6 +140,13 @@ class ShapeScan {
     // that is not closed runs to the end of its line (or of the file, for a multi-line
     // one): the parser tells of it.
     void SkipString(char quote, bool multiLine = true) {
+        if (!multiLine && text_.substr(at_, 3) == std::string(3, quote)) {
+            // Where a key begins, three quotes are no key TOML allows: an empty key and a
+            // quote, but the parser reads a multi-line string first, whose contents this
+            // scan would not have looked at.
+            found_ = Unexpected(at_ + 2);
+            return;
+        }
         const bool multi = multiLine && text_.substr(at_, 3) == std::string(3, quote);
         at_ += multi ? 3 : 1;
         while (at_ < text_.size() && !found_) {
@@ -264,6 +284,7 @@ class ShapeScan {
     std::optional<FileRefusal> found_;  // a fault found inside a string
     char last_ = '\n';                  // the last character outside strings and comments
     bool expectKey_ = true;
+    bool bare_ = false;  // inside a bare value
     int keyParts_ = 1;
 };
 

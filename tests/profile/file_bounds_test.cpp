@@ -114,8 +114,8 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"x = 1、\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '、'"},
         {"x = 0/'/3:29 ŏ = 0/'\n", FileReason::UnexpectedCharacter,
          "line 2: unexpected character 'ŏ'"},
-        {"[\"\"\"a ȁ]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
-        {"\"\"\"a ȁ = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ȁ'"},
+        {"[\"\"\"a ȁ]\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\"'"},
+        {"\"\"\"a ȁ = 1\n", FileReason::UnexpectedCharacter, "line 2: unexpected character '\"'"},
         {"[message]\ntext = \"\"\"\\\n\n  é\"\"\"\n", FileReason::UnexpectedCharacter,
          "line 5: unexpected character 'é'"},
         {"x = [}0, 2.5,]\n", FileReason::NoValue,
@@ -131,7 +131,19 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
          "line 3: a \\ escape that TOML does not know"},
         {"[message]\ntext = \"\"\"a\\ \tの\"\"\"\n", FileReason::UnexpectedCharacter,
          "line 3: unexpected character 'の'"},
+        // Found by fuzzing too: a quote or bracket inside a bare value opens nothing; the
+        // parser reads on, testing each character for white space.
+        {"f=0b0b0at='b﻾O_\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character '﻾'"},
+        {"o= 1;['ﻟ\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ﻟ'"},
+        // Three quotes where a key begins: the parser reads a multi-line string there.
+        {"\"\"\"'''u#a\\﻾'\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character '\"'"},
         {"format = 1\n", FileReason::GivenTwice, "line 2: a key or table is given twice"},
+        // Found by fuzzing: a float beyond any integer where a whole number belongs; the
+        // parser's own conversion of it is undefined.
+        {"[display]\nspacing = 5e30\n", FileReason::NotWholeNumber,
+         "line 3: display.spacing must be a whole number"},
         {"[display]\nspacing = 012\n", FileReason::NotANumber,
          "line 3: a number that TOML cannot read"},
         {"[display]\nspacing =\n", FileReason::NoValue,
@@ -148,6 +160,12 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         EXPECT_EQ(read.why.reason, c.reason) << c.text;
         EXPECT_EQ(read.refusal, c.refusal) << c.text;
     }
+}
+
+TEST(FileBounds, AFormatBeyondAnyIntegerIsNotAWholeNumber) {
+    EXPECT_EQ(ReadProfileText("format = 5e30\n").why.reason, FileReason::FormatNotNumber);
+    EXPECT_EQ(ReadSiteText("format = 5e30\n").refusal,
+              "line 1: not a site file: no format = 1 line");
 }
 
 // A refusal quotes the file's words; what could move the cursor or start a line is

@@ -24,6 +24,8 @@ import tempfile
 import time
 import zlib
 
+from wine_prefix import end_server, prefix_env, start_server
+
 failures = []
 
 # The most dots of the 1,024 that a JPEG may give differently: the two decoders (Qt's
@@ -309,13 +311,9 @@ def main():
     virtual_screen = os.path.join(linux, "tools/virtual-screen/virtual-screen")
     exe = os.path.join(windows, "tools/screenctl/screenctl.exe")
     # Unix file names are UTF-8 to wine.
-    prefix = os.environ.get("SCREENSETUP_WINEPREFIX") or os.path.join(windows, "wineprefix-pictures")
-    env = dict(os.environ, WINEPREFIX=prefix,
-               WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
-    env.pop("DISPLAY", None)
-    env.pop("LC_ALL", None)
+    env = prefix_env(windows, "wineprefix-pictures")
     wine = ["wine", exe]
-    run(["wineboot", "-i"], env=env, timeout=300)
+    start_server(env)
     work = tempfile.mkdtemp(prefix="screensetup-pictures-")
     try:
         os.chdir(work)
@@ -325,7 +323,7 @@ def main():
     finally:
         os.chdir("/")
         shutil.rmtree(work, ignore_errors=True)
-        run(["wineserver", "-k"], env=env)
+        end_server(env)
     print("picture_wine_test: " + ("passed" if not failures else f"{len(failures)} failures"))
     return 0 if not failures else 1
 

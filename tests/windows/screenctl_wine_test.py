@@ -14,10 +14,11 @@
    stops an apply after the piece on the line (exit 130, "cancelled at").
 3. Network: `virtual-screen --headless --listen` on a free local TCP port and
    `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
-   for byte as the Linux build makes it.
+   for byte as the Linux build makes it; `apply` of the profile to it and to an address
+   where nothing listens: eight frames whole and paced "ok", the other screen refused.
 
-Runs in a wine prefix of its own inside the Windows build, and ends only the processes
-it started.
+Runs in the wine prefix scripts/test-windows hands over, else in one of its own inside the
+Windows build (tests/windows/wine_prefix.py), and ends only the processes it started.
 
 Usage: screenctl_wine_test.py LINUX_BUILD WINDOWS_BUILD
 Exit 0 passed, 1 failed.
@@ -33,6 +34,8 @@ import sys
 import tempfile
 import time
 import zlib
+
+from wine_prefix import end_server, prefix_env, restart_server, start_server
 
 failures = []
 
@@ -88,13 +91,9 @@ def main():
     screenctl = os.path.join(linux, "tools/screenctl/screenctl")
     virtual_screen = os.path.join(linux, "tools/virtual-screen/virtual-screen")
     exe = os.path.join(windows, "tools/screenctl/screenctl.exe")
-    # scripts/test-windows hands over the prefix its ctest run made (one per CI run).
-    prefix = os.environ.get("SCREENSETUP_WINEPREFIX") or os.path.join(windows, "wineprefix-e2e")
-    env = dict(os.environ, WINEPREFIX=prefix,
-               WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
+    env = prefix_env(windows, "wineprefix-e2e")
     wine = ["wine", exe]
-    run(["wineboot", "-i"], env=env, timeout=300)
+    start_server(env)
 
     work = tempfile.mkdtemp(prefix="screensetup-wine-")
     pattern = lambda x, y: (x * 3 + y * 5) % 7 < 3
@@ -159,7 +158,7 @@ def main():
             return 1
         run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1", "/t", "REG_SZ",
              "/d", device, "/f"], env=env)
-        run(["wineserver", "-k"], env=env)
+        restart_server(env)
         buffered = b""
 
         def next_event(deadline):
@@ -298,7 +297,7 @@ def main():
     finally:
         screen.terminate()
         screen.wait(timeout=10)
-        run(["wineserver", "-k"], env=env)
+        restart_server(env)
 
     # --- sending to a screen on the network ---
     listener = subprocess.Popen([virtual_screen, "--headless", "--listen", "127.0.0.1:0"],
@@ -318,10 +317,33 @@ def main():
                 event = json.loads(line) if line else {}
                 check(event.get("hex") == expected and event.get("checksum_ok") is True,
                       f"{name}: decoded {event.get('hex')}, Linux frame {expected}")
+            # A profile applied to the screen and to an address where nothing listens: the
+            # Windows build serves both on its event loop (WSAPoll); the one screen takes
+            # every part whole and paced, the other is reported refused.
+            refused = "tcp://127.0.0.1:1"
+            code, out, err = run(wine + ["apply", profile, "--port", url, "--port", refused],
+                                 env=env)
+            check(code == 4 and (url + ": sent (8 parts, ").encode() in out
+                  and (refused + ": failed at ").encode() in out,
+                  f"apply over tcp: exit {code}, {out!r}, {err!r}")
+            events, pending = [], b""
+            deadline = time.monotonic() + 60
+            while len(events) < 8:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([listener.stdout], [], [], left)[0]:
+                    break
+                chunk = os.read(listener.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                *lines, pending = (pending + chunk).split(b"\n")
+                events += [json.loads(line) for line in lines]
+            check(len(events) == 8 and all(e.get("checksum_ok") is True and
+                                           e.get("pacing") == "ok" for e in events),
+                  f"apply over tcp: {len(events)} frames: {events}")
     finally:
         listener.terminate()
         listener.wait(timeout=10)
-        run(["wineserver", "-k"], env=env)
+        end_server(env)
 
     print("screenctl_wine_test: " + ("passed" if not failures else f"{len(failures)} failures"))
     return 0 if not failures else 1

@@ -21,6 +21,7 @@
 #include "port/named_serial_port.h"
 #include "port/net_socket.h"
 #include "port/port_name.h"
+#include "port/port_trace.h"
 #include "profile/fleet_report.h"
 #include "profile/profile_file.h"
 #include "profile/profile_send.h"
@@ -374,6 +375,11 @@ int Apply(const ApplyOptions& options) {
     FleetOptions fleet;
     fleet.parallel = ScreensAtOnce(options, jobs);
     fleet.makePort = [] { return std::make_unique<NamedSerialPort>(); };
+    // The screens on the network all on one thread; serial ports keep one thread each.
+    fleet.networkLoop = true;
+    fleet.traceNetwork = [](const std::string& port, const SerialPort::TransmittedPiece& piece) {
+        TracePiece(port, piece);
+    };
     fleet.screenDone = [&progress](const ScreenReport& report) { progress.ScreenDone(report); };
     fleet.bytesOut = &progress.bytes();
     fleet.retries = options.retries;
