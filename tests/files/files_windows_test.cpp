@@ -133,6 +133,17 @@ TEST(WindowsFiles, AHardLinkedFileIsWrittenInPlace) {
     ASSERT_TRUE(WriteFileAtomically(file, "new"));
     EXPECT_EQ(Read(file), "new");
     EXPECT_EQ(Read(dir / "other.txt"), "new");  // still one file under two names
+
+    // Its old bytes would have to be kept to be put back: a huge one is refused unread.
+    constexpr std::uintmax_t kHuge = std::uintmax_t{2} << 30;
+    fs::resize_file(file, kHuge);
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(file, "new", &why));
+    EXPECT_TRUE(why.ends_with(
+        "message.txt can only be written in place (it has other links, or its folder cannot "
+        "be written) and is larger than 4 MiB: not saved"))
+        << why;
+    EXPECT_EQ(fs::file_size(dir / "other.txt"), kHuge);
 }
 
 TEST(WindowsFiles, TheProgramFolderHoldsTheRunningProgram) {

@@ -11,7 +11,10 @@
    Profiles: `profile new` prints what the Linux build prints; `apply PROFILE --port COM1`
    sends the same frames, decoded byte for byte, as the Linux `apply` sends to a Linux
    virtual screen on TCP, and leaves the screen in the same state (`--state`); Ctrl-C
-   stops an apply after the piece on the line (exit 130, "cancelled at").
+   stops an apply after the piece on the line (exit 130, "cancelled at"). A screen that
+   stopped reading (COM1 on a pseudo-terminal nobody reads, filled until it takes
+   nothing): Ctrl-C ends a send and an apply whose first write waits on it (exit 130,
+   nothing sent) at once, rather than the write timing out.
 3. Network: `virtual-screen --headless --listen` on a free local TCP port and
    `screenctl.exe send ... --port tcp://127.0.0.1:PORT` (Winsock): each frame decoded byte
    for byte as the Linux build makes it; `apply` of the profile to it and to an address
@@ -33,6 +36,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 import zlib
 
 from wine_prefix import end_server, prefix_env, restart_server, start_server
@@ -297,6 +301,52 @@ def main():
     finally:
         screen.terminate()
         screen.wait(timeout=10)
+        restart_server(env)
+
+    # --- a screen that stopped reading: every write waits on the device ---
+    master, slave = os.openpty()
+    try:
+        tty.setraw(slave)
+        os.set_blocking(slave, False)
+
+        def fill():
+            refused = 0
+            while refused < 3:  # full once it still takes nothing a moment later
+                try:
+                    os.write(slave, bytes(4096))
+                    refused = 0
+                except BlockingIOError:
+                    refused += 1
+                    time.sleep(0.05)
+
+        run(["wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM1", "/t", "REG_SZ",
+             "/d", os.ttyname(slave), "/f"], env=env)
+        restart_server(env)
+        # Ctrl-C comes once wine has started the program (a fraction of a second with its
+        # server running) and its first write waits, well before that write would time
+        # out (3 s and 34 ms a byte at 600 baud: 7.6 s for the logo, 3.4 s for the clock).
+        for name, args, said, wait in (
+                ("stuck send", ["send", "logo", "--mode", "1"], b"cancelled after 0 of 136 bytes\n",
+                 4.0),
+                ("stuck apply", ["apply", profile],
+                 b"COM1: cancelled at clock: cancelled after 0 of 13 bytes\n", 2.0)):
+            fill()  # again: closing the port after a cancel discards what it held
+            sender = subprocess.Popen(wine + args + ["--port", "COM1"], stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=env)
+            time.sleep(wait)
+            signalled = time.monotonic()
+            sender.send_signal(signal.SIGINT)
+            out, err = sender.communicate(timeout=60)
+            took = time.monotonic() - signalled
+            check(sender.returncode == 130 and out + err == said,
+                  f"{name}: exit {sender.returncode} after {took:.2f} s, {out!r}, {err!r}")
+            # The write is cancelled, not waited out (its time-out is seconds): one piece
+            # at 600 baud takes 2.1 s, and nothing of it goes.
+            check(took < 2.6, f"{name}: ended {took:.2f} s after Ctrl-C")
+            print(f"{name}: exit {sender.returncode} {took:.2f} s after Ctrl-C", flush=True)
+    finally:
+        os.close(master)
+        os.close(slave)
         restart_server(env)
 
     # --- sending to a screen on the network ---
