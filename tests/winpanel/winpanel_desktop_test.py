@@ -18,7 +18,8 @@ import window (Fit): the preview lights its dots and Set sends exactly them, dec
 byte-exact; a fast drag across the preview lights every dot between the pointer's
 positions, and that goes out too. Open profile… fills the controls from a profile file,
 Save profile… writes the same file back, and Send all sends what the Linux screenctl apply
-sends of it, frame for frame.
+sends of it, frame for frame. At 100 % and 125 % scaling the panel fits the screen, and in
+both languages every caption shows whole: none cut, none broken inside a word.
 
 The panel's status line and previews are drawn by wine inside its own windows, which X
 tools cannot read: winpanel_probe.exe reads and sets its controls from another wine
@@ -63,6 +64,9 @@ DATE = 1014
 OPEN_PROFILE = 1120
 SAVE_PROFILE = 1121
 SEND_ALL = 1122
+LANGUAGE = 1113
+SCREEN_PORT_GROUP = 1048
+SCROLL_SPEED_LABEL = 1060
 LIT_DOT = (255, 64, 32)  # the colour of a lit dot in the previews
 LINE_600_8N1 = {"baud": 600, "data_bits": 8, "parity": "none", "stop_bits": 1}
 
@@ -502,9 +506,39 @@ def check_profiles(panel, desktop, screen, virtual_screen, screenctl, folder, ch
     check(status == f"all sent (8 parts, {total:,} bytes) to COM1", f"Send all: status {status!r}")
 
 
+def check_captions(panel, dpi, check):
+    """Every fixed caption of the panel (labels, group captions, check boxes, radio and
+    push buttons) shows whole in both languages: the probe measures each in the panel's
+    font against its control, and finds where the drawn lines break. A negative room is
+    how many pixels of it are cut; "broken" a line broken inside a word."""
+    scale = f"{dpi * 100 // 96} %"
+    for language, item, marker in (("English", "English", "Screen Communication Settings"),
+                                   ("Chinese", "中文", "大屏幕通讯设置")):
+        if panel.text(SCREEN_PORT_GROUP) != marker:
+            panel.probe("set", LANGUAGE, item)
+        if not check(wait_for(lambda: panel.text(SCREEN_PORT_GROUP) == marker, timeout=30),
+                     f"at {scale} the panel shows {language}"):
+            continue
+        rooms = []
+        for line in panel.probe("labels").splitlines():
+            control, wide, high, drawn, text = line.split(" ", 4)
+            rooms.append((int(control), int(wide), int(high), drawn, text))
+        measured = {room[0] for room in rooms}
+        check(len(rooms) >= 40 and {SCREEN_PORT_GROUP, SCROLL_SPEED_LABEL} <= measured,
+              f"at {scale}, {language}: the probe measures {len(rooms)} captions")
+        cut = [f"{text!r} ({wide} px wide, {high} px high, {drawn})"
+               for _, wide, high, drawn, text in rooms
+               if wide < 0 or high < 0 or drawn != "whole"]
+        if rooms:
+            tightest = min(rooms, key=lambda room: room[1])
+            print(f"     at {scale}, {language}: least room {tightest[1]} px, {tightest[4]!r}")
+        check(not cut, f"at {scale}, {language}: every caption shows whole"
+              + (": cut " + "; ".join(cut) if cut else ""))
+
+
 def check_scaling(panel, desktop, dpi, check):
     """The panel at a Windows scaling (wine's LogPixels): it still fits the screen with a
-    taskbar. Leaves wine at its own 96."""
+    taskbar, and every caption shows whole in both languages. Leaves wine at its own 96."""
     panel.set_dpi(dpi)
     shown = wait_for(panel.windows, timeout=90)
     if check(bool(shown), f"the panel shows at {dpi * 100 // 96} % scaling"):
@@ -516,6 +550,7 @@ def check_scaling(panel, desktop, dpi, check):
               f"taskbar: {frame['WIDTH']} x {frame['HEIGHT']} at {frame['X']},{frame['Y']}")
         if os.environ.get("WINPANEL_SHOT_SCALED"):
             desktop.x11("import", "-window", "root", os.environ["WINPANEL_SHOT_SCALED"])
+        check_captions(panel, dpi, check)
     panel.stop()
     panel.set_dpi(96, start=False)
 
@@ -644,7 +679,8 @@ def main():
             panel.keys(window, "Escape")
             closed = wait_for(lambda: not panel.windows(), timeout=15)
             check(bool(closed), "Escape with no unsent text closes the panel without asking")
-            check_scaling(panel, desktop, 120, check)
+            for dpi in (96, 120):
+                check_scaling(panel, desktop, dpi, check)
         finally:
             if panel is not None:
                 panel.stop()
