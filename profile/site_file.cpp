@@ -16,11 +16,10 @@ std::string At(const toml::node* node, const std::string& why) {
                : why;
 }
 
+// C0 and C1 control characters and DEL: whatever PrintableText would escape. A C1 CSI
+// (U+009B) starts a terminal's control sequence as the ESC [ of C0 does.
 bool HoldsControl(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
+    return PrintableText(text) != text;
 }
 
 // The screen's one string value at key; refusal set when it is missing or no text. A name,

@@ -197,6 +197,9 @@ TEST(FileBounds, ASiteNameOrPortWithAControlCharacterIsRefused) {
          "line 3: screen 1 name \"a\\r\\nb: sent (8 parts)\" holds a control character"},
         {site("a\\u001b[1A", "COM1"),
          "line 3: screen 1 name \"a\\x1B[1A\" holds a control character"},
+        // Found by fuzzing: a C1 control, U+009B (CSI) among them, is one too.
+        {site("a\\u009b1A", "COM1"),
+         "line 3: screen 1 name \"a\\u009B1A\" holds a control character"},
     };
     for (const auto& c : cases) {
         const SiteReadOutcome read = ReadSiteText(c.text);
