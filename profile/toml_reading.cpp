@@ -32,6 +32,13 @@ class ShapeScan {
     std::optional<FileRefusal> Run() {
         while (at_ < text_.size()) {
             const char c = text_[at_];
+            if (c == ' ' && bare_ && DateBeforeBlank()) {
+                // "1979-05-27 07:32:00": the parser reads a date and a time parted by a
+                // blank as one value, and past what follows on the line.
+                dateTime_ = true;
+                ++at_;
+                continue;
+            }
             if (c == ' ' || c == '\t' || c == '\r') {
                 bare_ = false;
                 ++at_;
@@ -39,6 +46,7 @@ class ShapeScan {
             }
             if (c == '\n') {
                 bare_ = false;
+                dateTime_ = false;
                 ++line_;
                 ++at_;
                 if (brackets_.empty()) {
@@ -49,7 +57,15 @@ class ShapeScan {
             }
             if (c == '#') {
                 bare_ = false;
+                const std::size_t from = at_;
                 SkipComment();
+                // After a date and a time the parser may read on through the comment, and
+                // no such line belongs in these files, which hold no dates.
+                for (std::size_t i = from; dateTime_ && i < at_; ++i) {
+                    if (static_cast<unsigned char>(text_[i]) >= 0x80) {
+                        return Unexpected(i);
+                    }
+                }
                 continue;
             }
             const char before = last_;
@@ -105,6 +121,9 @@ class ShapeScan {
                 }
                 ++at_;
             } else {
+                if (!bare_ && !expectKey_) {
+                    bareStart_ = at_;
+                }
                 bare_ = !expectKey_;
                 ++at_;
             }
@@ -128,6 +147,14 @@ class ShapeScan {
     void StartKey() {
         expectKey_ = true;
         keyParts_ = 1;
+    }
+
+    // Whether the bare value ending at a blank looks like a date ("1979-05-27") and a digit
+    // follows the blank.
+    bool DateBeforeBlank() const {
+        return at_ - bareStart_ == 10 && text_[bareStart_ + 4] == '-' &&
+               text_[bareStart_ + 7] == '-' && at_ + 1 < text_.size() && text_[at_ + 1] >= '0' &&
+               text_[at_ + 1] <= '9';
     }
 
     void SkipComment() {
@@ -285,6 +312,8 @@ class ShapeScan {
     char last_ = '\n';                  // the last character outside strings and comments
     bool expectKey_ = true;
     bool bare_ = false;  // inside a bare value
+    std::size_t bareStart_ = 0;
+    bool dateTime_ = false;  // a date and a time parted by a blank on this line
     int keyParts_ = 1;
 };
 
