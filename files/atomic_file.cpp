@@ -336,15 +336,4 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, SaveFailu
     return Replace(target, bytes, &status, why);
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
-    SaveFailure failure;
-    if (WriteFileAtomically(path, bytes, failure)) {
-        return true;
-    }
-    if (why != nullptr) {
-        *why = SaveFailureText(failure);
-    }
-    return false;
-}
-
 }  // namespace screensetup

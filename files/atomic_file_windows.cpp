@@ -239,15 +239,4 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, SaveFailu
     return true;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* why) {
-    SaveFailure failure;
-    if (WriteFileAtomically(path, bytes, failure)) {
-        return true;
-    }
-    if (why != nullptr) {
-        *why = SaveFailureText(failure);
-    }
-    return false;
-}
-
 }  // namespace screensetup

@@ -1,5 +1,7 @@
 #include "files/save_failure.h"
 
+#include "files/atomic_file.h"
+
 namespace screensetup {
 
 std::string SaveFailureText(const SaveFailure& f) {
@@ -37,6 +39,19 @@ std::string SaveFailureText(const SaveFailure& f) {
             return f.path + " is read-only";
     }
     return f.path;
+}
+
+// The form with the reason in English, the same on every system.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* why) {
+    SaveFailure failure;
+    if (WriteFileAtomically(path, bytes, failure)) {
+        return true;
+    }
+    if (why != nullptr) {
+        *why = SaveFailureText(failure);
+    }
+    return false;
 }
 
 }  // namespace screensetup
