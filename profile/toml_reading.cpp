@@ -34,8 +34,14 @@ class ShapeScan {
             const char c = text_[at_];
             if (c == ' ' && bare_ && DateBeforeBlank()) {
                 // "1979-05-27 07:32:00": the parser reads a date and a time parted by a
-                // blank as one value, and past what follows on the line.
-                dateTime_ = true;
+                // blank as one value and may read on through the rest of the line, strings
+                // and comments alike. No such line belongs in these files, which hold no
+                // dates: a character beyond ASCII on it is refused.
+                for (std::size_t i = at_; i < text_.size() && text_[i] != '\n'; ++i) {
+                    if (static_cast<unsigned char>(text_[i]) >= 0x80) {
+                        return Unexpected(i);
+                    }
+                }
                 ++at_;
                 continue;
             }
@@ -46,7 +52,6 @@ class ShapeScan {
             }
             if (c == '\n') {
                 bare_ = false;
-                dateTime_ = false;
                 ++line_;
                 ++at_;
                 if (brackets_.empty()) {
@@ -57,15 +62,7 @@ class ShapeScan {
             }
             if (c == '#') {
                 bare_ = false;
-                const std::size_t from = at_;
                 SkipComment();
-                // After a date and a time the parser may read on through the comment, and
-                // no such line belongs in these files, which hold no dates.
-                for (std::size_t i = from; dateTime_ && i < at_; ++i) {
-                    if (static_cast<unsigned char>(text_[i]) >= 0x80) {
-                        return Unexpected(i);
-                    }
-                }
                 continue;
             }
             const char before = last_;
@@ -313,7 +310,6 @@ class ShapeScan {
     bool expectKey_ = true;
     bool bare_ = false;  // inside a bare value
     std::size_t bareStart_ = 0;
-    bool dateTime_ = false;  // a date and a time parted by a blank on this line
     int keyParts_ = 1;
 };
 

@@ -136,9 +136,11 @@ TEST(FileBounds, TomlErrorsAreToldInOwnWords) {
         {"f=0b0b0at='b﻾O_\n", FileReason::UnexpectedCharacter,
          "line 2: unexpected character '﻾'"},
         {"o= 1;['ﻟ\n", FileReason::UnexpectedCharacter, "line 2: unexpected character 'ﻟ'"},
-        // A date and a time parted by a blank: the parser reads on past the comment.
+        // A date and a time parted by a blank: the parser may read on through the line.
         {"fz= 3895-00-f= 3#ﺿ?\n", FileReason::UnexpectedCharacter,
          "line 2: unexpected character 'ﺿ'"},
+        {"f=0-1)----0x 0 ['v18﻽'\n", FileReason::UnexpectedCharacter,
+         "line 2: unexpected character '﻽'"},
         // Three quotes where a key begins: the parser reads a multi-line string there.
         {"\"\"\"'''u#a\\﻾'\n", FileReason::UnexpectedCharacter,
          "line 2: unexpected character '\"'"},
