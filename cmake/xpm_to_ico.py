@@ -14,8 +14,8 @@ def read_xpm(path):
     width, height, colours, per_pixel = (int(n) for n in rows[0].split()[:4])
     palette = {}
     for line in rows[1:1 + colours]:
-        key, spec = line[:per_pixel], line[per_pixel:].split()
-        value = spec[spec.index("c") + 1]
+        key, fields = line[:per_pixel], line[per_pixel:].split()
+        value = fields[fields.index("c") + 1]
         palette[key] = None if value.lower() == "none" else int(value[1:], 16)
     pixels = []
     for line in rows[1 + colours:1 + colours + height]:
