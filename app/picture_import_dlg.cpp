@@ -28,10 +28,10 @@ QString Text(const UiTextTable& texts, int index) {
 
 }  // namespace
 
-CPictureImportDlg::CPictureImportDlg(PictureSource source, const PictureOptions& options,
+CPictureImportDlg::CPictureImportDlg(const PictureSource& source, const PictureOptions& options,
                                      const UiTextTable& texts, QWidget* parent)
     : QDialog(parent),
-      source_(std::move(source)),
+      source_(source),
       picture_(new QLabel(this)),
       dots_(new DotMatrix(kPictureColumns, this)),
       fit_(new QCheckBox(Text(texts, 94), this)),

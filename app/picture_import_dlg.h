@@ -21,9 +21,10 @@ class CPictureImportDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // options: the group's contrast and fineness, and whether to fit at first.
-    CPictureImportDlg(PictureSource source, const PictureOptions& options, const UiTextTable& texts,
-                      QWidget* parent = nullptr);
+    // options: the group's contrast and fineness, and whether to fit at first. source
+    // outlives the window.
+    CPictureImportDlg(const PictureSource& source, const PictureOptions& options,
+                      const UiTextTable& texts, QWidget* parent = nullptr);
 
     PictureOptions Options() const;
     // The import with the options as they stand.
@@ -32,7 +33,7 @@ class CPictureImportDlg : public QDialog {
   private:
     void Redraw();
 
-    PictureSource source_;
+    const PictureSource& source_;
     PictureImport import_;
     QLabel* picture_;
     DotMatrix* dots_;

@@ -50,6 +50,24 @@ bool AskWithMessageBox(const QuestionShown& question, QWidget* parent) {
     return box.clickedButton() == yes;
 }
 
+// A picture file read by Qt's decoders, for the presenter.
+class QtOpenedPicture final : public OpenedPicture {
+  public:
+    explicit QtOpenedPicture(PictureSource source) : source_(std::move(source)) {}
+    const PictureSource& Source() const { return source_; }
+
+    const PictureFault& Fault() const override { return source_.Fault(); }
+    int Width() const override { return source_.Size().width(); }
+    int Height() const override { return source_.Size().height(); }
+    bool FitsAsItIs() const override { return source_.FitsAsItIs(); }
+    PictureImport Import(const PictureOptions& options) const override {
+        return source_.Import(options);
+    }
+
+  private:
+    PictureSource source_;
+};
+
 }  // namespace
 
 CScreenSetupDlg::CScreenSetupDlg(PanelSetup setup, QWidget* parent)
@@ -399,28 +417,20 @@ bool CScreenSetupDlg::Ask(const QuestionShown& question) {
     return AskWithMessageBox(question, this);
 }
 
-PictureRead CScreenSetupDlg::ReadPicture(const std::filesystem::path& file,
-                                         const PictureOptions& options) {
-    PictureRead read;
-    PictureSource source = PictureSource::Load(QFile::decodeName(file.string().c_str()));
-    if (source.Fault() || source.FitsAsItIs()) {
-        read.import = source.Import(options);
-        return read;
-    }
-    // Too large as it is: the import window offers fitting.
-    PictureOptions fit = options;
-    fit.fit = true;
-    const QSize size = source.Size();
-    CPictureImportDlg window(std::move(source), fit, LoadUiTextTable(ShownLanguage()), this);
+std::unique_ptr<OpenedPicture> CScreenSetupDlg::ReadPicture(const std::filesystem::path& file) {
+    return std::make_unique<QtOpenedPicture>(
+        PictureSource::Load(QFile::decodeName(file.string().c_str())));
+}
+
+std::optional<FittingChosen> CScreenSetupDlg::OfferFitting(const OpenedPicture& picture,
+                                                           const PictureOptions& options) {
+    // The presenter hands back only pictures this view read.
+    const PictureSource& source = static_cast<const QtOpenedPicture&>(picture).Source();
+    CPictureImportDlg window(source, options, LoadUiTextTable(ShownLanguage()), this);
     if (window.exec() != QDialog::Accepted) {
-        read.declined = true;
-        read.width = size.width();
-        read.height = size.height();
-        return read;
+        return std::nullopt;
     }
-    read.chosen = window.Options();
-    read.import = window.Import();
-    return read;
+    return FittingChosen{window.Options(), window.Import()};
 }
 
 void CScreenSetupDlg::StartTimer(PanelTimer timer, int milliseconds) {

@@ -285,8 +285,10 @@ void PanelPresenter::ImportPicture(SlotKind kind) {
         ShowStatus();
         return;
     }
-    PictureRead read;
     std::string name;
+    PictureImport import;
+    std::optional<PictureOptions> chosen;
+    std::optional<PictureFault> declined;
     {
         const DialogScope dialog(*this);
         const std::filesystem::path file = view_.ChooseFile(FileChoice::OpenPicture);
@@ -294,21 +296,35 @@ void PanelPresenter::ImportPicture(SlotKind kind) {
             return;
         }
         name = PathToUtf8(file.filename());
-        // A picture too large as it is goes through the import window.
-        read = view_.ReadPicture(file, *options);
+        const std::unique_ptr<OpenedPicture> picture = view_.ReadPicture(file);
+        if (picture->Fault() || picture->FitsAsItIs()) {
+            // A fault is the import's to report.
+            import = picture->Import(*options);
+        } else {
+            // Too large as it is: the import window offers fitting, with the group's
+            // contrast and fineness.
+            PictureOptions fit = *options;
+            fit.fit = true;
+            if (std::optional<FittingChosen> fitted = view_.OfferFitting(*picture, fit)) {
+                chosen = fitted->options;
+                import = std::move(fitted->import);
+            } else {
+                declined = TooLargeFault(picture->Width(), picture->Height());
+            }
+        }
     }
     const int language = model_->Language();
-    if (read.declined) {
-        model_->SetStatus(PictureRefusal(language, name, TooLargeFault(read.width, read.height)));
+    if (declined) {
+        model_->SetStatus(PictureRefusal(language, name, *declined));
         ShowStatus();
         return;
     }
-    if (read.chosen) {
+    if (chosen) {
         // The import window's contrast and fineness go back to the group's fields.
-        model_->KeepImportOptions(kind, *read.chosen);
+        model_->KeepImportOptions(kind, *chosen);
         view_.Show(kShowValues);
     }
-    model_->SetStatus(model_->TakeImport(kind, name, read.import));
+    model_->SetStatus(model_->TakeImport(kind, name, import));
     view_.Show(kShowPictures);
     ShowStatus();
 }

@@ -16,7 +16,9 @@
 #include <utility>
 
 #include "panel/panel_model.h"
+#include "picture/picture_fault.h"
 #include "picture/picture_options.h"
+#include "picture/picture_slots.h"
 
 namespace screensetup {
 
@@ -82,15 +84,27 @@ struct QuestionShown {
     std::string no;
 };
 
-// A picture file as the front end's decoder read it: imported as it is, or through the
-// import window when it does not fit.
-struct PictureRead {
+// A picture file as a front end's decoder read it, to be imported as often as the
+// options change.
+class OpenedPicture {
+  public:
+    virtual ~OpenedPicture() = default;
+    // Set when the file cannot be imported at all (missing, not a picture, damaged).
+    virtual const PictureFault& Fault() const = 0;
+    // The picture's size in pixels.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Whether it fits in 128 bytes as it is, without fitting.
+    virtual bool FitsAsItIs() const = 0;
+    // The one-bit image with options.
+    virtual PictureImport Import(const PictureOptions& options) const = 0;
+};
+
+// What the operator took in the import window: its contrast, fineness, Fit and Invert,
+// and the import they give.
+struct FittingChosen {
+    PictureOptions options;
     PictureImport import;
-    bool declined = false;  // the import window was cancelled: nothing imported
-    int width = 0;          // the picture's size, for the refusal of a declined fit
-    int height = 0;
-    // The contrast and fineness chosen in the import window, kept by the group.
-    std::optional<PictureOptions> chosen;
 };
 
 // What the presenter asks of a front end.
@@ -112,9 +126,12 @@ class PanelView {
     virtual bool Ask(const QuestionShown& question) = 0;
     // The chosen file's full path; empty when the operator cancels.
     virtual std::filesystem::path ChooseFile(FileChoice choice) = 0;
-    // Reads a picture file for an import that starts from options.
-    virtual PictureRead ReadPicture(const std::filesystem::path& file,
-                                    const PictureOptions& options) = 0;
+    // Reads a picture file with the face's decoder; never null.
+    virtual std::unique_ptr<OpenedPicture> ReadPicture(const std::filesystem::path& file) = 0;
+    // Shows the import window over picture (one this view read), its choices starting from
+    // options; nothing when the operator cancels it.
+    virtual std::optional<FittingChosen> OfferFitting(const OpenedPicture& picture,
+                                                      const PictureOptions& options) = 0;
     virtual void ShowAbout() = 0;
     virtual void StartTimer(PanelTimer timer, int milliseconds) = 0;
     virtual void StopTimer(PanelTimer timer) = 0;

@@ -68,8 +68,9 @@ class PanelDialog final : public PanelView {
     void HideProgress() override;
     bool Ask(const QuestionShown& question) override;
     std::filesystem::path ChooseFile(FileChoice choice) override;
-    PictureRead ReadPicture(const std::filesystem::path& file,
-                            const PictureOptions& options) override;
+    std::unique_ptr<OpenedPicture> ReadPicture(const std::filesystem::path& file) override;
+    std::optional<FittingChosen> OfferFitting(const OpenedPicture& picture,
+                                              const PictureOptions& options) override;
     void ShowAbout() override;
     void StartTimer(PanelTimer timer, int milliseconds) override;
     void StopTimer(PanelTimer timer) override;

@@ -1,8 +1,8 @@
 // The three picture groups of the Windows panel (logo, no-signal screen, picture
 // message): their previews drawn as the screen lights them, with dots by hand and each
-// preview's menu (clear, invert, save as BMP, import), and a picture file read for an
-// import (through the import window when it does not fit). What a slot takes, when, and
-// how it is worded comes from the presenter and the model.
+// preview's menu (clear, invert, save as BMP, import), a picture file read for an import,
+// and the import window the presenter offers for one that does not fit as it is. What a
+// slot takes, when, and how it is worded comes from the presenter and the model.
 #include "panel/panel_wording.h"
 #include "picture/wic/picture_file.h"
 #include "winapp/com_scope.h"
@@ -18,6 +18,27 @@ namespace {
 const PictureControls& GroupOf(SlotKind kind) {
     return kPictureControls[static_cast<std::size_t>(kind)];
 }
+
+// A picture file read by Windows' decoders, for the presenter. COM stays up while it
+// lives: through the decoding and the import window over it.
+class WicOpenedPicture final : public OpenedPicture {
+  public:
+    explicit WicOpenedPicture(const std::filesystem::path& file)
+        : source_(PictureSource::Load(file)) {}
+    const PictureSource& Source() const { return source_; }
+
+    const PictureFault& Fault() const override { return source_.Fault(); }
+    int Width() const override { return source_.Width(); }
+    int Height() const override { return source_.Height(); }
+    bool FitsAsItIs() const override { return source_.FitsAsItIs(); }
+    PictureImport Import(const PictureOptions& options) const override {
+        return source_.Import(options);
+    }
+
+  private:
+    ApartmentScope com_;  // first: up before the decoding, down after the source
+    PictureSource source_;
+};
 
 }  // namespace
 
@@ -113,28 +134,19 @@ bool PanelDialog::OnPictureMenu(int id) {
     return false;
 }
 
-PictureRead PanelDialog::ReadPicture(const std::filesystem::path& file,
-                                     const PictureOptions& options) {
-    const ApartmentScope com;
-    PictureRead read;
-    const PictureSource source = PictureSource::Load(file);
-    if (source.Fault() || source.FitsAsItIs()) {
-        read.import = source.Import(options);
-        return read;
-    }
-    // Too large as it is: the import window offers fitting.
-    PictureOptions fit = options;
-    fit.fit = true;
-    PictureWindow window(source, fit, model_->Language(), font_);
+std::unique_ptr<OpenedPicture> PanelDialog::ReadPicture(const std::filesystem::path& file) {
+    return std::make_unique<WicOpenedPicture>(file);
+}
+
+std::optional<FittingChosen> PanelDialog::OfferFitting(const OpenedPicture& picture,
+                                                       const PictureOptions& options) {
+    // The presenter hands back only pictures this view read.
+    const PictureSource& source = static_cast<const WicOpenedPicture&>(picture).Source();
+    PictureWindow window(source, options, model_->Language(), font_);
     if (!window.Run(dialog_)) {
-        read.declined = true;
-        read.width = source.Width();
-        read.height = source.Height();
-        return read;
+        return std::nullopt;
     }
-    read.chosen = window.Options();
-    read.import = window.Import();
-    return read;
+    return FittingChosen{window.Options(), window.Import()};
 }
 
 }  // namespace screensetup

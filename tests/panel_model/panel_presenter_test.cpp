@@ -1,6 +1,7 @@
 // The presenter with a fake view and no toolkit: the table of the panel's workflows
 // (workflow_cases.txt), which the Qt panel runs too, and the rules of the view itself:
-// line breaks, timers, the clock while dialogs are open.
+// line breaks, timers, the clock while dialogs are open, which picture goes through the
+// import window.
 #include "panel/panel_presenter.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,50 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "link/hex.h"
 #include "panel/control_ids.h"
+#include "picture/bitmap_reader.h"
+#include "picture/picture_fit.h"
+#include "picture/picture_packing.h"
 #include "picture/picture_slots.h"
 #include "tests/panel_model/ui_queue.h"
 #include "tests/panel_model/workflow_table.h"
+#include "tests/support/bmp_writer.h"
 #include "tests/support/memory_serial_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace screensetup::testing {
 namespace {
+
+// A BMP file read by the core's own reader, standing in for a toolkit's decoder.
+class CoreBmpPicture final : public OpenedPicture {
+  public:
+    explicit CoreBmpPicture(const std::filesystem::path& file) : bytes_(ReadAll(file)) {
+        BgrRows rows;
+        fault_ = DecodeBitmapBytes(bytes_, rows);
+        width_ = rows.width;
+        height_ = rows.height;
+    }
+
+    const PictureFault& Fault() const override { return fault_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool FitsAsItIs() const override { return !fault_ && FitsPictureImage(width_, height_); }
+    PictureImport Import(const PictureOptions& options) const override {
+        return ImportBmpBytes(bytes_, options);
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    PictureFault fault_;
+    int width_ = 0;
+    int height_ = 0;
+};
 
 // A view that remembers what it was told, with its own "user-interface thread": a queue
 // of posted calls the test runs.
@@ -70,12 +102,17 @@ class FakeView : public PanelView, public WorkflowFace {
         clockInDialogs_.push_back(timers_.contains(PanelTimer::Clock));
         return nextFile_;
     }
-    PictureRead ReadPicture(const std::filesystem::path& file,
-                            const PictureOptions& options) override {
-        // The core's own BMP reader stands in for a toolkit's decoder.
-        PictureRead read;
-        read.import = ReadPictureImage(file, options.contrast, options.fineness);
-        return read;
+    std::unique_ptr<OpenedPicture> ReadPicture(const std::filesystem::path& file) override {
+        return std::make_unique<CoreBmpPicture>(file);
+    }
+    std::optional<FittingChosen> OfferFitting(const OpenedPicture& picture,
+                                              const PictureOptions& options) override {
+        offered_.push_back(options);
+        clockInDialogs_.push_back(timers_.contains(PanelTimer::Clock));
+        if (!fittingAnswer_) {
+            return std::nullopt;  // the operator cancels
+        }
+        return FittingChosen{*fittingAnswer_, picture.Import(*fittingAnswer_)};
     }
     void ShowAbout() override { clockInDialogs_.push_back(timers_.contains(PanelTimer::Clock)); }
     void StartTimer(PanelTimer timer, int milliseconds) override { timers_[timer] = milliseconds; }
@@ -262,6 +299,10 @@ class FakeView : public PanelView, public WorkflowFace {
 
     std::map<PanelTimer, int> timers_;
     unsigned shown_ = 0;
+    // The import window: the options it was offered with, and the operator's choice in it
+    // (nothing: cancel).
+    std::vector<PictureOptions> offered_;
+    std::optional<PictureOptions> fittingAnswer_;
     bool holding_ = false;
     std::optional<ProgressShown> progress_;
 
@@ -287,6 +328,76 @@ TEST(PresenterWorkflows, TheTableOfEveryFaceHoldsWithNoToolkit) {
     for (const WorkflowCase& workflow : cases) {
         FakeView view;
         RunWorkflowCase(workflow, view);
+    }
+}
+
+TEST(PresenterTest, OnlyAPictureTooLargeAsItIsGoesThroughTheImportWindow) {
+    // Grey levels across the picture, so that contrast, fineness, Fit and Invert each
+    // change its dots.
+    const auto gradient = [](int x, int y) {
+        return Grey(static_cast<std::uint8_t>((x * 7 + y * 13) % 256));
+    };
+    std::vector<std::uint8_t> cut = MakeBmp24(64, 16, gradient);
+    cut.resize(200);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::optional<PictureOptions> answer;  // in the import window; nothing: cancel
+        bool offered;                          // the import window opened
+        const char* status;
+        // The options of the import the slot takes; nothing: it keeps its picture.
+        std::optional<PictureOptions> imported;
+        const char* contrast;  // the group's afterwards
+        const char* fineness;
+    } cases[] = {
+        {"fits.bmp", MakeBmp24(64, 16, gradient), std::nullopt, false, "imported fits.bmp",
+         PictureOptions{120, 2, false, false}, "120", "2"},
+        {"cut.bmp", cut, std::nullopt, false, "not imported: cut.bmp is cut short", std::nullopt,
+         "120", "2"},
+        {"large.bmp", MakeBmp24(128, 32, gradient), std::nullopt, true,
+         "not imported: large.bmp is 128 × 32, larger than 64 × 16 (use Fit)", std::nullopt, "120",
+         "2"},
+        {"large.bmp", MakeBmp24(128, 32, gradient), PictureOptions{90, 4, true, true}, true,
+         "imported large.bmp", PictureOptions{90, 4, true, true}, "90", "4"},
+    };
+    const TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.answer ? " chosen" : ""));
+        FakeView view;
+        const std::filesystem::path file = dir.Write(c.name, c.bytes);
+        PictureGroup& group = view.model().Picture(SlotKind::Message);
+        group.contrast = "120";
+        group.fineness = "2";
+        const MonoPicture before = group.slot.picture;
+        view.AnswerFile(file);
+        view.fittingAnswer_ = c.answer;
+        view.TakeClockInDialogs();
+        view.shown_ = 0;
+
+        view.presenter().ImportPicture(SlotKind::Message);
+
+        EXPECT_EQ(view.Status().substr(0, std::string(c.status).size()), c.status) << view.Status();
+        if (c.offered) {
+            // Fit on, with the group's contrast and fineness; the clock still meanwhile.
+            ASSERT_EQ(view.offered_.size(), 1U);
+            EXPECT_EQ(view.offered_[0].contrast, 120);
+            EXPECT_EQ(view.offered_[0].fineness, 2);
+            EXPECT_TRUE(view.offered_[0].fit);
+            EXPECT_FALSE(view.offered_[0].invert);
+            EXPECT_EQ(view.TakeClockInDialogs(), (std::vector<bool>{false, false}));
+        } else {
+            EXPECT_TRUE(view.offered_.empty());
+        }
+        EXPECT_EQ(group.contrast, c.contrast);
+        EXPECT_EQ(group.fineness, c.fineness);
+        EXPECT_EQ((view.shown_ & kShowValues) != 0, c.answer.has_value());
+        if (c.imported) {
+            const PictureImport want = ImportBmpBytes(c.bytes, *c.imported);
+            ASSERT_EQ(want.result, PICTURE_READ_OK);
+            EXPECT_EQ(group.slot.picture, PackPicture(want.image));
+        } else {
+            EXPECT_EQ(group.slot.picture, before);
+        }
     }
 }
 
