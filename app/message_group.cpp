@@ -5,6 +5,7 @@
 
 #include "app/control_ids.h"
 #include "app/message_edit.h"
+#include "app/note_label.h"
 #include "app/panel_groups.h"
 #include "app/qt_text.h"
 #include "link/command_frame.h"
@@ -16,7 +17,7 @@ MessageView::MessageView(PanelModel& model, PanelHost& host)
     : GroupView(model),
       message(NamedControl(new MessageEdit, IDC_MESSAGE)),
       preview(new DotMatrix(64)),
-      previewInfo(new QLabel),
+      previewInfo(new NoteLabel(2)),
       load(NamedControl(new QAction(message), ID_LOAD_MESSAGE_TEXT)),
       save(NamedControl(new QAction(message), ID_SAVE_MESSAGE_TEXT)),
       host_(host) {
@@ -61,9 +62,9 @@ void MessageView::ShowPreview() {
     } else {
         preview->ShowColumns(nullptr, 0);
     }
-    previewInfo->setText(FromUtf8(shown.line));
-    // The tooltip also says what is wrong with the first unusable glyph record.
-    previewInfo->setToolTip(FromUtf8(shown.tooltip));
+    // The tooltip holds the whole line, and what is wrong with the first unusable glyph
+    // record.
+    previewInfo->SetNote(FromUtf8(shown.line), FromUtf8(shown.tooltip));
     // The strip sits in a scroll area, which leaves its size to it.
     preview->resize(preview->sizeHint());
 }

@@ -25,6 +25,7 @@ namespace screensetup {
 
 class DotMatrix;
 class MessageEdit;
+class NoteLabel;
 class PortSelector;
 class Selector;
 
@@ -92,7 +93,7 @@ class MessageView : public GroupView {
 
     MessageEdit* const message;  // 1005
     DotMatrix* const preview;
-    QLabel* const previewInfo;
+    NoteLabel* const previewInfo;
     QAction* const load;  // command 1034
     QAction* const save;  // command 1033
 

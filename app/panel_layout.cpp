@@ -29,6 +29,7 @@
 #include <initializer_list>
 
 #include "app/message_edit.h"
+#include "app/note_label.h"
 #include "app/screen_setup_dlg.h"
 #include "app/selector.h"
 #include "panel/ui_texts.h"
@@ -282,11 +283,9 @@ void CScreenSetupDlg::CreateControls() {
     textStrip->viewport()->setPalette(stripPalette);
     textStrip->viewport()->setAutoFillBackground(true);
     QLabel* textPreviewInfo = message_->previewInfo;
-    // A long message scrolls in its strip and a long note or refusal wraps, rather than
-    // widening the panel or running under the Set button.
+    // A long message scrolls in its strip, and the note under it keeps to its two lines,
+    // rather than widening the panel, growing it or running under the Set button.
     textStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    textPreviewInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    textPreviewInfo->setWordWrap(true);
 
     QGroupBox* text = Group(IDC_TEXT_GROUP);
     auto* textLayout = new QGridLayout(text);

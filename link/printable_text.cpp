@@ -74,6 +74,48 @@ bool IsControl(char32_t value) {
     return value < 0x20 || (value >= 0x7F && value <= 0x9F);
 }
 
+// Where the quoted forms differ: the case of the hex digits in "\u001b", whether a C1
+// control is escaped or kept as its UTF-8, and whether a byte of no valid UTF-8 becomes
+// the visible text "\\xFF" or is kept as it is.
+struct QuoteRules {
+    bool upperHex = false;
+    bool escapeC1 = true;
+    bool invalidAsText = true;
+};
+
+// text between quotes with quotes, backslashes and control characters escaped.
+std::string Quoted(std::string_view text, const QuoteRules& rules) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    EachCharacter(
+        text,
+        [&](char32_t value, std::string_view bytes) {
+            if (value == '"' || value == '\\') {
+                out += '\\';
+                out += static_cast<char>(value);
+            } else if (value == '\n') {
+                out += "\\n";
+            } else if (value == '\r') {
+                out += "\\r";
+            } else if (value == '\t') {
+                out += "\\t";
+            } else if (IsControl(value) && (value < 0x80 || rules.escapeC1)) {
+                out +=
+                    Escaped(rules.upperHex ? "\\u%04X" : "\\u%04x", static_cast<unsigned>(value));
+            } else {
+                out += bytes;
+            }
+        },
+        [&](unsigned char byte) {
+            if (rules.invalidAsText) {
+                out += Escaped("\\\\x%02X", byte);
+            } else {
+                out += static_cast<char>(byte);
+            }
+        });
+    return out + "\"";
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text) {
@@ -101,28 +143,11 @@ std::string PrintableText(std::string_view text) {
 }
 
 std::string JsonQuoted(std::string_view text) {
-    std::string out = "\"";
-    out.reserve(text.size() + 2);
-    EachCharacter(
-        text,
-        [&](char32_t value, std::string_view bytes) {
-            if (value == '"' || value == '\\') {
-                out += '\\';
-                out += static_cast<char>(value);
-            } else if (value == '\n') {
-                out += "\\n";
-            } else if (value == '\r') {
-                out += "\\r";
-            } else if (value == '\t') {
-                out += "\\t";
-            } else if (IsControl(value)) {
-                out += Escaped("\\u%04x", static_cast<unsigned>(value));
-            } else {
-                out += bytes;
-            }
-        },
-        [&](unsigned char byte) { out += Escaped("\\\\x%02X", byte); });
-    return out + "\"";
+    return Quoted(text, {.upperHex = false, .escapeC1 = true, .invalidAsText = true});
+}
+
+std::string TomlQuoted(std::string_view text) {
+    return Quoted(text, {.upperHex = true, .escapeC1 = false, .invalidAsText = false});
 }
 
 }  // namespace screensetup

@@ -1,7 +1,7 @@
 // Writing a profile as TOML text, with a comment on each line naming what may stand there.
-#include <cstdio>
 #include <sstream>
 
+#include "link/printable_text.h"
 #include "picture/picture_dots.h"
 #include "profile/profile_text.h"
 #include "profile/utf16_text.h"
@@ -9,44 +9,9 @@
 namespace screensetup {
 namespace {
 
-// A TOML basic string: quotes, backslashes and control characters escaped, the rest as
-// UTF-8.
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 template <std::size_t N>
 std::string Name(const std::string_view (&names)[N], int index) {
-    return Quoted(names[static_cast<std::size_t>(index)]);
+    return TomlQuoted(names[static_cast<std::size_t>(index)]);
 }
 
 const char* Bool(bool value) {
@@ -81,7 +46,7 @@ void WritePicture(std::ostringstream& out, const char* table, const ProfilePictu
         for (const std::string_view mode : modes) {
             names += (names.empty() ? "" : ", ") + std::string(mode);
         }
-        out << "mode = " << Quoted(modes[static_cast<std::size_t>(picture.mode)]) << "    # "
+        out << "mode = " << TomlQuoted(modes[static_cast<std::size_t>(picture.mode)]) << "    # "
             << names << "\n";
     }
     out << "contrast = " << picture.contrast << "    # effect level, 1-250\n";
@@ -113,8 +78,8 @@ std::string WriteProfileText(const ScreenProfile& p) {
         out << "rule = \"pc\"    # the PC's time when sent; \"fixed\" takes date and time\n";
     } else {
         out << "rule = \"fixed\"    # \"pc\" sends the PC's time when sent\n";
-        out << "date = " << Quoted(p.date) << "    # yy-mm-dd\n";
-        out << "time = " << Quoted(p.time) << "    # hh:mm:ss\n";
+        out << "date = " << TomlQuoted(p.date) << "    # yy-mm-dd\n";
+        out << "time = " << TomlQuoted(p.time) << "    # hh:mm:ss\n";
     }
 
     out << "\n[display]\n";
@@ -137,7 +102,7 @@ std::string WriteProfileText(const ScreenProfile& p) {
                                           : DotsString(DrawColumns(*p.messageColumns)))
             << "\n";
     } else {
-        out << "text = " << Quoted(Utf16ToUtf8Text(p.messageText)) << "\n";
+        out << "text = " << TomlQuoted(Utf16ToUtf8Text(p.messageText)) << "\n";
     }
 
     WritePicture(out, "picture", p.pictureMessage, {});

@@ -39,6 +39,35 @@ TEST(PrintableText, EscapesWhatCouldMoveTheCursorOrForgeALine) {
     }
 }
 
+// The two quoted forms share their escapes; they differ in the case of the hex digits, in
+// C1 controls (TOML takes them as they stand) and in bytes of no valid UTF-8 (kept in
+// TOML, where a profile's text is UTF-8 already).
+TEST(QuotedText, JsonAndTomlEscapeWhatTheirReadersNeed) {
+    const struct {
+        std::string text;
+        std::string json;
+        std::string toml;
+    } cases[] = {
+        {"say \"hi\"", R"("say \"hi\"")", R"("say \"hi\"")"},
+        {"C:\\p.toml", R"("C:\\p.toml")", R"("C:\\p.toml")"},
+        {"a\r\nb\tc", R"("a\r\nb\tc")", R"("a\r\nb\tc")"},
+        {"esc\x1B[2J \x01", R"("esc\u001b[2J \u0001")", R"("esc\u001B[2J \u0001")"},
+        {"del\x7F", R"("del\u007f")", R"("del\u007F")"},
+        {"c1 \xC2\x9B"
+         "31m",
+         R"("c1 \u009b31m")",
+         "\"c1 \xC2\x9B"
+         "31m\""},
+        {"鲜鱼 café", R"("鲜鱼 café")", R"("鲜鱼 café")"},
+        {"bad \xFF\xC3 end", R"("bad \\xFF\\xC3 end")", "\"bad \xFF\xC3 end\""},
+        {"nul \0 end"s, R"("nul \u0000 end")", R"("nul \u0000 end")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonQuoted(c.text), c.json) << PrintableText(c.text);
+        EXPECT_EQ(TomlQuoted(c.text), c.toml) << PrintableText(c.text);
+    }
+}
+
 // Whatever the bytes, the result holds no control character and is valid UTF-8.
 TEST(PrintableText, EveryByteComesOutSafe) {
     std::string all;

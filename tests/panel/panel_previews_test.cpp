@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "app/note_label.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "text/font_file_writer.h"
@@ -108,7 +109,7 @@ class PreviewTest : public PanelTest {
         EXPECT_NE(preview, nullptr) << name;
         return *preview;
     }
-    QString TextInfo() { return panel().findChild<QLabel*>("text-preview-info")->text(); }
+    QString TextInfo() { return panel().findChild<NoteLabel*>("text-preview-info")->Note(); }
     void Type(const QString& text) {
         panel().findChild<QPlainTextEdit*>("1005")->setPlainText(text);
     }

@@ -17,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include "app/note_label.h"
 #include "app/panel_options.h"
 #include "link/hex.h"
 #include "tests/panel/panel_fixture.h"
@@ -367,6 +368,46 @@ TEST_F(PanelTest, ALanguageChangeKeepsTheWindowsSizeGrowingOnlyForTextsThatNeedM
         EXPECT_EQ(panel().size(), scaled) << language;
         EXPECT_EQ(panel().GroupColumns(), columns) << language;
         EXPECT_TRUE(NothingToScroll(settings, true)) << language;
+    }
+}
+
+// A text with no spaces or line breaks, to compare a note with the lines it is shown in.
+QString Squeezed(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+TEST_F(PanelTest, TypingAMessageOfManyLinesNeverGrowsThePanel) {
+    // The note under the message's preview grows with what is typed; the panel must not.
+    auto* settings = panel().findChild<QScrollArea*>("settings");
+    auto* note = panel().findChild<NoteLabel*>("text-preview-info");
+    ASSERT_NE(note, nullptr);
+    panel().FitWithin(kLaptop);
+    panel().show();
+    ProcessEvents();
+    const int height = note->height();
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        panel().ShowLanguage(language);
+        ProcessEvents();
+        for (const char* typed :
+             {"two\nlines", "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine",
+              "a message with every character in no font file at all\nand a line break"}) {
+            const QString before = note->Note();
+            panel().findChild<QPlainTextEdit*>(ControlName(IDC_MESSAGE))->setPlainText(typed);
+            // The note follows after the preview's pause.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return note->Note() != before; }, 3000)) << typed;
+            ProcessEvents();
+            EXPECT_EQ(note->height(), height) << typed;
+            EXPECT_LE(note->text().count(u'\n'), 1) << note->text().toStdString();
+            // Shortened, the note ends in "…" and its tooltip holds all of it.
+            EXPECT_TRUE(Squeezed(note->text()) == Squeezed(note->Note()) ||
+                        note->text().endsWith(QStringLiteral("…")))
+                << note->text().toStdString();
+            EXPECT_TRUE(note->toolTip().startsWith(note->Note()));
+            EXPECT_TRUE(NothingToScroll(settings))
+                << typed << " " << settings->horizontalScrollBar()->maximum() << " "
+                << settings->verticalScrollBar()->maximum();
+        }
     }
 }
 

@@ -107,13 +107,13 @@ TEST(EventJson, TextAndPicturesCarryTheirDotsRowByRow) {
         << picture;
 }
 
+// A byte of no valid UTF-8 becomes visible text, so the line stays valid JSON.
 TEST(EventJson, DetailTextIsEscaped) {
     DecodedEvent event;
-    event.content = StreamError{StreamFault::Garbage, "a \"quoted\"\\ line\n"};
-    EXPECT_EQ(
-        FormatEventJson(event, "T"),
-        R"({"time":"T","kind":"error","error":"garbage","detail":"a \"quoted\"\\ line\u000a",)"
-        R"("length":0,"hex":""})");
+    event.content = StreamError{StreamFault::Garbage, "a \"quoted\"\\ line\n\x1B\xFF"};
+    EXPECT_EQ(FormatEventJson(event, "T"), R"({"time":"T","kind":"error","error":"garbage",)"
+                                           R"("detail":"a \"quoted\"\\ line\n\u001b\\xFF",)"
+                                           R"("length":0,"hex":""})");
 }
 
 // Dots lit on a screen `width` wide, as (column, row) pairs.

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "link/hex.h"
+#include "link/printable_text.h"
 #include "picture/picture_dots.h"
 
 namespace screensetup::virtual_screen {
@@ -18,43 +19,18 @@ std::string HexByte(std::uint8_t byte) {
     return FormatHex(one);
 }
 
-std::string Quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u" +
-                           FormatHexNumber(static_cast<unsigned char>(c), 4, HexLetters::Lower);
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 // Builds one JSON object member by member.
 class JsonObject {
   public:
     JsonObject& Raw(std::string_view key, std::string_view json) {
         text_ += text_.empty() ? "{" : ",";
-        text_ += Quoted(key);
+        text_ += JsonQuoted(key);
         text_ += ':';
         text_ += json;
         return *this;
     }
     JsonObject& String(std::string_view key, std::string_view value) {
-        return Raw(key, Quoted(value));
+        return Raw(key, JsonQuoted(value));
     }
     JsonObject& Number(std::string_view key, long long value) {
         return Raw(key, std::to_string(value));
@@ -68,7 +44,7 @@ class JsonObject {
             if (i != 0) {
                 array += ',';
             }
-            array += Quoted(lines[i]);
+            array += JsonQuoted(lines[i]);
         }
         return Raw(key, array + "]");
     }
