@@ -123,11 +123,16 @@ int CScreenSetupApp::InitInstance() {
         WaitForFrame(panel);
         const QPoint panelAt = desktop.topLeft() + QPoint(kMargin, 0);
         const QSize frame = panel.FrameRoom();
-        QSize size = panel.FitWithin(room);
+        // The panel's room ends where the virtual screen starts: a language change that
+        // needs more room grows the panel only within it, never over the virtual screen.
+        const QSize size = panel.FitWithin(room);
         QPoint screenAt = panelAt + QPoint(size.width() + frame.width() + kMargin, 0);
         if (desktop.right() - screenAt.x() < kScreenWidthAtLeast) {
-            size = panel.FitWithin(room - QSize(0, kScreenHeightAtLeast));
-            screenAt = panelAt + QPoint(0, size.height() + frame.height());
+            const QSize above = room - QSize(0, kScreenHeightAtLeast);
+            panel.FitWithin(above);
+            screenAt = panelAt + QPoint(0, above.height());
+        } else {
+            panel.FitWithin(QSize(screenAt.x() - kMargin - panelAt.x(), room.height()));
         }
         MoveFrameTo(panel, panelAt);
         QString error;
